@@ -1,0 +1,19 @@
+#pragma once
+// Rectangular layout filled column by column, optionally hollow, with every
+// odd row shifted sideways. Builds no list: each point is computed when read.
+#include "game/formations/FormationBase.h"
+
+class ChibiBoxFormation : public FormationBase {
+public:
+    int _unitCount = 1;    // points to produce
+    bool _hollow = false;  // border points only
+    float _nthOffset = 0;  // x shift of every odd row
+
+    int UnitCount() const { return _unitCount; }
+    void UnitCount(int value) { _unitCount = value; }
+
+    PointSequence EvaluatePoints() const override;
+
+private:
+    PointSequence::Generator Walk() const;
+};
