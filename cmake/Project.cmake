@@ -1,0 +1,65 @@
+# Shared build helpers: warnings, third-party targets, test and bench registration.
+
+find_package(Threads REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(SQLite3 REQUIRED)
+
+if(NOT TARGET stb::stb)
+  add_library(stb INTERFACE)
+  target_include_directories(stb SYSTEM INTERFACE /usr/include/stb)
+  add_library(stb::stb ALIAS stb)
+endif()
+
+add_library(stampede_warnings INTERFACE)
+target_compile_options(stampede_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+
+# stampede_module(NAME SOURCES... DEPS ...): one engine or game library.
+function(stampede_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE stampede_warnings)
+endfunction()
+
+if(STAMPEDE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# stampede_test(NAME LABELS a;b SOURCES ... DEPS ...): one gtest binary, its
+# cases registered one by one with the labels given.
+function(stampede_test name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
+                        stampede_warnings)
+  target_compile_definitions(${name} PRIVATE STAMPEDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "STAMPEDE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+endfunction()
+
+if(STAMPEDE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# stampede_bench(NAME SOURCES ... DEPS ...): one Google Benchmark binary.
+function(stampede_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_DEPS} benchmark::benchmark benchmark::benchmark_main
+                        stampede_warnings)
+  target_compile_definitions(${name} PRIVATE STAMPEDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+macro(stampede_add_present_subdirs)
+  file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_child ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
+      add_subdirectory(${_child})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,234 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+void Transform::MarkDirty() {
+    ++version_;
+    if (dirty_) return;  // children are dirty already
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::Recompute() const {
+    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(Matrix4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->LocalToWorld() * local;
+        worldRotation_ = parent_->Rotation() * localRotation_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+const Matrix4& Transform::LocalToWorld() const {
+    if (dirty_) Recompute();
+    return world_;
+}
+
+Matrix4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
+
+uint32_t Transform::WorldVersion() const {
+    uint32_t v = version_;
+    for (const Transform* p = parent_; p; p = p->parent_) v += p->version_;
+    return v;
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = glm::normalize(q);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+Vector3 Transform::Position() const { return Vector3(LocalToWorld()[3]); }
+
+Quaternion Transform::Rotation() const {
+    if (dirty_) Recompute();
+    return worldRotation_;
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = localScale_;
+    for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+    return s;
+}
+
+void Transform::SetPosition(const Vector3& world) {
+    if (parent_)
+        localPosition_ = Vector3(glm::inverse(parent_->LocalToWorld()) * Vector4(world, 1.0f));
+    else
+        localPosition_ = world;
+    MarkDirty();
+}
+
+void Transform::SetRotation(const Quaternion& world) {
+    localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->Rotation()) * world)
+                             : glm::normalize(world);
+    MarkDirty();
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(LocalToWorld() * Vector4(local, 1.0f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(WorldToLocal() * Vector4(world, 1.0f));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent == this || (parent && parent->IsChildOf(*this))) return;  // no cycles
+    Vector3 wp;
+    Quaternion wr;
+    Vector3 ws;
+    if (worldPositionStays) {
+        wp = Position();
+        wr = Rotation();
+        ws = LossyScale();
+    }
+    GameObject& go = GetGameObject();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    } else if (go.scene_) {
+        go.scene_->RemoveRoot(&go);
+    }
+    parent_ = parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        Scene* target = parent_->GetGameObject().scene_;
+        if (target != go.scene_) {
+            // The subtree follows its new parent's scene (e.g. into the persistent one).
+            std::vector<Transform*> stack{this};
+            while (!stack.empty()) {
+                Transform* t = stack.back();
+                stack.pop_back();
+                t->GetGameObject().scene_ = target;
+                for (Transform* c : t->children_) stack.push_back(c);
+            }
+        }
+    } else if (go.scene_) {
+        go.scene_->AddRoot(&go);
+    }
+    if (worldPositionStays) {
+        dirty_ = false;  // force a full mark below
+        if (parent_) {
+            localPosition_ = Vector3(glm::inverse(parent_->LocalToWorld()) * Vector4(wp, 1.0f));
+            localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * wr);
+            Vector3 ps = parent_->LossyScale();
+            localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                  ps.z != 0 ? ws.z / ps.z : ws.z);
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    dirty_ = false;
+    MarkDirty();
+    bool parentActive = parent_ ? parent_->GetGameObject().ActiveInHierarchy() : true;
+    go.RefreshActive(parentActive);
+}
+
+int Transform::SiblingIndex() const {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+    }
+    const GameObject& go = GetGameObject();
+    if (!go.scene_) return 0;
+    auto& roots = go.scene_->roots_;
+    return static_cast<int>(std::find(roots.begin(), roots.end(), &go) - roots.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto move = [index](auto& vec, auto* item) {
+        auto it = std::find(vec.begin(), vec.end(), item);
+        if (it == vec.end()) return;
+        vec.erase(it);
+        int clamped = std::clamp(index, 0, static_cast<int>(vec.size()));
+        vec.insert(vec.begin() + clamped, item);
+    };
+    if (parent_)
+        move(parent_->children_, this);
+    else if (GetGameObject().scene_)
+        move(GetGameObject().scene_->roots_, &GetGameObject());
+}
+
+void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view head = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->GetGameObject().Name() == head) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+void Transform::DetachChildren() {
+    while (!children_.empty()) children_.back()->SetParent(nullptr);
+}
+
+}  // namespace engine
+
+#include "engine/core/FieldVisitor.h"
+
+namespace engine {
+
+void Transform::Fields(FieldVisitor& v) {
+    Vector3 p = localPosition_, e = LocalEulerAngles(), s = localScale_;
+    Vector3 e0 = e;
+    v.Field("localPosition", p);
+    v.Field("localEulerAngles", e);
+    v.Field("localScale", s);
+    localPosition_ = p;
+    localScale_ = s;
+    if (e != e0) localRotation_ = math::Euler(e);  // keep the exact quaternion when untouched
+    MarkDirty();
+}
+
+}  // namespace engine
