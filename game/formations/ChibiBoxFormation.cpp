@@ -3,8 +3,17 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/FieldVisitor.h"
+
 PointSequence ChibiBoxFormation::EvaluatePoints() const {
     return PointSequence(Id(), [this] { return Walk(); });
+}
+
+void ChibiBoxFormation::Fields(engine::FieldVisitor& visitor) {
+    FormationBase::Fields(visitor);
+    visitor.Field("_unitCount", _unitCount);
+    visitor.Field("_hollow", _hollow);
+    visitor.Field("_nthOffset", _nthOffset);
 }
 
 PointSequence::Generator ChibiBoxFormation::Walk() const {

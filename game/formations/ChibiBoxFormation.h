@@ -14,6 +14,9 @@ public:
 
     PointSequence EvaluatePoints() const override;
 
+    void Fields(engine::FieldVisitor& visitor) override;
+    const char* TypeName() const override { return "ChibiBoxFormation"; }
+
 private:
     PointSequence::Generator Walk() const;
 };

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 
 PointSequence HexagonFormation::EvaluatePoints() const {
     return PointSequence(Id(), [this] { return Walk(); });
+}
+
+void HexagonFormation::Fields(engine::FieldVisitor& visitor) {
+    FormationBase::Fields(visitor);
+    visitor.Field("_unitCount", _unitCount);
+    visitor.Field("_hexagonSpacing", _hexagonSpacing);
 }
 
 PointSequence::Generator HexagonFormation::Walk() const {

@@ -23,6 +23,9 @@ public:
     // the jitter, never the spacing.
     PointSequence EvaluatePoints() const override;
 
+    void Fields(engine::FieldVisitor& visitor) override;
+    const char* TypeName() const override { return "HexagonFormation"; }
+
     // The helpers below are public so tests can reach them; game code uses
     // EvaluatePoints only.
 
