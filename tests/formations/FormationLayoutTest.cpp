@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "game/formations/ChibiBoxFormation.h"
 #include "game/formations/HexagonFormation.h"
+#include "tests/formations/FieldNames.h"
 
 using engine::Vector3;
 
@@ -288,6 +289,14 @@ TEST(HexagonRings, QueueExtraUnitsWithNoRingsLogsAndReturnsEmpty) {
     const auto hex = Hexagon(0);
     EXPECT_TRUE(hex->QueueExtraUnits(5, 1).empty());
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST(FormationFields, ListTheSceneNames) {
+    using Names = std::vector<std::string>;
+    ChibiBoxFormation box;
+    HexagonFormation hex;
+    EXPECT_EQ(FieldNames::Of(box), (Names{"_noise", "Spread", "_unitCount", "_hollow", "_nthOffset"}));
+    EXPECT_EQ(FieldNames::Of(hex), (Names{"_noise", "Spread", "_unitCount", "_hexagonSpacing"}));
 }
 
 }  // namespace
