@@ -186,7 +186,8 @@ void Runtime::Frame(float unscaledDelta) {
     // 1
     scenes_->ActivateReady();
 
-    // 2
+    // 2 (a component starts before its first fixed step too)
+    RunStarts();
     t.fixedAccumulator += std::min(t.deltaTime, t.maximumDeltaTime);
     float frameDelta = t.deltaTime;
     while (t.fixedDeltaTime > 0 && t.fixedAccumulator + 1e-7 >= t.fixedDeltaTime) {

@@ -4,7 +4,7 @@
 //
 // One frame, in order:
 //  1. activate an async-loaded scene that is ready and allowed
-//  2. fixed steps for the elapsed time: FixedUpdate, FixedStep hooks (physics
+//  2. Start for new components, then fixed steps for the elapsed time: FixedUpdate, FixedStep hooks (physics
 //     and its trigger callbacks), routines waiting for a fixed step
 //  3. Input hooks (the pointer state was set before the frame)
 //  4. Start for components not yet started, then Update

@@ -1,0 +1,35 @@
+#include "engine/platform/Platform.h"
+
+#include <atomic>
+
+#include "engine/core/Runtime.h"
+
+namespace engine {
+
+namespace {
+std::atomic<int> g_reachability{static_cast<int>(NetworkReachability::ReachableViaLocalAreaNetwork)};
+std::atomic<bool> g_forcedOffline{false};
+std::atomic<bool> g_paused{false};
+std::string& AppId() {
+    static std::string id = "com.chibistampede.game";
+    return id;
+}
+}  // namespace
+
+NetworkReachability Platform::InternetReachability() {
+    if (g_forcedOffline.load()) return NetworkReachability::NotReachable;
+    return static_cast<NetworkReachability>(g_reachability.load());
+}
+void Platform::SetInternetReachability(NetworkReachability r) { g_reachability.store(static_cast<int>(r)); }
+void Platform::SetForcedOffline(bool offline) { g_forcedOffline.store(offline); }
+bool Platform::ForcedOffline() { return g_forcedOffline.load(); }
+const std::string& Platform::ApplicationIdentifier() { return AppId(); }
+void Platform::SetApplicationIdentifier(std::string id) { AppId() = std::move(id); }
+
+void Platform::SendPause(Runtime& runtime, bool paused) {
+    if (g_paused.exchange(paused) == paused) return;  // no repeated events
+    runtime.SendApplicationPause(paused);
+}
+bool Platform::Paused() { return g_paused.load(); }
+
+}  // namespace engine

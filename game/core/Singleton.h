@@ -1,0 +1,37 @@
+#pragma once
+// Base of the scene's one-of-a-kind components, reached through Instance().
+// The cached instance dies with its scene; the next read searches again, and
+// as a last resort makes a hidden stand-in that carries only defaults.
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "game/core/TypeName.h"
+
+namespace game {
+
+template <class T>
+class Singleton : public engine::Component {
+public:
+    static T* Instance() {
+        if (T* live = instance_.Get()) return live;
+        auto found = engine::Runtime::Current().FindObjectsOfType<T>(false);
+        if (!found.empty()) {
+            instance_ = found.front();
+            if (found.size() > 1)
+                engine::Log::Error("There is more than one " + SimpleTypeName<T>() +
+                                   " in the scene.");
+        } else {
+            engine::GameObject* go = engine::GameObject::Create("");
+            go->SetHidden(true);
+            instance_ = go->template AddComponent<T>();
+        }
+        return instance_.Get();
+    }
+
+private:
+    static inline engine::Ref<T> instance_;
+};
+
+}  // namespace game

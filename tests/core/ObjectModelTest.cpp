@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+void Note(const std::string& s) {
+    if (g_log) g_log->push_back(s);
+}
+
+struct Recorder : Component {
+    std::string tag = "r";
+    void Awake() override { Note(tag + ".Awake"); }
+    void OnEnable() override { Note(tag + ".OnEnable"); }
+    void OnDisable() override { Note(tag + ".OnDisable"); }
+    void Start() override { Note(tag + ".Start"); }
+    void FixedUpdate() override { Note(tag + ".FixedUpdate"); }
+    void Update() override { Note(tag + ".Update"); }
+    void LateUpdate() override { Note(tag + ".LateUpdate"); }
+    void OnDestroy() override { Note(tag + ".OnDestroy"); }
+};
+
+struct Early : Component {
+    static constexpr int kExecutionOrder = -10;
+    void Update() override { Note("early"); }
+};
+struct Late : Component {
+    static constexpr int kExecutionOrder = 10;
+    void Update() override { Note("late"); }
+};
+struct Plain : Component {
+    int n = 0;
+    void Update() override { Note("plain" + std::to_string(n)); }
+};
+struct Inert : Component {};
+
+class ObjectModel : public ::testing::Test {
+protected:
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+    Runtime rt;
+    std::vector<std::string> log;
+};
+
+TEST_F(ObjectModel, FrameRunsCallbacksInTheDocumentedOrder) {
+    GameObject* go = GameObject::Create("a");
+    go->AddComponent<Recorder>();
+    rt.AddHook(Phase::FixedStep, [] { Note("physics"); });
+    rt.AddHook(Phase::Tweens, [] { Note("tweens"); });
+    rt.AddHook(Phase::Render, [] { Note("render"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    log.clear();
+    rt.Frame(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Start", "r.FixedUpdate", "physics", "r.Update",
+                                             "tweens", "r.LateUpdate", "render"}));
+    log.clear();
+    Destroy(go);
+    rt.Frame(0.0f);  // no fixed step at zero delta
+    EXPECT_EQ(log, (std::vector<std::string>{"r.Update", "tweens", "r.LateUpdate", "render",
+                                             "r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(ObjectModel, ExecutionOrderIsByClassThenCreation) {
+    GameObject* go = GameObject::Create("a");
+    go->AddComponent<Late>();
+    go->AddComponent<Plain>()->n = 1;
+    go->AddComponent<Early>();
+    GameObject::Create("b")->AddComponent<Plain>()->n = 2;
+    rt.Frame(0.01f);
+    EXPECT_EQ(log, (std::vector<std::string>{"early", "plain1", "plain2", "late"}));
+}
+
+TEST_F(ObjectModel, RefReadsEmptyOnlyAfterDeferredDestroy) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->GetTransform());
+    Ref<GameObject> ref(child);
+    Ref<Transform> tref(&child->GetTransform());
+    Destroy(child);
+    EXPECT_TRUE(ref);
+    EXPECT_EQ(parent->GetTransform().ChildCount(), 1u) << "still a child until the frame ends";
+    rt.Frame(0.01f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(tref);
+    EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
+}
+
+TEST_F(ObjectModel, DestroyingAParentTakesItsChildren) {
+    GameObject* parent = GameObject::Create("p");
+    GameObject* child = GameObject::Create("c", &parent->GetTransform());
+    child->AddComponent<Recorder>()->tag = "child";
+    Ref<GameObject> ref(child);
+    Destroy(parent);
+    rt.Frame(0.01f);
+    EXPECT_FALSE(ref);
+    EXPECT_NE(std::find(log.begin(), log.end(), "child.OnDestroy"), log.end());
+}
+
+TEST_F(ObjectModel, InertComponentsAreNeverCalledPerFrame) {
+    // A unit without per-frame work must not cost an Update call.
+    EXPECT_EQ(Component::MaskOf<Inert>() & (callbacks::Update | callbacks::LateUpdate), 0);
+    EXPECT_NE(Component::MaskOf<Plain>() & callbacks::Update, 0);
+    EXPECT_NE(Component::MaskOf<Recorder>() & callbacks::FixedUpdate, 0);
+}
+
+TEST_F(ObjectModel, SetActiveRunsEnableAndDisableDownTheTree) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", &root->GetTransform());
+    child->AddComponent<Recorder>()->tag = "c";
+    log.clear();
+    root->SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    rt.Frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable"}));
+    log.clear();
+    root->SetActive(true);
+    rt.Frame(0.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c.OnEnable", "c.Start", "c.Update", "c.LateUpdate"}));
+}
+
+TEST_F(ObjectModel, ObjectsCreatedInactiveWakeWhenActivated) {
+    GameObject* root = GameObject::Create("root");
+    root->SetActive(false);
+    root->AddComponent<Recorder>()->tag = "x";
+    EXPECT_TRUE(log.empty());
+    root->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"x.Awake", "x.OnEnable"}));
+}
+
+TEST_F(ObjectModel, ComponentLookupHonoursInactiveFlag) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", &root->GetTransform());
+    Plain* p = child->AddComponent<Plain>();
+    child->SetActive(false);
+    EXPECT_EQ(root->GetComponentInChildren<Plain>(), nullptr);
+    EXPECT_EQ(root->GetComponentInChildren<Plain>(true), p);
+    EXPECT_EQ(child->GetComponentInParent<Transform>(true), &child->GetTransform());
+    EXPECT_EQ(rt.FindObjectsOfType<Plain>().size(), 0u);
+    EXPECT_EQ(rt.FindObjectsOfType<Plain>(true).size(), 1u);
+}
+
+TEST_F(ObjectModel, TransformWorldValuesFollowTheParent) {
+    GameObject* parent = GameObject::Create("p");
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    GameObject* child = GameObject::Create("c", &parent->GetTransform());
+    child->GetTransform().SetLocalPosition({0, 0, 1});
+    Vector3 w = child->GetTransform().Position();
+    EXPECT_NEAR(w.x, 12.0f, 1e-4f);  // +z turned 90 degrees about y is +x, scaled by 2
+    EXPECT_NEAR(w.z, 0.0f, 1e-4f);
+
+    // Re-parenting keeps the world pose unless asked not to.
+    GameObject* other = GameObject::Create("o");
+    other->GetTransform().SetLocalPosition({0, 5, 0});
+    child->GetTransform().SetParent(&other->GetTransform());
+    Vector3 w2 = child->GetTransform().Position();
+    EXPECT_NEAR(glm::distance(w, w2), 0.0f, 1e-4f);
+    child->GetTransform().SetParent(&parent->GetTransform(), false);
+    EXPECT_NEAR(child->GetTransform().LocalScale().x, 2.0f, 1e-4f) << "local values kept";
+
+    // Moving the parent moves the cached child.
+    parent->GetTransform().SetLocalPosition({0, 0, 0});
+    EXPECT_NEAR(glm::distance(child->GetTransform().Position(),
+                              parent->GetTransform().TransformPoint(child->GetTransform().LocalPosition())),
+                0.0f, 1e-4f);
+}
+
+TEST_F(ObjectModel, EulerRoundTrip) {
+    for (Vector3 e : {Vector3(10, 20, 30), Vector3(0, 270, 0), Vector3(45, 0, 350)}) {
+        Vector3 back = math::EulerAngles(math::Euler(e));
+        Quaternion a = math::Euler(e), b = math::Euler(back);
+        EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << e.x << "," << e.y << "," << e.z;
+    }
+}
+
+TEST_F(ObjectModel, FindByPathAndSiblingIndex) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* a = GameObject::Create("a", &root->GetTransform());
+    GameObject* b = GameObject::Create("b", &a->GetTransform());
+    GameObject::Create("c", &root->GetTransform());
+    EXPECT_EQ(root->GetTransform().Find("a/b"), &b->GetTransform());
+    EXPECT_EQ(root->GetTransform().Find("a/x"), nullptr);
+    a->GetTransform().SetAsLastSibling();
+    EXPECT_EQ(a->GetTransform().SiblingIndex(), 1);
+    EXPECT_EQ(GameObject::Find("b"), b);
+}
+
+TEST_F(ObjectModel, TimeScaleZeroFreezesScaledTime) {
+    Time::SetTimeScale(0);
+    rt.Frame(0.5f);
+    EXPECT_EQ(Time::DeltaTime(), 0.0f);
+    EXPECT_EQ(Time::UnscaledDeltaTime(), 0.5f);
+    EXPECT_EQ(Time::Now(), 0.0);
+}
+
+}  // namespace
