@@ -1,0 +1,51 @@
+#include "engine/render/Renderers.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+std::shared_ptr<Material> RenderSettings::skybox;
+
+void ParticleSystem::Play() {
+    playing_ = true;
+    startedAt_ = Runtime::Exists() ? Time::UnscaledNow() : 0;
+    ++playCount_;
+}
+
+float ParticleSystem::Age() const {
+    if (startedAt_ < 0) return -1;
+    return static_cast<float>(Time::UnscaledNow() - startedAt_);
+}
+
+bool ParticleSystem::IsPlaying() const { return playing_ && Age() >= 0 && Age() < duration; }
+
+Matrix4 Camera::ViewMatrix() const {
+    const Transform& t = GetTransform();
+    Vector3 eye = t.Position();
+    return glm::lookAtLH(eye, eye + t.Forward(), t.Up());
+}
+
+Matrix4 Camera::ProjectionMatrix(float aspect) const {
+    return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect, nearClip, farClip);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    Vector4 clip = ProjectionMatrix(w / h) * ViewMatrix() * Vector4(world, 1.0f);
+    float depth = glm::dot(world - GetTransform().Position(), GetTransform().Forward());
+    if (clip.w == 0) return {0, 0, depth};
+    Vector3 ndc = Vector3(clip) / clip.w;
+    return {(ndc.x * 0.5f + 0.5f) * w, (ndc.y * 0.5f + 0.5f) * h, depth};
+}
+
+Camera* Camera::Main() {
+    for (Camera* c : Runtime::Current().FindObjectsOfType<Camera>())
+        if (c->IsActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+}  // namespace engine
