@@ -43,9 +43,11 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
 }
 
 Camera* Camera::Main() {
-    for (Camera* c : Runtime::Current().FindObjectsOfType<Camera>())
-        if (c->IsActiveAndEnabled()) return c;
-    return nullptr;
+    // The earliest made of the live cameras, so the choice does not flicker.
+    Camera* best = nullptr;
+    for (Camera* c : RenderList<Camera>::Items())
+        if (!best || c->Sequence() < best->Sequence()) best = c;
+    return best;
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Math.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderList.h"
 
 namespace engine {
 
@@ -20,12 +21,16 @@ public:
     std::shared_ptr<Material> sharedMaterial;
     Color color = Color::White();  // this object's own material colour
 
+    void OnEnable() override { RenderList<MeshRenderer>::Add(this, renderSlot_); }
+    void OnDisable() override { RenderList<MeshRenderer>::Remove(renderSlot_); }
     const char* TypeName() const override { return "MeshRenderer"; }
     void Fields(FieldVisitor& v) override {
         v.Field("mesh", mesh);
         v.Field("sharedMaterial", sharedMaterial);
         v.Field("color", color);
     }
+
+    int32_t renderSlot_ = -1;  // place in its RenderList
 };
 
 // Text drawn in the world, facing the camera (gate captions, counters, wall numbers).
@@ -36,6 +41,8 @@ public:
     Color color = Color::White();
     Color outline{0, 0, 0, 0.8f};
 
+    void OnEnable() override { RenderList<TextMesh>::Add(this, renderSlot_); }
+    void OnDisable() override { RenderList<TextMesh>::Remove(renderSlot_); }
     const char* TypeName() const override { return "TextMesh"; }
     void Fields(FieldVisitor& v) override {
         v.Field("text", text);
@@ -43,6 +50,8 @@ public:
         v.Field("color", color);
         v.Field("outline", outline);
     }
+
+    int32_t renderSlot_ = -1;
 };
 
 // A one-shot burst of particles. Play() restarts it; the renderer animates it.
@@ -61,6 +70,8 @@ public:
     float Age() const;
     int PlayCount() const { return playCount_; }
 
+    void OnEnable() override { RenderList<ParticleSystem>::Add(this, renderSlot_); }
+    void OnDisable() override { RenderList<ParticleSystem>::Remove(renderSlot_); }
     const char* TypeName() const override { return "ParticleSystem"; }
     void Fields(FieldVisitor& v) override {
         v.Field("color", color);
@@ -69,6 +80,8 @@ public:
         v.Field("speed", speed);
         v.Field("size", size);
     }
+
+    int32_t renderSlot_ = -1;
 
 private:
     bool playing_ = false;
@@ -92,6 +105,8 @@ public:
     Matrix4 ProjectionMatrix(float aspect) const;
     static Camera* Main();
 
+    void OnEnable() override { RenderList<Camera>::Add(this, renderSlot_); }
+    void OnDisable() override { RenderList<Camera>::Remove(renderSlot_); }
     const char* TypeName() const override { return "Camera"; }
     void Fields(FieldVisitor& v) override {
         v.Field("fieldOfView", fieldOfView);
@@ -99,6 +114,8 @@ public:
         v.Field("farClip", farClip);
         v.Field("backgroundColor", backgroundColor);
     }
+
+    int32_t renderSlot_ = -1;
 };
 
 // Scene-wide look: the skybox material.

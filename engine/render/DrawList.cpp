@@ -1,0 +1,232 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/render/Font.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderers.h"
+
+namespace engine {
+
+int DrawList::DrawCalls() const {
+    int n = hasSky ? 1 : 0;
+    for (auto& b : opaque) n += b.instances.empty() ? 0 : 1;
+    for (auto& b : transparent) n += b.instances.empty() ? 0 : 1;
+    for (auto& b : billboards) n += b.items.empty() ? 0 : 1;
+    uint32_t last = UINT32_MAX;
+    for (auto& q : overlay) {
+        if (q.texture != last) ++n;
+        last = q.texture;
+    }
+    return n;
+}
+
+void DrawList::Clear() {
+    for (auto& b : opaque) b.instances.clear();
+    transparent.clear();
+    for (auto& b : billboards) b.items.clear();
+    overlay.clear();
+    hasCamera = hasSky = false;
+}
+
+namespace {
+struct TextureTable {
+    std::unordered_map<std::string, uint32_t> ids;
+    std::vector<std::string> paths = std::vector<std::string>(16);
+};
+TextureTable& Textures() {
+    static TextureTable t;
+    return t;
+}
+
+struct OverlayEntry {
+    int id;
+    int order;
+    FrameBuilder::OverlayPass pass;
+};
+std::vector<OverlayEntry>& Overlays() {
+    static std::vector<OverlayEntry> v;
+    return v;
+}
+int g_nextOverlay = 1;
+}  // namespace
+
+uint32_t TextureIds::IdOf(const std::string& imagePath) {
+    auto& t = Textures();
+    auto it = t.ids.find(imagePath);
+    if (it != t.ids.end()) return it->second;
+    uint32_t id = static_cast<uint32_t>(t.paths.size());
+    t.paths.push_back(imagePath);
+    t.ids[imagePath] = id;
+    return id;
+}
+
+const std::string& TextureIds::PathOf(uint32_t id) {
+    auto& t = Textures();
+    static const std::string none;
+    return id < t.paths.size() ? t.paths[id] : none;
+}
+
+int FrameBuilder::AddOverlayPass(int order, OverlayPass pass) {
+    int id = g_nextOverlay++;
+    auto& v = Overlays();
+    v.push_back({id, order, std::move(pass)});
+    std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.order < b.order; });
+    return id;
+}
+
+void FrameBuilder::RemoveOverlayPass(int id) {
+    std::erase_if(Overlays(), [id](auto& e) { return e.id == id; });
+}
+
+MeshBatch& FrameBuilder::OpaqueBatch(DrawList& list, uint32_t mesh) {
+    for (auto& b : list.opaque)
+        if (b.mesh == mesh) return b;
+    list.opaque.push_back({});
+    list.opaque.back().mesh = mesh;
+    return list.opaque.back();
+}
+
+BillboardBatch& FrameBuilder::Billboards(DrawList& list, uint32_t texture, bool blended) {
+    for (auto& b : list.billboards)
+        if (b.texture == texture && b.blended == blended) return b;
+    list.billboards.push_back({});
+    list.billboards.back().texture = texture;
+    list.billboards.back().blended = blended;
+    return list.billboards.back();
+}
+
+void FrameBuilder::AddText(DrawList& list, std::string_view text, Vector2 position, float pixelHeight,
+                           Color color, float alignX, float alignY) {
+    Font& font = Font::Default();
+    if (!font.Loaded() || text.empty()) return;
+    static std::vector<GlyphQuad> glyphs;
+    glyphs.clear();
+    float width = font.Layout(text, glyphs);
+    float s = pixelHeight / font.PixelHeight();
+    float capHeight = (font.Ascent() + font.Descent()) * s;  // descent is negative
+    Vector2 origin(position.x - width * s * alignX, position.y - capHeight * alignY);
+    for (auto& g : glyphs) {
+        Quad2D q;
+        q.min = origin + g.min * s;
+        q.max = origin + g.max * s;
+        q.uv = {g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y};
+        q.color = color;
+        q.texture = textures::kFont;
+        list.overlay.push_back(q);
+    }
+}
+
+void FrameBuilder::Build(int width, int height, DrawList& out) {
+    out.Clear();
+    out.width = width;
+    out.height = height;
+    Camera* cam = Camera::Main();
+    if (cam) {
+        const Transform& t = cam->GetTransform();
+        out.hasCamera = true;
+        out.view = cam->ViewMatrix();
+        out.projection = cam->ProjectionMatrix(height > 0 ? static_cast<float>(width) / height : 1.0f);
+        out.cameraPosition = t.Position();
+        out.cameraRight = t.Right();
+        out.cameraUp = t.Up();
+        out.clearColor = cam->backgroundColor;
+    }
+    if (auto& sky = RenderSettings::skybox) {
+        out.hasSky = true;
+        out.skyTop = sky->skyTop;
+        out.skyHorizon = sky->skyHorizon;
+        out.skyBottom = sky->skyBottom;
+    }
+
+    if (out.hasCamera) {
+        for (MeshRenderer* r : RenderList<MeshRenderer>::Items()) {
+            Color c = r->color;
+            if (r->sharedMaterial) {
+                const Color& m = r->sharedMaterial->color;
+                c = {c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
+            }
+            if (c.a <= 0.001f) continue;
+            uint32_t mesh = MeshLibrary::IdOf(r->mesh);
+            MeshInstance inst{r->GetTransform().LocalToWorld(), c};
+            if (c.a < 0.999f) {
+                out.transparent.push_back({});
+                out.transparent.back().mesh = mesh;
+                out.transparent.back().instances.push_back(inst);
+            } else {
+                OpaqueBatch(out, mesh).instances.push_back(inst);
+            }
+        }
+        // Farthest first, so fading walls blend over what stands behind them.
+        Vector3 eye = out.cameraPosition;
+        std::sort(out.transparent.begin(), out.transparent.end(), [&](auto& a, auto& b) {
+            return glm::distance(Vector3(a.instances[0].model[3]), eye) >
+                   glm::distance(Vector3(b.instances[0].model[3]), eye);
+        });
+
+        Font& font = Font::Default();
+        if (font.Loaded()) {
+            static std::vector<GlyphQuad> glyphs;
+            for (TextMesh* tm : RenderList<TextMesh>::Items()) {
+                if (tm->text.empty() || tm->color.a <= 0) continue;
+                glyphs.clear();
+                float w = font.Layout(tm->text, glyphs);
+                Vector3 scale = tm->GetTransform().LossyScale();
+                float s = tm->fontSize * scale.y / font.PixelHeight();
+                float cap = (font.Ascent() + font.Descent()) * 0.5f;
+                Vector3 center = tm->GetTransform().Position();
+                BillboardBatch& batch = Billboards(out, textures::kFont, true);
+                auto emit = [&](Vector2 shift, Color col) {
+                    for (auto& g : glyphs) {
+                        BillboardInstance b;
+                        b.center = center;
+                        b.offsetMin = (g.min - Vector2(w * 0.5f, cap)) * s + shift;
+                        b.offsetMax = (g.max - Vector2(w * 0.5f, cap)) * s + shift;
+                        b.uv = {g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y};
+                        b.color = col;
+                        batch.items.push_back(b);
+                    }
+                };
+                if (tm->outline.a > 0) {
+                    float o = tm->fontSize * scale.y * 0.05f;
+                    for (Vector2 d : {Vector2(o, 0), Vector2(-o, 0), Vector2(0, o), Vector2(0, -o)})
+                        emit(d, tm->outline);
+                }
+                emit({0, 0}, tm->color);
+            }
+        }
+
+        for (ParticleSystem* ps : RenderList<ParticleSystem>::Items()) {
+            if (!ps->IsPlaying()) continue;
+            float age = ps->Age();
+            float life = age / std::max(ps->duration, 0.01f);
+            Vector3 origin = ps->GetTransform().Position();
+            BillboardBatch& batch = Billboards(out, textures::kCircle, true);
+            for (int i = 0; i < ps->count; ++i) {
+                // Fixed directions per particle index: a burst looks the same every play.
+                float a = i * 2.399963f;
+                float up = 0.4f + 0.6f * std::fmod(i * 0.618034f, 1.0f);
+                Vector3 dir(std::cos(a) * (1 - up * 0.5f), up, std::sin(a) * (1 - up * 0.5f));
+                Vector3 p = origin + dir * ps->speed * age + Vector3(0, -4.9f * age * age, 0);
+                float sz = ps->size * (1 - 0.5f * life);
+                BillboardInstance b;
+                b.center = p;
+                b.offsetMin = {-sz, -sz};
+                b.offsetMax = {sz, sz};
+                b.uv = {0, 0, 1, 1};
+                b.color = ps->color;
+                b.color.a *= 1 - life;
+                batch.items.push_back(b);
+            }
+        }
+    }
+
+    for (auto& e : Overlays()) e.pass(out);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// One frame's drawing, batched on the CPU and free of any GL call: what the
+// GLES3 renderer submits and what the null renderer counts. Vectors keep their
+// capacity from frame to frame, so a warm frame allocates nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct MeshInstance {
+    Matrix4 model;
+    Color color;
+};
+
+struct MeshBatch {
+    uint32_t mesh = 0;
+    std::vector<MeshInstance> instances;
+};
+
+// A camera-facing quad: corners are `center` plus offsets in the camera's
+// right/up plane, in world units.
+struct BillboardInstance {
+    Vector3 center;
+    Vector2 offsetMin, offsetMax;
+    Vector4 uv;  // u0, v0, u1, v1
+    Color color;
+};
+
+struct BillboardBatch {
+    uint32_t texture = 0;
+    bool blended = false;  // text and particles blend; sprites cut out
+    std::vector<BillboardInstance> items;
+};
+
+// A screen-space quad in pixels (origin bottom left), drawn in list order.
+struct Quad2D {
+    Vector2 min, max;
+    Vector4 uv{0, 0, 1, 1};
+    Color color;
+    uint32_t texture = 0;
+};
+
+struct DrawList {
+    int width = 0, height = 0;
+    Matrix4 view{1.0f}, projection{1.0f};
+    Vector3 cameraPosition{0, 0, 0};
+    Vector3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+    Color clearColor{0.5f, 0.75f, 1.0f, 1};
+    bool hasCamera = false;
+    bool hasSky = false;
+    Color skyTop, skyHorizon, skyBottom;
+    std::vector<MeshBatch> opaque;
+    std::vector<MeshBatch> transparent;
+    std::vector<BillboardBatch> billboards;
+    std::vector<Quad2D> overlay;
+
+    // Draw calls this list costs: sky, one per non-empty batch, one per texture run of the overlay.
+    int DrawCalls() const;
+    void Clear();
+};
+
+// Reserved texture ids; images get ids from TextureIds.
+namespace textures {
+constexpr uint32_t kWhite = 0;
+constexpr uint32_t kFont = 1;
+constexpr uint32_t kCircle = 2;
+}  // namespace textures
+
+class TextureIds {
+public:
+    static uint32_t IdOf(const std::string& imagePath);  // stable per path, from 16 up
+    static const std::string& PathOf(uint32_t id);
+};
+
+// Fills a DrawList from the live drawables and the registered overlay passes.
+class FrameBuilder {
+public:
+    using OverlayPass = std::function<void(DrawList&)>;
+
+    void Build(int width, int height, DrawList& out);
+
+    // UI, advertisement and dialog overlays add their screen quads here, in order.
+    static int AddOverlayPass(int order, OverlayPass pass);
+    static void RemoveOverlayPass(int id);
+
+    // Helpers for overlay passes.
+    static void AddText(DrawList& list, std::string_view text, Vector2 position, float pixelHeight,
+                        Color color, float alignX = 0.0f, float alignY = 0.0f);
+
+private:
+    MeshBatch& OpaqueBatch(DrawList& list, uint32_t mesh);
+    BillboardBatch& Billboards(DrawList& list, uint32_t texture, bool blended);
+};
+
+}  // namespace engine

@@ -1,0 +1,490 @@
+#include "engine/render/gl/GlRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/Mesh.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+namespace engine {
+
+namespace {
+
+const char* kLitVs = R"(#version 300 es
+layout(location=0) in vec3 aPos;
+layout(location=1) in vec3 aNormal;
+layout(location=2) in mat4 aModel;
+layout(location=6) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+void main() {
+    vec4 world = aModel * vec4(aPos, 1.0);
+    vNormal = mat3(aModel) * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProj * world;
+})";
+
+const char* kLitFs = R"(#version 300 es
+precision mediump float;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uLight;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float d = max(dot(n, uLight), 0.0);
+    float sky = 0.5 + 0.5 * n.y;
+    vec3 c = vColor.rgb * (0.45 + 0.15 * sky + 0.55 * d);
+    oColor = vec4(c, vColor.a);
+})";
+
+const char* kBillboardVs = R"(#version 300 es
+layout(location=0) in vec2 aCorner;
+layout(location=1) in vec3 aCenter;
+layout(location=2) in vec4 aOffset;
+layout(location=3) in vec4 aUv;
+layout(location=4) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec2 off = mix(aOffset.xy, aOffset.zw, aCorner);
+    vec3 world = aCenter + uRight * off.x + uUp * off.y;
+    vUv = mix(aUv.xy, aUv.zw, aCorner);
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(world, 1.0);
+})";
+
+const char* kBillboardFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;  // 0 image, 1 font coverage, 2 round dot
+uniform float uCutout;
+out vec4 oColor;
+void main() {
+    vec4 c;
+    if (uMode == 1) c = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+    else if (uMode == 2) { float r = length(vUv - 0.5) * 2.0; c = vec4(vColor.rgb, vColor.a * clamp((1.0 - r) * 3.0, 0.0, 1.0)); }
+    else c = texture(uTex, vUv) * vColor;
+    if (c.a < uCutout) discard;
+    oColor = c;
+})";
+
+const char* kSkyVs = R"(#version 300 es
+out float vY;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vY = p.y;
+    gl_Position = vec4(p, 0.999, 1.0);
+})";
+
+const char* kSkyFs = R"(#version 300 es
+precision mediump float;
+in float vY;
+uniform vec4 uTop;
+uniform vec4 uHorizon;
+uniform vec4 uBottom;
+out vec4 oColor;
+void main() {
+    float t = vY * 0.5 + 0.5;
+    oColor = t > 0.45 ? mix(uHorizon, uTop, (t - 0.45) / 0.55) : mix(uBottom, uHorizon, t / 0.45);
+})";
+
+const char* kOverlayVs = R"(#version 300 es
+layout(location=0) in vec2 aPos;
+layout(location=1) in vec2 aUv;
+layout(location=2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* kOverlayFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uMode;
+out vec4 oColor;
+void main() {
+    if (uMode == 1) oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+    else if (uMode == 2) { float r = length(vUv - 0.5) * 2.0; oColor = vec4(vColor.rgb, vColor.a * clamp((1.0 - r) * 3.0, 0.0, 1.0)); }
+    else oColor = texture(uTex, vUv) * vColor;
+})";
+
+GLuint Compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("Renderer: shader does not compile: ") + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("Renderer: shaders do not link: ") + log);
+        return 0;
+    }
+    return p;
+}
+
+GLuint MakeTexture(int w, int h, GLenum format, const void* pixels) {
+    GLuint t;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum internal = format == GL_RED ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+int ModeOf(uint32_t texture) {
+    return texture == textures::kFont ? 1 : (texture == textures::kCircle ? 2 : 0);
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    for (auto& [id, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteBuffers(1, &m.instanceVbo);
+    }
+    for (auto& [id, t] : textures_) glDeleteTextures(1, &t);
+    glDeleteProgram(litProgram_);
+    glDeleteProgram(billboardProgram_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(overlayProgram_);
+}
+
+bool GlRenderer::Init() {
+    litProgram_ = Link(kLitVs, kLitFs);
+    billboardProgram_ = Link(kBillboardVs, kBillboardFs);
+    skyProgram_ = Link(kSkyVs, kSkyFs);
+    overlayProgram_ = Link(kOverlayVs, kOverlayFs);
+    if (!litProgram_ || !billboardProgram_ || !skyProgram_ || !overlayProgram_) return false;
+
+    const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &billboardInstanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardInstanceVbo_);
+    const GLsizei stride = sizeof(float) * 15;  // center 3, offset 4, uv 4, color 4
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 3));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 7));
+    glVertexAttribDivisor(3, 1);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 11));
+    glVertexAttribDivisor(4, 1);
+
+    glGenVertexArrays(1, &overlayVao_);
+    glBindVertexArray(overlayVao_);
+    glGenBuffers(1, &overlayVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    const GLsizei ostride = sizeof(float) * 8;
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(sizeof(float) * 2));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(sizeof(float) * 4));
+
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(0);
+    return true;
+}
+
+uint32_t GlRenderer::Texture(uint32_t id) {
+    auto it = textures_.find(id);
+    if (it != textures_.end()) return it->second;
+    GLuint t = 0;
+    if (id == textures::kFont) {
+        Font& f = Font::Default();
+        if (f.Loaded()) t = MakeTexture(f.AtlasWidth(), f.AtlasHeight(), GL_RED, f.Atlas().data());
+    } else if (id >= 16) {
+        int w, h, n;
+        const std::string& path = TextureIds::PathOf(id);
+        unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+        if (px) {
+            t = MakeTexture(w, h, GL_RGBA, px);
+            stbi_image_free(px);
+        } else {
+            Log::Error("Renderer: cannot read image " + path);
+        }
+    }
+    if (!t) {
+        const uint8_t white[4] = {255, 255, 255, 255};
+        t = MakeTexture(1, 1, GL_RGBA, white);
+    }
+    textures_[id] = t;
+    return t;
+}
+
+GlRenderer::GpuMesh& GlRenderer::Mesh(uint32_t id) {
+    GpuMesh& m = meshes_[id];
+    const MeshData& data = MeshLibrary::ById(id);
+    if (m.vao && m.version == data.version) return m;
+    if (!m.vao) {
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glGenBuffers(1, &m.instanceVbo);
+    }
+    glBindVertexArray(m.vao);
+    std::vector<float> v;
+    v.reserve(data.positions.size() * 6);
+    for (size_t i = 0; i < data.positions.size(); ++i) {
+        const Vector3& p = data.positions[i];
+        Vector3 n = i < data.normals.size() ? data.normals[i] : Vector3(0, 1, 0);
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 4),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<int>(data.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+    const GLsizei stride = sizeof(float) * 20;  // mat4 + colour
+    for (int c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(2 + c);
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(sizeof(float) * 4 * c));
+        glVertexAttribDivisor(2 + c, 1);
+    }
+    glEnableVertexAttribArray(6);
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 16));
+    glVertexAttribDivisor(6, 1);
+    m.version = data.version;
+    glBindVertexArray(0);
+    return m;
+}
+
+void GlRenderer::Draw(const DrawList& list, int vx, int vy, int vw, int vh) {
+    drawCalls_ = 0;
+    glViewport(vx, vy, vw, vh);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    if (list.hasCamera) {
+        if (list.hasSky) DrawSky(list);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        DrawMeshes(list, list.opaque, false);
+        DrawBillboards(list);
+        DrawMeshes(list, list.transparent, true);
+    }
+    glDisable(GL_DEPTH_TEST);
+    DrawOverlay(list, list.width, list.height);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const DrawList& list) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    auto set = [this](const char* n, const Color& c) {
+        glUniform4f(glGetUniformLocation(skyProgram_, n), c.r, c.g, c.b, c.a);
+    };
+    set("uTop", list.skyTop);
+    set("uHorizon", list.skyHorizon);
+    set("uBottom", list.skyBottom);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& batches, bool blend) {
+    if (batches.empty()) return;
+    glUseProgram(litProgram_);
+    Matrix4 vp = list.projection * list.view;
+    glUniformMatrix4fv(glGetUniformLocation(litProgram_, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
+    Vector3 light = glm::normalize(Vector3(0.4f, 1.0f, -0.5f));
+    glUniform3f(glGetUniformLocation(litProgram_, "uLight"), light.x, light.y, light.z);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    for (const MeshBatch& b : batches) {
+        if (b.instances.empty()) continue;
+        GpuMesh& m = Mesh(b.mesh);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+        size_t bytes = b.instances.size() * sizeof(MeshInstance);
+        static_assert(sizeof(MeshInstance) == sizeof(float) * 20, "instance layout");
+        if (bytes > m.instanceCapacity) {
+            m.instanceCapacity = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.instanceCapacity), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.instances.data());
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+        ++drawCalls_;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawBillboards(const DrawList& list) {
+    glUseProgram(billboardProgram_);
+    Matrix4 vp = list.projection * list.view;
+    glUniformMatrix4fv(glGetUniformLocation(billboardProgram_, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(glGetUniformLocation(billboardProgram_, "uRight"), list.cameraRight.x,
+                list.cameraRight.y, list.cameraRight.z);
+    glUniform3f(glGetUniformLocation(billboardProgram_, "uUp"), list.cameraUp.x, list.cameraUp.y,
+                list.cameraUp.z);
+    glUniform1i(glGetUniformLocation(billboardProgram_, "uTex"), 0);
+    glBindVertexArray(quadVao_);
+    // Cut-out sprites first with depth writes; blended text and sparks after, on top.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const BillboardBatch& b : list.billboards) {
+            if (b.items.empty() || b.blended != (pass == 1)) continue;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
+            glUniform1i(glGetUniformLocation(billboardProgram_, "uMode"), ModeOf(b.texture));
+            glUniform1f(glGetUniformLocation(billboardProgram_, "uCutout"), b.blended ? 0.01f : 0.5f);
+            if (b.blended) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            glBindBuffer(GL_ARRAY_BUFFER, billboardInstanceVbo_);
+            size_t bytes = b.items.size() * sizeof(BillboardInstance);
+            static_assert(sizeof(BillboardInstance) == sizeof(float) * 15, "billboard layout");
+            if (bytes > billboardCapacity_) {
+                billboardCapacity_ = bytes * 2;
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardCapacity_), nullptr,
+                             GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.items.data());
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.items.size()));
+            ++drawCalls_;
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+        }
+    }
+}
+
+void GlRenderer::DrawOverlay(const DrawList& list, int w, int h) {
+    if (list.overlay.empty()) return;
+    glUseProgram(overlayProgram_);
+    glUniform2f(glGetUniformLocation(overlayProgram_, "uScreen"), static_cast<float>(w),
+                static_cast<float>(h));
+    glUniform1i(glGetUniformLocation(overlayProgram_, "uTex"), 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(overlayVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    size_t start = 0;
+    while (start < list.overlay.size()) {
+        uint32_t tex = list.overlay[start].texture;
+        size_t end = start;
+        scratch_.clear();
+        while (end < list.overlay.size() && list.overlay[end].texture == tex) {
+            const Quad2D& q = list.overlay[end];
+            float v[6][8] = {{q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                             {q.max.x, q.min.y, q.uv.z, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                             {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                             {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                             {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                             {q.min.x, q.max.y, q.uv.x, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a}};
+            scratch_.insert(scratch_.end(), &v[0][0], &v[0][0] + 48);
+            ++end;
+        }
+        size_t bytes = scratch_.size() * sizeof(float);
+        if (bytes > overlayCapacity_) {
+            overlayCapacity_ = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayCapacity_), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), scratch_.data());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(tex));
+        glUniform1i(glGetUniformLocation(overlayProgram_, "uMode"), ModeOf(tex));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>((end - start) * 6));
+        ++drawCalls_;
+        start = end;
+    }
+    glDisable(GL_BLEND);
+}
+
+bool GlRenderer::SaveScreenshot(const std::string& path, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return false;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    stbi_flip_vertically_on_write(1);
+    bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    if (!ok) Log::Error("Renderer: cannot write screenshot " + path);
+    return ok;
+}
+
+}  // namespace engine
