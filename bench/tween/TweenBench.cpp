@@ -1,0 +1,227 @@
+// Tween update cost: 10,000 running float tweens per frame, side by side with
+// tweeny on the same workload; transform-position tweens; heap allocations
+// per warm frame (global operator new is counted in this binary).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>  // before tweeny: GCC 12 no longer pulls it in for its headers
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <tweeny/tweeny.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/TweenManager.h"
+
+// ---- allocation counter -------------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+namespace {
+void* CountedAlloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void CountedFree(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+
+namespace {
+
+using engine::Ease;
+using engine::LoopType;
+using engine::TweenManager;
+
+constexpr int kTweens = 10000;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int32_t kFrameMs = 16;
+
+// Both libraries: 0 -> 100 over 0.8..2.8 s with a quadratic out ease, one
+// float written per tween per frame, restarted when it ends.
+float Duration(int i) { return 0.8f + static_cast<float>(i % 200) * 0.01f; }
+
+struct OurWorkload {
+    TweenManager tm;
+    std::vector<float> values = std::vector<float>(kTweens, 0.0f);
+    OurWorkload() {
+        for (int i = 0; i < kTweens; ++i) {
+            float* v = &values[i];
+            tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f, Duration(i))
+                .SetEase(Ease::OutQuad)
+                .SetLoops(-1, LoopType::Restart);
+        }
+        tm.Update(kFrame, kFrame);  // start-up (reads start values) is not per-frame work
+    }
+    void Frame() { tm.Update(kFrame, kFrame); }
+};
+
+struct TweenyWorkload {
+    std::vector<tweeny::tween<float>> tweens;
+    std::vector<float> values = std::vector<float>(kTweens, 0.0f);
+    TweenyWorkload() {
+        tweens.reserve(kTweens);
+        for (int i = 0; i < kTweens; ++i) {
+            tweens.push_back(tweeny::from(0.0f)
+                                 .to(100.0f)
+                                 .during(static_cast<uint32_t>(Duration(i) * 1000.0f))
+                                 .via(tweeny::easing::quadraticOut));
+        }
+    }
+    void Frame() {
+        for (int i = 0; i < kTweens; ++i) {
+            tweeny::tween<float>& t = tweens[i];
+            if (t.progress() >= 1.0f) t.seek(0);
+            values[i] = t.step(kFrameMs);
+        }
+    }
+};
+
+template <class W>
+void RunFrames(benchmark::State& state, W& w) {
+    for (auto _ : state) {
+        w.Frame();
+        benchmark::DoNotOptimize(w.values.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kTweens * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FloatTweens_Ours(benchmark::State& state) {
+    auto w = std::make_unique<OurWorkload>();
+    RunFrames(state, *w);
+}
+BENCHMARK(BM_FloatTweens_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_FloatTweens_Tweeny(benchmark::State& state) {
+    auto w = std::make_unique<TweenyWorkload>();
+    RunFrames(state, *w);
+}
+BENCHMARK(BM_FloatTweens_Tweeny)->Unit(benchmark::kMicrosecond);
+
+// Both workloads timed in alternating blocks of frames in one run, so clock
+// and cache conditions are shared; reports each cost and the ratio.
+void BM_FloatTweens_SideBySide(benchmark::State& state) {
+    auto ours = std::make_unique<OurWorkload>();
+    auto peer = std::make_unique<TweenyWorkload>();
+    using Clock = std::chrono::steady_clock;
+    double oursNs = 0, peerNs = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        for (int f = 0; f < 10; ++f) {
+            auto a = Clock::now();
+            ours->Frame();
+            benchmark::ClobberMemory();
+            auto b = Clock::now();
+            peer->Frame();
+            benchmark::ClobberMemory();
+            auto c = Clock::now();
+            oursNs += std::chrono::duration<double, std::nano>(b - a).count();
+            peerNs += std::chrono::duration<double, std::nano>(c - b).count();
+        }
+        frames += 10;
+    }
+    const double per = static_cast<double>(frames) * kTweens;
+    state.counters["ours_ns_per_tween"] = oursNs / per;
+    state.counters["tweeny_ns_per_tween"] = peerNs / per;
+    state.counters["tweeny_over_ours"] = peerNs / oursNs;
+}
+BENCHMARK(BM_FloatTweens_SideBySide)->Unit(benchmark::kMillisecond);
+
+// ---- transform position --------------------------------------------------------
+
+struct TransformWorkload {
+    engine::Runtime rt;
+    std::vector<engine::GameObject*> objects;
+    explicit TransformWorkload(bool world) {
+        engine::tween::Manager().Reset();
+        for (int i = 0; i < kTweens; ++i) {
+            engine::GameObject* go = engine::GameObject::Create("unit");
+            objects.push_back(go);
+            engine::Transform& t = go->GetTransform();
+            engine::Vector3 to(static_cast<float>(i % 7), 0.5f, static_cast<float>(i % 13));
+            (world ? engine::tween::Move(t, to, Duration(i)) : engine::tween::LocalMove(t, to, Duration(i)))
+                .SetEase(Ease::OutBack)
+                .SetLoops(-1, LoopType::Yoyo);
+        }
+        engine::tween::Manager().Update(kFrame, kFrame);
+    }
+    ~TransformWorkload() { engine::tween::Manager().Reset(); }
+};
+
+void TransformBench(benchmark::State& state, bool world) {
+    auto w = std::make_unique<TransformWorkload>(world);
+    TweenManager& tm = engine::tween::Manager();
+    for (auto _ : state) {
+        tm.Update(kFrame, kFrame);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_tween"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kTweens * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+void BM_TransformLocalPosition(benchmark::State& state) { TransformBench(state, false); }
+void BM_TransformWorldPosition(benchmark::State& state) { TransformBench(state, true); }
+BENCHMARK(BM_TransformLocalPosition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransformWorldPosition)->Unit(benchmark::kMicrosecond);
+
+// ---- heap allocations per warm frame --------------------------------------------
+
+// A game-like frame on a warm pool: the 10,000 running tweens, plus short
+// tweens and sequences with callbacks made and finished every frame.
+void BM_AllocationsPerWarmFrame(benchmark::State& state) {
+    auto w = std::make_unique<OurWorkload>();
+    TweenManager& tm = w->tm;
+    float scratch[64] = {};
+    int fired = 0;
+    auto churn = [&] {
+        for (int i = 0; i < 16; ++i) {
+            float* v = &scratch[i];
+            tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.05f)
+                .SetEase(Ease::OutBounce)
+                .OnComplete([&fired, v] { fired += *v > 0; })
+                .OnKill([&fired] { ++fired; });
+        }
+        for (int i = 0; i < 4; ++i) {
+            float* a = &scratch[32 + i];
+            float* b = &scratch[48 + i];
+            tm.NewSequence()
+                .Append(tm.To<float>([a] { return *a; }, [a](float x) { *a = x; }, 2.0f, 0.03f))
+                .Join(tm.To<float>([b] { return *b; }, [b](float x) { *b = x; }, 3.0f, 0.05f))
+                .AppendCallback([&fired] { ++fired; })
+                .AppendInterval(0.01f)
+                .OnComplete([&fired] { ++fired; });
+        }
+        tm.Update(kFrame, kFrame);
+    };
+    for (int i = 0; i < 120; ++i) churn();  // warm the pool and every vector's capacity
+    uint64_t frames = 0, allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = g_allocations.load(std::memory_order_relaxed);
+        churn();
+        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        ++frames;
+    }
+    benchmark::DoNotOptimize(fired);
+    state.counters["allocations_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["pool_nodes"] = static_cast<double>(tm.PoolSize());
+}
+BENCHMARK(BM_AllocationsPerWarmFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "engine/tween/TweenManager.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Back to the state of a never-used node; keeps index, generation and the
+// capacity of its vectors so reuse does not allocate.
+void ClearNode(TweenNode& n) {
+    n.kind = TweenKind::Value;
+    n.state = TweenState::Free;
+    n.ease = Ease::OutQuad;
+    n.loopType = LoopType::Restart;
+    n.components = 0;
+    n.started = false;
+    n.unscaled = false;
+    n.updating = false;
+    n.loops = 1;
+    n.loop = 0;
+    n.duration = 0;
+    n.invDuration = 0;
+    n.delay = 0;
+    n.delayLeft = 0;
+    n.loopTime = 0;
+    n.easeParam = Easing::kBackOvershoot;
+    n.target = {};
+    for (int i = 0; i < 4; ++i) n.start[i] = n.change[i] = n.end[i] = n.extra[i] = 0;
+    n.accessor.Reset();
+    n.speedBased = false;
+    n.autoKill = true;
+    n.locked = false;
+    n.pendingRestart = false;
+    n.pendingComplete = false;
+    n.childDone = false;
+    n.wrapAngles = false;
+    n.callbackDepth = 0;
+    n.parent = nullptr;
+    n.onComplete.Reset();
+    n.onKill.Reset();
+    n.points.clear();
+    n.lengths.clear();
+    n.items.clear();
+    n.callbacks.clear();
+    n.boundaries.clear();
+    n.timelineTime = -1;
+    n.lastStart = 0;
+}
+
+}  // namespace
+
+TweenManager::TweenManager() = default;
+
+TweenManager::~TweenManager() {
+    // Nodes own callables that may hold resources; drop them without running anything.
+    for (uint32_t i = 0; i < count_; ++i) ClearNode(At(i));
+}
+
+TweenManager& TweenManager::Default() {
+    // Never destroyed: objects torn down by static destructors may still kill tweens.
+    static TweenManager* manager = new TweenManager();
+    return *manager;
+}
+
+TweenNode* TweenManager::Resolve(uint32_t index, uint32_t generation) const {
+    if (index >= count_) return nullptr;
+    TweenNode& n = At(index);
+    if (n.generation != generation) return nullptr;
+    if (n.state == TweenState::Free || n.state == TweenState::Killed) return nullptr;
+    return &n;
+}
+
+TweenNode& TweenManager::Allocate(TweenKind kind) {
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        if (count_ == blocks_.size() * kBlockSize) {
+            blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
+        }
+        index = count_++;
+        At(index).index = index;
+    }
+    TweenNode& n = At(index);
+    n.kind = kind;
+    n.state = TweenState::Playing;
+    n.ease = kind == TweenKind::Sequence ? Ease::Linear : defaultEase_;
+    n.easeParam = Easing::DefaultParam(n.ease);
+    active_.push_back(&n);
+    return n;
+}
+
+void TweenManager::Release(TweenNode& n) {
+    if (n.kind == TweenKind::Sequence) {
+        for (SequenceItem& item : n.items) {
+            if (item.child) Release(*item.child);
+        }
+    }
+    if (n.state != TweenState::Killed) ++n.generation;  // released alive (Reset): handles die too
+    ClearNode(n);
+    free_.push_back(n.index);
+}
+
+void TweenManager::Compact() {
+    size_t kept = 0;
+    for (TweenNode* n : active_) {
+        if (n->state == TweenState::Free || n->parent) continue;  // nested: the sequence drives it
+        if (n->state == TweenState::Killed) {
+            Release(*n);
+            continue;
+        }
+        active_[kept++] = n;
+    }
+    active_.resize(kept);
+    dirty_ = false;
+}
+
+void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    assert(!updating_ && "TweenManager::Update called from inside a tween callback");
+    updating_ = true;
+    // Tweens made by callbacks during this walk join the list and start next frame.
+    const size_t count = active_.size();
+    for (size_t k = 0; k < count; ++k) {
+        TweenNode& n = *active_[k];
+        if (n.state != TweenState::Playing || n.parent) continue;
+        if (n.target && !Object::Resolve(n.target)) {
+            KillNode(n);
+            continue;
+        }
+        n.locked = true;
+        n.updating = true;
+        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
+        n.updating = false;
+        if (n.pendingRestart || n.pendingComplete) RunPending(n);
+    }
+    updating_ = false;
+    if (dirty_) Compact();
+}
+
+size_t TweenManager::ActiveCount() const {
+    size_t live = 0;
+    for (const TweenNode* n : active_) {
+        if (!n->parent && n->state != TweenState::Free && n->state != TweenState::Killed) ++live;
+    }
+    return live;
+}
+
+Sequence TweenManager::NewSequence() {
+    TweenNode& n = Allocate(TweenKind::Sequence);
+    return MakeHandle<Sequence>(n);
+}
+
+int TweenManager::Kill(const Object* target, bool complete) {
+    if (!target) return 0;
+    const ObjectId id = target->Id();
+    int affected = 0;
+    for (size_t k = 0; k < active_.size(); ++k) {
+        TweenNode& n = *active_[k];
+        if (n.parent || n.target != id) continue;
+        if (n.state == TweenState::Free || n.state == TweenState::Killed) continue;
+        ++affected;
+        if (complete) CompleteNode(n);
+        KillNode(n);
+    }
+    return affected;
+}
+
+int TweenManager::Pause(const Object* target) {
+    if (!target) return 0;
+    const ObjectId id = target->Id();
+    int affected = 0;
+    for (TweenNode* n : active_) {
+        if (!n->parent && n->target == id && n->state == TweenState::Playing) {
+            n->state = TweenState::Paused;
+            ++affected;
+        }
+    }
+    return affected;
+}
+
+int TweenManager::Play(const Object* target) {
+    if (!target) return 0;
+    const ObjectId id = target->Id();
+    int affected = 0;
+    for (TweenNode* n : active_) {
+        if (!n->parent && n->target == id && n->state == TweenState::Paused) {
+            n->state = TweenState::Playing;
+            ++affected;
+        }
+    }
+    return affected;
+}
+
+int TweenManager::KillAll() {
+    int affected = 0;
+    // By index: OnKill handlers may start new tweens, which are left alone.
+    const size_t count = active_.size();
+    for (size_t k = 0; k < count; ++k) {
+        TweenNode& n = *active_[k];
+        if (n.parent || n.state == TweenState::Free || n.state == TweenState::Killed) continue;
+        KillNode(n);
+        ++affected;
+    }
+    return affected;
+}
+
+void TweenManager::Reset() {
+    assert(!updating_ && "TweenManager::Reset called from inside a tween callback");
+    for (TweenNode* n : active_) {
+        if (!n->parent && n->state != TweenState::Free) Release(*n);
+    }
+    active_.clear();
+    dirty_ = false;
+    defaultEase_ = Ease::OutQuad;
+}
+
+}  // namespace engine

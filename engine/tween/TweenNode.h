@@ -1,0 +1,85 @@
+#pragma once
+// Internal to engine/tween: one pooled tween or sequence. Game code holds
+// Tween/Sequence handles and never sees this type.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/InlineFunction.h"
+#include "engine/tween/TweenAccessor.h"
+#include "engine/tween/TweenSettings.h"
+
+namespace engine {
+
+using TweenCallback = InlineFunction<void(), 48>;
+
+enum class TweenKind : uint8_t { Value, Rotation, Punch, Jump, Path, Sequence };
+enum class TweenState : uint8_t { Free, Playing, Paused, Completed, Killed };
+
+struct TweenNode;
+
+// One step of a sequence's timeline: a nested tween, or a callback.
+struct SequenceItem {
+    TweenNode* child = nullptr;  // null for a callback
+    uint32_t callback = 0;       // index into TweenNode::callbacks
+    float start = 0;             // seconds from the sequence's start
+    float length = 0;            // the child's delay plus all its loops
+    float lastLocal = -1;        // child time last applied; -1: untouched in this loop
+    bool completedNow = false;   // reached its end; its OnComplete is due
+};
+
+struct TweenNode {
+    // [Hot] read every frame by the update loop.
+    TweenKind kind = TweenKind::Value;
+    TweenState state = TweenState::Free;
+    Ease ease = Ease::OutQuad;
+    LoopType loopType = LoopType::Restart;
+    uint8_t components = 0;  // floats in start/change for Value tweens
+    bool started = false;    // start values have been read
+    bool unscaled = false;
+    bool updating = false;   // inside its own update or callbacks: defer restart/complete
+    int32_t loops = 1;       // -1: endless
+    int32_t loop = 0;        // index of the loop being played
+    float duration = 0;      // one loop, in seconds (a rate until start when speed-based)
+    float invDuration = 0;
+    float delay = 0;
+    float delayLeft = 0;
+    float loopTime = 0;      // seconds into the current loop
+    float easeParam = Easing::kBackOvershoot;
+    ObjectId target;
+    float start[4] = {};
+    float change[4] = {};
+    TweenAccessor accessor;
+
+    // [Warm] start-up, completion, special kinds.
+    float end[4] = {};
+    float extra[4] = {};  // punch: vibrato, elasticity; jump: height, count
+    bool speedBased = false;
+    bool autoKill = true;
+    bool locked = false;  // has been updated or nested: no more sequence edits
+    bool pendingRestart = false;
+    bool pendingComplete = false;
+    bool childDone = false;   // nested: reached its end in the current pass
+    bool wrapAngles = false;  // full-angle rotation: keep incremental offsets below 360
+    uint8_t callbackDepth = 0;  // >0 while one of its callbacks runs
+    uint32_t index = 0;
+    uint32_t generation = 1;
+    TweenNode* parent = nullptr;  // the sequence that owns it
+    TweenCallback onComplete;
+    TweenCallback onKill;
+
+    // Path: the waypoints after the start point, and cumulative lengths from it.
+    std::vector<Vector3> points;
+    std::vector<float> lengths;
+
+    // Sequence.
+    std::vector<SequenceItem> items;
+    std::vector<TweenCallback> callbacks;
+    std::vector<float> boundaries;  // sorted unique times where something starts or ends
+    float timelineTime = -1;        // sequence time last applied; -1: before the loop began
+    float lastStart = 0;            // where Join places its tween
+};
+
+}  // namespace engine
