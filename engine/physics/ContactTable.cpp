@@ -1,0 +1,53 @@
+#include "engine/physics/ContactTable.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+size_t Hash(uint64_t key) {
+    key ^= key >> 29;
+    key *= 0xbf58476d1ce4e5b9ull;
+    key ^= key >> 32;
+    return static_cast<size_t>(key);
+}
+}  // namespace
+
+size_t ContactTable::Find(uint64_t key) const {
+    size_t i = Hash(key) & mask_;
+    while (index_[i] != 0 && entries_[index_[i] - 1].key != key) i = (i + 1) & mask_;
+    return i;
+}
+
+bool ContactTable::Contains(uint64_t key) const {
+    if (index_.empty()) return false;
+    return index_[Find(key)] != 0;
+}
+
+bool ContactTable::Insert(uint64_t key, uint32_t slotLo, uint32_t slotHi) {
+    if ((entries_.size() + 1) * 2 > index_.size()) Grow();
+    size_t i = Find(key);
+    if (index_[i] != 0) return false;
+    entries_.push_back({key, slotLo, slotHi, static_cast<uint32_t>(i)});
+    index_[i] = static_cast<uint32_t>(entries_.size());
+    return true;
+}
+
+void ContactTable::Grow() {
+    size_t capacity = std::max<size_t>(64, index_.size() * 2);
+    index_.assign(capacity, 0);
+    mask_ = capacity - 1;
+    for (size_t e = 0; e < entries_.size(); ++e) {
+        size_t i = Hash(entries_[e].key) & mask_;
+        while (index_[i] != 0) i = (i + 1) & mask_;
+        index_[i] = static_cast<uint32_t>(e + 1);
+        entries_[e].position = static_cast<uint32_t>(i);
+    }
+}
+
+void ContactTable::Clear() {
+    for (const Entry& e : entries_) index_[e.position] = 0;
+    entries_.clear();
+}
+
+}  // namespace engine

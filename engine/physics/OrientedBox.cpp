@@ -1,0 +1,121 @@
+#include "engine/physics/OrientedBox.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+float MaxAbs(const Vector3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+
+// Normalised without squaring first, so huge vectors do not overflow.
+Vector3 Unit(const Vector3& v) {
+    Vector3 s = v / MaxAbs(v);
+    return s / std::sqrt(glm::dot(s, s));
+}
+
+// A unit vector at right angles to `v` (non-zero).
+Vector3 AnyPerpendicular(const Vector3& v) {
+    Vector3 u = Unit(v);
+    Vector3 other = std::fabs(u.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    return Unit(glm::cross(u, other));
+}
+
+}  // namespace
+
+OrientedBox OrientedBox::FromMatrix(const Matrix4& m, const Vector3& localCenter,
+                                    const Vector3& localSize) {
+    OrientedBox b;
+    b.center = Vector3(m * Vector4(localCenter, 1.0f));
+    Vector3 columns[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
+    float longest = 0;
+    for (int i = 0; i < 3; ++i) {
+        b.halfAxes[i] = columns[i] * (localSize[i] * 0.5f);
+        longest = std::fmax(longest, MaxAbs(b.halfAxes[i]));
+    }
+    // Flat sides get a sliver of thickness in a direction that keeps the
+    // three axes independent; otherwise face normals vanish and the test
+    // could report overlap for boxes that lie side by side in one plane.
+    const float sliver = 1e-6f * (1.0f + longest);
+    for (int i = 0; i < 3; ++i) {
+        if (MaxAbs(b.halfAxes[i]) >= sliver) continue;
+        const Vector3& p = b.halfAxes[(i + 1) % 3];
+        const Vector3& q = b.halfAxes[(i + 2) % 3];
+        Vector3 dir(0, 0, 0);
+        if (MaxAbs(p) > 0 && MaxAbs(q) > 0) dir = glm::cross(Unit(p), Unit(q));
+        if (MaxAbs(dir) > 1e-6f) {
+            dir = Unit(dir);
+        } else if (MaxAbs(columns[i]) > 0) {
+            dir = Unit(columns[i]);
+        } else if (MaxAbs(p) > 0) {
+            dir = AnyPerpendicular(p);
+        } else if (MaxAbs(q) > 0) {
+            dir = AnyPerpendicular(q);
+        } else {
+            dir = Vector3(i == 0, i == 1, i == 2);
+        }
+        // A collapsed neighbour must not end up parallel to this one.
+        if (MaxAbs(p) > 0 && MaxAbs(glm::cross(dir, Unit(p))) < 1e-6f) dir = AnyPerpendicular(p);
+        b.halfAxes[i] = dir * sliver;
+    }
+    return b;
+}
+
+Aabb OrientedBox::Bounds() const {
+    Vector3 r = glm::abs(halfAxes[0]) + glm::abs(halfAxes[1]) + glm::abs(halfAxes[2]);
+    return {center - r, center + r};
+}
+
+bool OrientedBox::IsAxisAligned() const {
+    const Vector3* a = halfAxes;
+    return a[0].y == 0 && a[0].z == 0 && a[1].x == 0 && a[1].z == 0 && a[2].x == 0 &&
+           a[2].y == 0;
+}
+
+bool OrientedBox::IsFinite() const {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(center[i]) || !std::isfinite(halfAxes[0][i]) ||
+            !std::isfinite(halfAxes[1][i]) || !std::isfinite(halfAxes[2][i]))
+            return false;
+    return true;
+}
+
+namespace {
+
+float Radius(const OrientedBox& b, const Vector3& axis) {
+    return std::fabs(glm::dot(b.halfAxes[0], axis)) + std::fabs(glm::dot(b.halfAxes[1], axis)) +
+           std::fabs(glm::dot(b.halfAxes[2], axis));
+}
+
+bool Separates(const OrientedBox& a, const OrientedBox& b, const Vector3& d, const Vector3& axis) {
+    return std::fabs(glm::dot(d, axis)) > Radius(a, axis) + Radius(b, axis);
+}
+
+}  // namespace
+
+bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
+    const Vector3 d = b.center - a.center;
+    const Vector3* u = a.halfAxes;
+    const Vector3* v = b.halfAxes;
+    // Face normals; for skewed boxes these are the cross products of edges.
+    for (int i = 0; i < 3; ++i) {
+        if (Separates(a, b, d, glm::cross(u[(i + 1) % 3], u[(i + 2) % 3]))) return false;
+        if (Separates(a, b, d, glm::cross(v[(i + 1) % 3], v[(i + 2) % 3]))) return false;
+    }
+    // Edge pairs. Near-parallel edges give a tiny, noisy axis: the face
+    // normals already cover that case, so skip it.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            Vector3 axis = glm::cross(u[i], v[j]);
+            // In double: the product of squared lengths overflows float for huge boxes.
+            double len2 = glm::dot(glm::dvec3(axis), glm::dvec3(axis));
+            double scale = glm::dot(glm::dvec3(u[i]), glm::dvec3(u[i])) *
+                           glm::dot(glm::dvec3(v[j]), glm::dvec3(v[j]));
+            if (len2 <= 1e-10 * scale) continue;
+            if (Separates(a, b, d, axis)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace engine

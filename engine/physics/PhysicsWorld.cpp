@@ -1,0 +1,401 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+// ---- set-up ------------------------------------------------------------------
+
+namespace {
+// Runtime::SetService does not compile yet (its map needs a default-constructible
+// deleter), so the world is owned by its own fixed-step hook and found here.
+// One Runtime per process, hence one world.
+PhysicsWorld* g_world = nullptr;
+Runtime* g_worldRuntime = nullptr;
+}  // namespace
+
+PhysicsWorld& PhysicsWorld::Install(Runtime& runtime) {
+    if (PhysicsWorld* w = Find(runtime)) return *w;
+    auto world = std::make_shared<PhysicsWorld>(runtime);
+    PhysicsWorld* raw = world.get();
+    // The hook list dies after the runtime has destroyed every object, so
+    // colliders always leave a living world.
+    raw->hook_ = runtime.AddHook(Phase::FixedStep, [world] { world->Step(); });
+    g_world = raw;
+    g_worldRuntime = &runtime;
+    return *raw;
+}
+
+PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) {
+    return g_worldRuntime == &runtime ? g_world : nullptr;
+}
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (g_world == this) {
+        g_world = nullptr;
+        g_worldRuntime = nullptr;
+    }
+    for (Slot& s : slots_)
+        if (s.collider) {
+            s.collider->world_ = nullptr;
+            s.collider->serial_ = 0;
+        }
+}
+
+static bool LayerInRange(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (!LayerInRange(a) || !LayerInRange(b)) {
+        Log::Error("Physics::IgnoreLayerCollision(" + std::to_string(a) + ", " + std::to_string(b) +
+                   "): layers are 0..31; call ignored");
+        return;
+    }
+    if (ignore) {
+        ignore_[a] |= 1u << b;
+        ignore_[b] |= 1u << a;
+    } else {
+        ignore_[a] &= ~(1u << b);
+        ignore_[b] &= ~(1u << a);
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (!LayerInRange(a) || !LayerInRange(b)) {
+        Log::Error("Physics::GetIgnoreLayerCollision(" + std::to_string(a) + ", " +
+                   std::to_string(b) + "): layers are 0..31");
+        return false;
+    }
+    return (ignore_[a] >> b) & 1u;
+}
+
+// ---- membership --------------------------------------------------------------
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.world_) return;
+    uint32_t index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[index];
+    s = Slot{};
+    s.collider = &c;
+    s.object = &c.GetGameObject();
+    s.transform = &c.GetTransform();
+    s.serial = nextSerial_++;
+    c.world_ = this;
+    c.slot_ = index;
+    c.serial_ = s.serial;
+    ++liveCount_;
+    // The box is built at the next step: a collider made inside a callback
+    // waits for the next step, as callbacks run after this step's search.
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+    if (c.world_ != this) return;
+    uint32_t index = c.slot_;
+    RemoveFromGroup(index);
+    slots_[index] = Slot{};
+    freeSlots_.push_back(index);
+    c.world_ = nullptr;
+    c.serial_ = 0;
+    --liveCount_;
+    // Its contacts stay in the table until the next step, which drops them
+    // without an exit because the serial no longer matches a live slot.
+}
+
+void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
+    Slot& s = slots_[index];
+    Group& g = groups_[layer];
+    s.layer = layer;
+    s.groupIndex = static_cast<uint32_t>(g.slots.size());
+    g.slots.push_back(index);
+    g.boxes.push_back(s.box.Bounds());
+    g.gridDirty = true;
+    usedLayers_ |= 1u << layer;
+}
+
+void PhysicsWorld::RemoveFromGroup(uint32_t index) {
+    Slot& s = slots_[index];
+    if (s.layer < 0) return;
+    Group& g = groups_[s.layer];
+    uint32_t at = s.groupIndex;
+    uint32_t last = static_cast<uint32_t>(g.slots.size() - 1);
+    if (at != last) {
+        g.slots[at] = g.slots[last];
+        g.boxes[at] = g.boxes[last];
+        slots_[g.slots[at]].groupIndex = at;
+    }
+    g.slots.pop_back();
+    g.boxes.pop_back();
+    g.gridDirty = true;
+    if (g.slots.empty()) usedLayers_ &= ~(1u << s.layer);
+    s.layer = -1;
+}
+
+// ---- step 1: boxes -----------------------------------------------------------
+
+int PhysicsWorld::ValidLayer(Slot& s) {
+    int layer = s.object->Layer();
+    if (LayerInRange(layer)) return layer;
+    if (!s.warned) {
+        s.warned = true;
+        Log::Error("Collider on '" + s.object->Name() + "': layer " + std::to_string(layer) +
+                   " is outside 0..31; treated as layer 0");
+    }
+    return 0;
+}
+
+bool PhysicsWorld::BuildBox(Slot& s, OrientedBox& out, Vector3 center, Vector3 size) const {
+    if (size.x < 0 || size.y < 0 || size.z < 0) {
+        if (!s.warned) {
+            s.warned = true;
+            Log::Error("BoxCollider on '" + s.object->Name() +
+                       "': negative size; using its absolute value");
+        }
+        size = glm::abs(size);
+    }
+    out = OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, size);
+    return out.IsFinite();
+}
+
+void PhysicsWorld::RefreshSlot(uint32_t index) {
+    Slot& s = slots_[index];
+    // A destroyed object stays registered until the end of the frame; it
+    // leaves physics now, silently, like a disabled one.
+    s.present = !s.object->DestroyPending();
+    if (!s.present) {
+        RemoveFromGroup(index);
+        return;
+    }
+    Collider& c = *s.collider;
+    s.trigger = c.isTrigger;
+    Vector3 center, size;
+    c.Shape(center, size);
+    uint32_t version = s.transform->WorldVersion();
+    int layer = ValidLayer(s);
+    bool moved = s.fresh || version != s.worldVersion || center != s.center || size != s.size;
+    if (moved) {
+        s.fresh = false;
+        s.worldVersion = version;
+        s.center = center;
+        s.size = size;
+        s.finite = BuildBox(s, s.box, center, size);
+        if (!s.finite) {
+            if (!s.warned) {
+                s.warned = true;
+                Log::Error("Collider on '" + s.object->Name() +
+                           "': box is not finite (position, scale or size); left out until fixed");
+            }
+            RemoveFromGroup(index);
+            return;
+        }
+        s.axisAligned = s.box.IsAxisAligned();
+    }
+    if (!s.finite) return;
+    if (s.layer != layer) {
+        RemoveFromGroup(index);
+        AddToGroup(index, layer);
+    } else if (moved) {
+        Group& g = groups_[layer];
+        g.boxes[s.groupIndex] = s.box.Bounds();
+        g.gridDirty = true;
+    }
+}
+
+void PhysicsWorld::UpdateBoxes() {
+    for (uint32_t i = 0, n = static_cast<uint32_t>(slots_.size()); i < n; ++i)
+        if (slots_[i].collider) RefreshSlot(i);
+}
+
+// ---- step 2: pairs -----------------------------------------------------------
+
+void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
+    const Slot& sa = slots_[a];
+    const Slot& sb = slots_[b];
+    if (!sa.trigger && !sb.trigger) return;
+    if (sa.object == sb.object) return;  // an object's own colliders never meet
+    if (!(sa.axisAligned && sb.axisAligned) && !Overlaps(sa.box, sb.box)) return;
+    uint64_t key = ContactTable::Key(sa.serial, sb.serial);
+    bool aLow = sa.serial < sb.serial;
+    if (!contacts_.Insert(key, aLow ? a : b, aLow ? b : a)) return;
+    if (previous_.Contains(key)) return;
+    const Slot& lo = aLow ? sa : sb;
+    const Slot& hi = aLow ? sb : sa;
+    events_.push_back({key, lo.collider->Id(), hi.collider->Id(), true});
+}
+
+void PhysicsWorld::TestLayers(int small, int large) {
+    Group& gs = groups_[small];
+    Group& gl = groups_[large];
+    if (gs.gridDirty) {
+        gs.grid.Build(gs.boxes.data(), static_cast<uint32_t>(gs.boxes.size()));
+        gs.gridDirty = false;
+    }
+    const uint32_t n = static_cast<uint32_t>(gl.boxes.size());
+    if (small == large) {
+        for (uint32_t i = 0; i < n; ++i)
+            gs.grid.Query(gl.boxes[i], [&](uint32_t j) {
+                if (j > i) Candidate(gl.slots[i], gs.slots[j]);
+            });
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        gs.grid.Query(gl.boxes[i], [&](uint32_t j) { Candidate(gl.slots[i], gs.slots[j]); });
+}
+
+void PhysicsWorld::FindContacts() {
+    for (uint32_t rest = usedLayers_; rest;) {
+        int a = std::countr_zero(rest);
+        rest &= rest - 1;
+        // Layers b >= a that are in use and not ignored by a.
+        uint32_t partners = usedLayers_ & ~ignore_[a] & (~0u << a);
+        while (partners) {
+            int b = std::countr_zero(partners);
+            partners &= partners - 1;
+            bool aSmaller = groups_[a].slots.size() <= groups_[b].slots.size();
+            TestLayers(aSmaller ? a : b, aSmaller ? b : a);
+        }
+    }
+}
+
+// ---- step 3: exits -----------------------------------------------------------
+
+bool PhysicsWorld::Present(uint32_t slot, uint32_t serial) const {
+    const Slot& s = slots_[slot];
+    return s.collider && s.serial == serial && s.present;
+}
+
+void PhysicsWorld::CollectExits() {
+    for (const ContactTable::Entry& e : previous_.Entries()) {
+        if (contacts_.Contains(e.key)) continue;
+        uint32_t serialLo = static_cast<uint32_t>(e.key >> 32);
+        uint32_t serialHi = static_cast<uint32_t>(e.key);
+        // A collider that left (disabled, deactivated, destroyed) gets no exit.
+        if (!Present(e.slotLo, serialLo) || !Present(e.slotHi, serialHi)) continue;
+        events_.push_back({e.key, slots_[e.slotLo].collider->Id(),
+                           slots_[e.slotHi].collider->Id(), false});
+    }
+}
+
+// ---- step 4: callbacks -------------------------------------------------------
+
+bool PhysicsWorld::EventAlive(const Event& e, Collider*& lo, Collider*& hi) const {
+    lo = static_cast<Collider*>(Object::Resolve(e.lo));
+    hi = static_cast<Collider*>(Object::Resolve(e.hi));
+    if (!lo || !hi) return false;
+    // A new serial means it was disabled (and maybe enabled again) meanwhile.
+    if (lo->world_ != this || hi->world_ != this) return false;
+    if (lo->serial_ != uint32_t(e.key >> 32) || hi->serial_ != uint32_t(e.key)) return false;
+    return !lo->GetGameObject().DestroyPending() && !hi->GetGameObject().DestroyPending();
+}
+
+void PhysicsWorld::Send(const Event& e, bool toLo) {
+    Collider* lo;
+    Collider* hi;
+    if (!EventAlive(e, lo, hi)) return;
+    GameObject& target = (toLo ? lo : hi)->GetGameObject();
+    recipients_.clear();
+    for (const auto& c : target.Components())
+        if (c->IsActiveAndEnabled() && (c->CallbackMask() & callbacks::Trigger))
+            recipients_.push_back(c->Id());
+    // Ids, not pointers: a callback may destroy the next recipient.
+    for (size_t i = 0; i < recipients_.size(); ++i) {
+        if (!EventAlive(e, lo, hi)) return;
+        auto* c = static_cast<Component*>(Object::Resolve(recipients_[i]));
+        if (!c || !c->IsActiveAndEnabled()) continue;
+        Collider& other = toLo ? *hi : *lo;
+        if (e.enter)
+            c->OnTriggerEnter(other);
+        else
+            c->OnTriggerExit(other);
+    }
+}
+
+void PhysicsWorld::Dispatch() {
+    std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+        return x.enter != y.enter ? !x.enter : x.key < y.key;
+    });
+    for (size_t i = 0; i < events_.size(); ++i) {
+        Send(events_[i], true);
+        Send(events_[i], false);
+    }
+    events_.clear();
+}
+
+void PhysicsWorld::Step() {
+    if (stepping_) {
+        Log::Error("PhysicsWorld::Step called from inside a trigger callback; ignored");
+        return;
+    }
+    stepping_ = true;
+    events_.clear();
+    UpdateBoxes();
+    std::swap(contacts_, previous_);
+    contacts_.Clear();
+    FindContacts();
+    CollectExits();
+    Dispatch();
+    stepping_ = false;
+}
+
+// ---- inspection --------------------------------------------------------------
+
+void PhysicsWorld::GetContacts(std::vector<Pair>& out) const {
+    out.clear();
+    std::vector<ContactTable::Entry> sorted = contacts_.Entries();
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& x, const auto& y) { return x.key < y.key; });
+    for (const auto& e : sorted) {
+        if (!Present(e.slotLo, uint32_t(e.key >> 32)) || !Present(e.slotHi, uint32_t(e.key)))
+            continue;
+        out.emplace_back(slots_[e.slotLo].collider, slots_[e.slotHi].collider);
+    }
+}
+
+void PhysicsWorld::BruteForceContacts(std::vector<Pair>& out) const {
+    out.clear();
+    struct Item {
+        const Slot* slot;
+        OrientedBox box;
+        int layer;
+    };
+    std::vector<Item> items;
+    for (const Slot& s : slots_) {
+        if (!s.collider || s.object->DestroyPending()) continue;
+        Vector3 center, size;
+        s.collider->Shape(center, size);
+        Item it{&s, OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, glm::abs(size)),
+                s.object->Layer()};
+        if (!it.box.IsFinite()) continue;
+        if (!LayerInRange(it.layer)) it.layer = 0;
+        items.push_back(it);
+    }
+    std::sort(items.begin(), items.end(),
+              [](const Item& x, const Item& y) { return x.slot->serial < y.slot->serial; });
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            const Item& a = items[i];
+            const Item& b = items[j];
+            if ((ignore_[a.layer] >> b.layer) & 1u) continue;
+            if (!a.slot->collider->isTrigger && !b.slot->collider->isTrigger) continue;
+            if (a.slot->object == b.slot->object) continue;
+            if (Overlaps(a.box, b.box)) out.emplace_back(a.slot->collider, b.slot->collider);
+        }
+}
+
+}  // namespace engine

@@ -1,0 +1,128 @@
+#pragma once
+// The trigger world of one Runtime: which colliders touch, and the enter/exit
+// callbacks when that changes.
+//
+// Each fixed step (a FixedStep hook of the runtime):
+//  1. refresh the world box of colliders whose transform, shape or layer changed
+//  2. for every pair of layers that interact, query the smaller layer's grid
+//     with the larger layer's boxes (ignored layer pairs are never visited)
+//  3. compare with the previous step's contacts and queue enter/exit events
+//  4. dispatch the events, exits first, each group ordered by the colliders'
+//     registration numbers
+// Callbacks run only in step 4, never while the sets above are walked.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Aabb.h"
+#include "engine/physics/BroadPhaseGrid.h"
+#include "engine/physics/ContactTable.h"
+#include "engine/physics/OrientedBox.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Runtime;
+class Transform;
+
+class PhysicsWorld {
+public:
+    // The runtime's world, created and hooked into the fixed step on first call;
+    // it lives as long as the runtime.
+    static PhysicsWorld& Install(Runtime& runtime);
+    // The runtime's world, or null before Install.
+    static PhysicsWorld* Find(Runtime& runtime);
+
+    explicit PhysicsWorld(Runtime& runtime);  // use Install
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One step: find contacts, then send enter/exit. The runtime calls it each
+    // fixed step; tests may call it directly. Not from inside a trigger callback.
+    void Step();
+
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
+    // ---- inspection (tests, tools, benchmarks) ----
+    using Pair = std::pair<Collider*, Collider*>;
+    size_t ColliderCount() const { return liveCount_; }
+    size_t ContactCount() const { return contacts_.Size(); }
+    // The contacts found by the last step, each pair ordered by registration
+    // and the list sorted the same way.
+    void GetContacts(std::vector<Pair>& out) const;
+    // Every pair that touches now, from boxes rebuilt from scratch and tested
+    // all against all. The reference the fast path is checked against; slow.
+    void BruteForceContacts(std::vector<Pair>& out) const;
+
+    // Called by Collider.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+
+private:
+    struct Slot {
+        Collider* collider = nullptr;  // null: free
+        GameObject* object = nullptr;
+        Transform* transform = nullptr;
+        uint32_t serial = 0;
+        uint32_t worldVersion = 0;
+        Vector3 center{0, 0, 0};  // the shape the box was built from
+        Vector3 size{0, 0, 0};
+        OrientedBox box;
+        int layer = -1;            // group it sits in; -1: out of the broad phase
+        uint32_t groupIndex = 0;
+        bool fresh = true;         // box must be rebuilt
+        bool present = false;      // registered and not being destroyed
+        bool trigger = false;
+        bool axisAligned = false;
+        bool finite = false;       // the last built box is usable
+        bool warned = false;       // bad data was logged once already
+    };
+    struct Group {
+        std::vector<Aabb> boxes;        // dense, in step with `slots`
+        std::vector<uint32_t> slots;
+        BroadPhaseGrid grid;
+        bool gridDirty = true;
+    };
+    struct Event {
+        uint64_t key;
+        ObjectId lo, hi;  // the colliders, lower serial first
+        bool enter;
+    };
+
+    void UpdateBoxes();
+    void RefreshSlot(uint32_t index);
+    void AddToGroup(uint32_t index, int layer);
+    void RemoveFromGroup(uint32_t index);
+    void FindContacts();
+    void TestLayers(int small, int large);
+    void Candidate(uint32_t slotA, uint32_t slotB);
+    void CollectExits();
+    void Dispatch();
+    bool EventAlive(const Event& e, Collider*& lo, Collider*& hi) const;
+    void Send(const Event& e, bool toLo);
+    bool Present(uint32_t slot, uint32_t serial) const;
+    int ValidLayer(Slot& s);
+    bool BuildBox(Slot& s, OrientedBox& out, Vector3 center, Vector3 size) const;
+
+    Runtime& runtime_;
+    int hook_ = 0;
+    uint32_t ignore_[Physics::kLayerCount] = {};  // bit b of ignore_[a]: layers a, b ignore each other
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    size_t liveCount_ = 0;
+    uint32_t nextSerial_ = 1;
+    Group groups_[Physics::kLayerCount];
+    uint32_t usedLayers_ = 0;  // bit per layer with at least one box
+    ContactTable contacts_;      // this step
+    ContactTable previous_;      // last step
+    std::vector<Event> events_;
+    std::vector<ObjectId> recipients_;
+    bool stepping_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+// A warm world must not touch the heap per step, even with everything moving.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "PhysicsFixture.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsFixture, WarmStepsDoNotAllocate) {
+    Physics::IgnoreLayerCollision(3, 3);
+    std::vector<GameObject*> units;
+    for (int i = 0; i < 500; ++i)
+        units.push_back(Box("U", {.position = {float(i % 20), 0, float(i / 20)}, .trigger = false,
+                                  .layer = 3}));
+    for (int v = 0; v < 30; ++v) Box("V", {.position = {float(v % 5) * 4, 0, float(v) * 2}});
+    log.reserve(100000);
+    auto move = [&](float t) {
+        for (size_t i = 0; i < units.size(); ++i)
+            units[i]->GetTransform().SetPosition({float(i % 20), 0, float(i / 20) + t});
+    };
+    // Warm up over the whole path, twice (the jump back to the start is a
+    // step of its own), so every buffer reaches its size.
+    for (int pass = 0; pass < 2; ++pass)
+        for (int s = 0; s < 80; ++s) {
+            move(s * 0.5f);
+            world.Step();
+        }
+    long before = g_allocations.load();
+    size_t events = log.size();
+    for (int s = 0; s < 80; ++s) {
+        move(s * 0.5f);
+        world.Step();
+    }
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_GT(log.size(), events) << "the steps measured must have sent callbacks";
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,139 @@
+// The grid broad phase against brute force on randomised worlds: after every
+// step the contact sets must match, and the callbacks must be exactly the
+// difference between one step's set and the next.
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+
+#include "PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using PairSet = std::set<std::pair<uint64_t, uint64_t>>;
+
+uint64_t Key(const engine::Collider* c) { return uint64_t(c->Id().index) << 32 | c->Id().generation; }
+
+PairSet ToSet(const std::vector<PhysicsWorld::Pair>& pairs) {
+    PairSet s;
+    for (auto [a, b] : pairs) s.emplace(std::min(Key(a), Key(b)), std::max(Key(a), Key(b)));
+    return s;
+}
+
+// Records callbacks as pairs of collider keys (one collider per object here).
+class PairLog : public Component {
+public:
+    PairSet* entered = nullptr;
+    PairSet* exited = nullptr;
+    void OnTriggerEnter(engine::Collider& other) override { Note(entered, other); }
+    void OnTriggerExit(engine::Collider& other) override { Note(exited, other); }
+
+private:
+    void Note(PairSet* set, engine::Collider& other) {
+        uint64_t self = Key(GetComponent<BoxCollider>()), them = Key(&other);
+        set->emplace(std::min(self, them), std::max(self, them));
+    }
+};
+
+struct World {
+    explicit World(unsigned seed) : rng(seed) {}
+    std::mt19937 rng;
+    std::vector<GameObject*> parents, objects;
+    PairSet entered, exited;
+
+    float U(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    int I(int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); }
+
+    void Place(GameObject* go) {
+        Transform& t = go->GetTransform();
+        t.SetLocalPosition({U(-12, 12), U(-1, 1), U(-12, 12)});
+        if (I(0, 2) == 0) t.SetLocalEulerAngles({U(0, 360), U(0, 360), U(0, 360)});
+        if (I(0, 4) == 0) t.SetLocalScale({U(0.3f, 2), U(0.3f, 2), U(0.3f, 2)});
+    }
+    void Shape(BoxCollider& box) {
+        int kind = I(0, 9);
+        if (kind == 0) box.size = {U(8, 30), U(0.5f, 3), U(0.5f, 3)};  // spans many cells
+        else if (kind == 1) box.size = {U(0.5f, 3), 0, U(0.5f, 3)};     // flat
+        else box.size = {U(0.2f, 2.5f), U(0.2f, 2.5f), U(0.2f, 2.5f)};
+        box.center = {U(-0.5f, 0.5f), 0, U(-0.5f, 0.5f)};
+        box.isTrigger = I(0, 3) != 0;
+    }
+    void Build(int count) {
+        for (int p = 0; p < 4; ++p) {
+            GameObject* parent = GameObject::Create("P" + std::to_string(p));
+            Place(parent);
+            parents.push_back(parent);
+        }
+        for (int i = 0; i < count; ++i) {
+            Transform* parent = I(0, 2) == 0 ? &parents[I(0, 3)]->GetTransform() : nullptr;
+            GameObject* go = GameObject::Create("O" + std::to_string(i), parent);
+            go->SetLayer(I(0, 5));
+            Place(go);
+            Shape(*go->AddComponent<BoxCollider>());
+            auto* log = go->AddComponent<PairLog>();
+            log->entered = &entered;
+            log->exited = &exited;
+            objects.push_back(go);
+        }
+        for (int k = 0; k < 6; ++k) Physics::IgnoreLayerCollision(I(0, 5), I(0, 5));
+    }
+    void Stir() {
+        for (GameObject* go : objects) {
+            int roll = I(0, 19);
+            if (roll < 4) Place(go);
+            else if (roll == 4) go->SetLayer(I(0, 5));
+            else if (roll == 5) go->SetActive(!go->ActiveSelf());
+            else if (roll == 6) {
+                auto* box = go->GetComponent<BoxCollider>();
+                box->SetEnabled(!box->Enabled());
+            } else if (roll == 7) Shape(*go->GetComponent<BoxCollider>());
+        }
+        Place(parents[I(0, 3)]);
+        if (I(0, 1)) Physics::IgnoreLayerCollision(I(0, 5), I(0, 5), I(0, 1));
+    }
+};
+
+class AgainstBruteForce : public PhysicsFixture, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(AgainstBruteForce, ContactsAndCallbacksMatchOnRandomWorlds) {
+    World w(GetParam());
+    w.Build(400);
+    std::vector<PhysicsWorld::Pair> fast, slow;
+    PairSet before;
+    size_t seen = 0;
+    for (int round = 0; round < 12; ++round) {
+        if (round) w.Stir();
+        // Colliders that leave between steps drop out of `before` silently.
+        PairSet stillThere;
+        for (auto p : before) {
+            auto live = [&](uint64_t k) {
+                auto* c = static_cast<engine::Collider*>(Object::Resolve({uint32_t(k >> 32), uint32_t(k)}));
+                return c && c->Registered();
+            };
+            if (live(p.first) && live(p.second)) stillThere.insert(p);
+        }
+        w.entered.clear();
+        w.exited.clear();
+        world.Step();
+        world.GetContacts(fast);
+        world.BruteForceContacts(slow);
+        PairSet now = ToSet(fast);
+        ASSERT_EQ(now, ToSet(slow)) << "seed " << GetParam() << " round " << round;
+        PairSet enters, exits;
+        std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
+                            std::inserter(enters, enters.end()));
+        std::set_difference(stillThere.begin(), stillThere.end(), now.begin(), now.end(),
+                            std::inserter(exits, exits.end()));
+        EXPECT_EQ(w.entered, enters) << "round " << round;
+        EXPECT_EQ(w.exited, exits) << "round " << round;
+        seen += now.size();
+        before = now;
+    }
+    EXPECT_GT(seen, 200u) << "the worlds should be crowded enough to test something";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AgainstBruteForce, ::testing::Values(7u, 8u, 2024u, 31337u, 4242u));
+
+}  // namespace
+}  // namespace physics_test
