@@ -36,8 +36,12 @@ function(stampede_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                         stampede_warnings)
   target_compile_definitions(${name} PRIVATE STAMPEDE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Discovery at test time loses list separators inside PROPERTIES, so the
+  # labels travel as one ("engine:core"); `ctest -L` matches by regex, so
+  # `-L core` and `-L engine` both find it.
+  string(REPLACE ";" ":" _labels "${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "STAMPEDE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "STAMPEDE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
 endfunction()
 
 if(STAMPEDE_BENCH)

@@ -87,10 +87,9 @@ public:
     template <class T>
     T& SetService(std::unique_ptr<T> service) {
         T& ref = *service;
-        services_[std::type_index(typeid(T))] =
-            std::unique_ptr<void, void (*)(void*)>(service.release(), [](void* p) {
-                delete static_cast<T*>(p);
-            });
+        services_.insert_or_assign(std::type_index(typeid(T)),
+                                   std::unique_ptr<void, void (*)(void*)>(
+                                       service.release(), [](void* p) { delete static_cast<T*>(p); }));
         serviceOrder_.push_back(std::type_index(typeid(T)));
         return ref;
     }
