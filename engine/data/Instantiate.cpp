@@ -1,0 +1,114 @@
+#include "engine/data/Instantiate.h"
+
+#include <typeindex>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/FieldCopier.h"
+#include "engine/data/JsonValues.h"
+
+namespace engine {
+
+namespace {
+
+struct CopyJob {
+    IdRemap remap;
+    std::vector<std::pair<Component*, Component*>> components;  // original, copy
+};
+
+void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
+    const ComponentRegistry& registry = ComponentRegistry::Instance();
+    GameObject* dst = scene.CreateObject(src.Name(), parent);
+    job.remap.Add(src.Id(), dst->Id());
+    job.remap.Add(src.GetTransform().Id(), dst->GetTransform().Id());
+    dst->SetTag(src.Tag());
+    dst->SetLayer(src.Layer());
+    dst->SetHidden(src.Hidden());
+    const Transform& st = src.GetTransform();
+    Transform& dt = dst->GetTransform();
+    dt.SetLocalPosition(st.LocalPosition());
+    dt.SetLocalRotation(st.LocalRotation());
+    dt.SetLocalScale(st.LocalScale());
+
+    for (const auto& owned : src.Components()) {
+        Component& c = *owned;
+        if (&c == &st) continue;
+        const ComponentRegistry::Entry* e = registry.FindByType(std::type_index(typeid(c)));
+        if (!e) {
+            Log::Error("Instantiate: '" + src.Name() + "' has a " + Demangle(typeid(c).name()) +
+                       ", which is not a registered component class; the copy goes without it");
+            job.remap.Add(c.Id(), ObjectId{});  // never leave a copy pointing into the original
+            continue;
+        }
+        Component* copy = dst->AddComponent(e->make(), e->mask, e->order);
+        copy->SetEnabled(c.Enabled());
+        job.remap.Add(c.Id(), copy->Id());
+        job.components.emplace_back(&c, copy);
+    }
+    for (Transform* child : st.Children()) {
+        const GameObject& cg = child->GetGameObject();
+        if (cg.DestroyPending()) continue;
+        CopyTree(cg, scene, &dt, job);
+    }
+    dst->SetActive(src.ActiveSelf());
+}
+
+GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent, const Vector3* position,
+                 const Quaternion* rotation, CopyJob& job) {
+    Runtime& rt = Runtime::Current();
+    rt.BeginBatch();
+    CopyTree(original, scene, parent, job);
+    job.remap.Seal();
+    auto* root = static_cast<GameObject*>(Object::Resolve(job.remap.Map(original.Id())));
+    // Fields after the whole tree exists, so inner references have somewhere to point.
+    static FieldCopier copier;
+    for (auto& [from, to] : job.components)
+        if (!copier.Copy(*from, *to, job.remap))
+            Log::Error("Instantiate: the fields of " + std::string(from->TypeName()) + " on '" +
+                       from->GetGameObject().Name() + "' did not copy cleanly");
+    if (root && position) root->GetTransform().SetPosition(*position);
+    if (root && rotation) root->GetTransform().SetRotation(*rotation);
+    rt.EndBatch();
+    return root;
+}
+
+Scene& SceneFor(Transform*& parent) {
+    if (parent && parent->GetGameObject().GetScene()) return *parent->GetGameObject().GetScene();
+    parent = nullptr;
+    return Runtime::Current().TargetScene();
+}
+
+}  // namespace
+
+GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transform* parent) {
+    CopyJob job;
+    return Copy(original, scene, parent, nullptr, nullptr, job);
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    Scene& scene = SceneFor(parent);
+    CopyJob job;
+    return Copy(original, scene, parent, nullptr, nullptr, job);
+}
+
+GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    Scene& scene = SceneFor(parent);
+    CopyJob job;
+    return Copy(original, scene, parent, &position, &rotation, job);
+}
+
+namespace detail {
+Component* InstantiateComponent(const Component& original, Transform* parent) {
+    Scene& scene = SceneFor(parent);
+    CopyJob job;
+    Copy(original.GetGameObject(), scene, parent, nullptr, nullptr, job);
+    ObjectId copy;
+    if (!job.remap.Find(original.Id(), copy)) return nullptr;
+    return static_cast<Component*>(Object::Resolve(copy));
+}
+}  // namespace detail
+
+}  // namespace engine

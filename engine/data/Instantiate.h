@@ -1,0 +1,44 @@
+#pragma once
+// Deep copies of object trees: templates from Resources::Load or live objects.
+//
+// A copy keeps: names, tags, layers, active flags, hidden flags, local
+// position/rotation/scale (exactly), every component with its enabled flag
+// and every listed field. References to objects inside the copied tree point
+// at their copies; references to anything outside are kept as they are.
+// A copy drops: whatever a component holds outside its field list (it gets
+// its constructor's value), routines, children and components already
+// marked for destruction, and components of classes that are not registered
+// (logged as an error). The copy is made in one Runtime batch: no Awake runs
+// until the whole tree and its fields are in place.
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Scene;
+
+// Under `parent` (keeping the original's local values) or as a root of the
+// active scene.
+GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+// Placed at a world position and rotation.
+GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent = nullptr);
+// Into a given scene (the loaders build scenes and templates this way).
+GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transform* parent);
+
+// Copies the object holding `original` and returns the copy's matching component.
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, Transform* parent = nullptr);
+
+namespace detail {
+Component* InstantiateComponent(const Component& original, Transform* parent);
+}
+
+template <class T>
+    requires std::is_base_of_v<Component, T>
+T* Instantiate(const T& original, Transform* parent) {
+    return static_cast<T*>(detail::InstantiateComponent(original, parent));
+}
+
+}  // namespace engine

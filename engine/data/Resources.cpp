@@ -1,0 +1,114 @@
+#include "engine/data/Resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "engine/core/Log.h"
+#include "engine/data/PrefabLibrary.h"
+
+#if defined(__linux__)
+#include <unistd.h>
+#endif
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_rootMutex;
+std::string g_root;
+
+std::string ExeDir() {
+#if defined(__linux__)
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        buf[n] = 0;
+        return fs::path(buf).parent_path().string();
+    }
+#endif
+    return {};
+}
+
+std::string FallbackRoot() {
+    std::error_code ec;
+    std::string exe = ExeDir();
+    if (!exe.empty()) {
+        for (const char* rel : {"../../assets", "../assets", "assets"}) {
+            fs::path p = fs::path(exe) / rel;
+            if (fs::is_directory(p, ec)) return fs::weakly_canonical(p, ec).string();
+        }
+    }
+    return "assets";
+}
+
+}  // namespace
+
+void Resources::SetRoot(std::string folder) {
+    std::lock_guard lock(g_rootMutex);
+    g_root = std::move(folder);
+}
+
+std::string Resources::Root() {
+    if (const char* env = std::getenv("STAMPEDE_ASSETS"); env && *env) return env;
+    {
+        std::lock_guard lock(g_rootMutex);
+        if (!g_root.empty()) return g_root;
+    }
+    static const std::string fallback = FallbackRoot();
+    return fallback;
+}
+
+bool Resources::IsSafeName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        std::string_view seg =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (seg.empty() || seg == "." || seg == "..") return false;
+        for (char c : seg) {
+            unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 || c == '\\' || c == ':' || u == 0x7f) return false;
+        }
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::string Resources::FilePath(std::string_view folder, std::string_view name,
+                                std::string_view extension, std::string& error) {
+    if (!IsSafeName(name)) {
+        error = "'" + std::string(name) +
+                "' is not a valid asset name (use relative names of plain folder and file names; "
+                "no '..', '\\', ':' or leading '/')";
+        return {};
+    }
+    std::string path = Root();
+    path += '/';
+    path += folder;
+    path += '/';
+    path += name;
+    path += extension;
+    return path;
+}
+
+GameObject* Resources::Load(std::string_view name, std::string& error) {
+    return PrefabLibrary::Current().Load(name, error);
+}
+
+GameObject* Resources::Load(std::string_view name) {
+    std::string error;
+    GameObject* root = Load(name, error);
+    if (!root) Log::Error("Cannot load prefab '" + std::string(name) + "': " + error);
+    return root;
+}
+
+std::string Resources::PrefabName(const GameObject& object) {
+    return PrefabLibrary::Current().NameOf(object);
+}
+
+}  // namespace engine
