@@ -1,0 +1,160 @@
+#include "game/session/GameManager.h"
+
+#include <algorithm>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/render/Renderers.h"
+#include "engine/tween/TweenManager.h"
+#include "game/core/YieldInstructionCache.h"
+#include "game/session/KeyStore.h"
+#include "game/session/PlayerPrefs.h"
+#include "game/session/UpgradePrices.h"
+
+namespace game {
+
+STAMPEDE_REGISTER_COMPONENT(GameManager)
+
+GameManager::GameManager()
+    : TeamSizeUpgradeCost(UpgradePrices::TeamSize()), incomeUpgradeCost(UpgradePrices::Income()) {}
+
+void GameManager::Fields(engine::FieldVisitor& v) {
+    v.Field("canvas", canvas);
+    v.Field("mainMenu", mainMenu);
+    v.Field("Road", Road);
+    v.Field("skyBoxes", skyBoxes);
+    v.Field("cardTable", cardTable);
+    v.Field("reviewPanel", reviewPanel);
+    v.Field("Coin", Coin);
+    v.Field("TempCoin", TempCoin);
+    v.Field("IncomeUpgradeCount", IncomeUpgradeCount);
+    v.Field("Stage", Stage);
+    v.Field("WallCount", WallCount);
+    v.Field("Speed", Speed);
+    v.Field("State", State);
+    v.Field("Finish", Finish);
+    v.Field("isConnected", isConnected);
+    v.Field("TeamSizeUpgradeCost", TeamSizeUpgradeCost);
+    v.Field("incomeUpgradeCost", incomeUpgradeCost);
+}
+
+void GameManager::Awake() {
+    Stage = PlayerPrefs::HasKey(KeyStore::StageKey) ? PlayerPrefs::GetInt(KeyStore::StageKey) : 1;
+    IncomeUpgradeCount = PlayerPrefs::HasKey(KeyStore::IncomeUpgradeKey)
+                             ? PlayerPrefs::GetInt(KeyStore::IncomeUpgradeKey)
+                             : 0;
+    Coin = PlayerPrefs::HasKey(KeyStore::CoinKey) ? PlayerPrefs::GetInt(KeyStore::CoinKey) : 0;
+    engine::Time::SetTargetFrameRate(60);
+    // Analytics dependency check: wired to engine/sdk's AnalyticsSdk when it lands.
+}
+
+void GameManager::Start() {
+    ShowReviewInvitation();
+    // Coin label refresh (UIManager::CoinTextUpdate) is added with the HUD.
+    ChooseSkybox();
+    if (cardTable)
+        cardTable->LoadData();
+    else
+        engine::Log::Error("GameManager: no cardTable is set in the scene");
+}
+
+void GameManager::ShowReviewInvitation() {
+    if (Stage != 3 && Stage != 7) return;
+    if (PlayerPrefs::GetBool(KeyStore::IsReviewKey, false)) return;
+    const std::string key = KeyStore::StageReviewKey(Stage);
+    if (PlayerPrefs::GetBool(key, false)) return;
+    // Recording the invitation without showing it would lose it for good.
+    engine::GameObject* panel = reviewPanel.Get();
+    if (!panel) {
+        engine::Log::Error("GameManager: no reviewPanel is set in the scene; the review "
+                           "invitation of stage " + std::to_string(Stage) + " is not shown");
+        return;
+    }
+    panel->SetActive(true);
+    PlayerPrefs::SetBool(key, true);
+}
+
+int GameManager::SkyboxIndexForDraw(float r) {
+    if (r < 0.8f) return 0;
+    if (r < 0.9f) return 1;
+    return 2;
+}
+
+int GameManager::GetRandomIndexBasedOnProbability() const {
+    return SkyboxIndexForDraw(engine::Random::Value());
+}
+
+void GameManager::ChooseSkybox() {
+    if (skyBoxes.empty()) return;
+    // A scene with fewer than three entries uses its last one for the rarer draws.
+    size_t index = std::min<size_t>(static_cast<size_t>(GetRandomIndexBasedOnProbability()),
+                                    skyBoxes.size() - 1);
+    if (skyBoxes[index]) engine::RenderSettings::skybox = skyBoxes[index];
+}
+
+void GameManager::Update() {
+    if (!State || !isConnected) return;
+    engine::Transform* road = Road.Get();
+    if (!road) return;
+    // Along the road's own forward axis, so a turned road still slides along itself.
+    engine::Vector3 step(0, 0, engine::Time::DeltaTime() * -Speed);
+    road->SetPosition(road->Position() + road->TransformDirection(step));
+}
+
+void GameManager::GameStart() {
+    State = true;
+    // chibiTweener->StartRunningAnimation() is added with the crowd model tweens.
+    if (engine::GameObject* menu = mainMenu.Get()) menu->SetActive(false);
+    Speed = kRunSpeed;
+}
+
+void GameManager::OpenCanvas() {
+    if (engine::GameObject* c = canvas.Get()) c->SetActive(true);
+}
+
+void GameManager::FinishView() {
+    Speed = kFinishSpeed;
+    // cameraController->SetFinishView() is added with the camera.
+}
+
+void GameManager::ReStart() {
+    engine::TweenManager::Default().KillAll();
+    // No collector to run here: objects are freed as their scene unloads.
+    StartRoutine(RestartRoutine());
+}
+
+engine::Routine GameManager::RestartRoutine() {
+    co_await YieldInstructionCache::WaitForEndOfFrame;
+    engine::Runtime::Current().Scenes().LoadScene(kGameScene);
+}
+
+void GameManager::UpgradeIncome() {
+    ++IncomeUpgradeCount;
+    PlayerPrefs::SetInt(KeyStore::IncomeUpgradeKey, IncomeUpgradeCount);
+}
+
+void GameManager::GetCoin() {
+    Coin += TempCoin;
+    PlayerPrefs::SetInt(KeyStore::CoinKey, Coin);
+}
+
+int GameManager::GetCardDataCount() const {
+    return cardTable ? static_cast<int>(cardTable->CardList().size()) : 0;
+}
+
+CardData& GameManager::GetCardData(int _index) {
+    if (!cardTable || cardTable->CardList().empty()) {
+        // Loaded tables are never empty; this only guards a scene without one.
+        static CardData empty{std::vector<Card>(kCardGradeCount)};
+        engine::Log::Error("GameManager: no card table; GetCardData returns an empty card");
+        return empty;
+    }
+    auto list = cardTable->CardList();
+    int last = static_cast<int>(list.size()) - 1;
+    return list[static_cast<size_t>(std::clamp(_index, 0, last))];
+}
+
+}  // namespace game
