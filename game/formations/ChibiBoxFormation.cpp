@@ -5,6 +5,8 @@
 
 #include "engine/core/FieldVisitor.h"
 
+namespace game {
+
 PointSequence ChibiBoxFormation::EvaluatePoints() const {
     return PointSequence(Id(), [this] { return Walk(); });
 }
@@ -38,3 +40,7 @@ PointSequence::Generator ChibiBoxFormation::Walk() const {
         }
     }
 }
+
+}  // namespace game
+
+STAMPEDE_REGISTER_COMPONENT(game::ChibiBoxFormation)

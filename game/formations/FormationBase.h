@@ -7,11 +7,13 @@
 #include "engine/core/Math.h"
 #include "game/formations/PointSequence.h"
 
+namespace game {
+
 class FormationBase : public engine::Component {
 public:
     // Scene settings (names as the scene files write them).
-    float _noise = 0;    // jitter sampling frequency; 0 gives every point the same offset
-    float Spread = 1.0f; // scale; each layout decides what it scales
+    float _noise = 0;     // jitter sampling frequency; 0 gives every point the same offset
+    float Spread = 1.0f;  // scale; each layout decides what it scales
 
     // Lazy and restartable; see PointSequence.
     virtual PointSequence EvaluatePoints() const = 0;
@@ -24,3 +26,5 @@ public:
 protected:
     FormationBase() = default;
 };
+
+}  // namespace game

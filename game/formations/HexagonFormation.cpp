@@ -6,6 +6,8 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 
+namespace game {
+
 PointSequence HexagonFormation::EvaluatePoints() const {
     return PointSequence(Id(), [this] { return Walk(); });
 }
@@ -83,8 +85,9 @@ std::vector<engine::Vector3> HexagonFormation::QueueExtraUnits(int unitCount,
     std::vector<engine::Vector3> points =
         GenerateHexagonFormation(CalculateHexagonLayer(unitsInLayer));
     if (points.empty()) {
-        engine::Log::Error("HexagonFormation: no ring point to queue extra units from (_unitCount " +
-                           std::to_string(_unitCount) + ")");
+        engine::Log::Error(
+            "HexagonFormation: no ring point to queue extra units from (_unitCount " +
+            std::to_string(_unitCount) + ")");
         return points;
     }
     engine::Vector3 last = points.back();
@@ -94,3 +97,7 @@ std::vector<engine::Vector3> HexagonFormation::QueueExtraUnits(int unitCount,
     }
     return points;
 }
+
+}  // namespace game
+
+STAMPEDE_REGISTER_COMPONENT(game::HexagonFormation)

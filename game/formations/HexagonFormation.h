@@ -6,25 +6,32 @@
 #include <array>
 #include <vector>
 
+#include "engine/data/ComponentRegistry.h"
 #include "game/formations/FormationBase.h"
+
+namespace game {
 
 class HexagonFormation : public FormationBase {
 public:
-    int _unitCount = 20;          // units the formation is asked to hold
-    float _hexagonSpacing = 1.0f; // distance between neighbouring points
+    STAMPEDE_COMPONENT(HexagonFormation)
+
+    int _unitCount = 20;           // units the formation is asked to hold
+    float _hexagonSpacing = 1.0f;  // distance between neighbouring points
 
     // The ring walk's directions, in walking order.
     static constexpr std::array<engine::Vector3, 6> kDirections = {
-        engine::Vector3(1, 0, 0),          engine::Vector3(0.5f, 0, 0.8660254f),
-        engine::Vector3(-0.5f, 0, 0.8660254f), engine::Vector3(-1, 0, 0),
-        engine::Vector3(-0.5f, 0, -0.8660254f), engine::Vector3(0.5f, 0, -0.8660254f)};
+        engine::Vector3(1, 0, 0),
+        engine::Vector3(0.5f, 0, 0.8660254f),
+        engine::Vector3(-0.5f, 0, 0.8660254f),
+        engine::Vector3(-1, 0, 0),
+        engine::Vector3(-0.5f, 0, -0.8660254f),
+        engine::Vector3(0.5f, 0, -0.8660254f)};
 
     // Builds the ring list when the first point is read; here Spread scales only
     // the jitter, never the spacing.
     PointSequence EvaluatePoints() const override;
 
     void Fields(engine::FieldVisitor& visitor) override;
-    const char* TypeName() const override { return "HexagonFormation"; }
 
     // The helpers below are public so tests can reach them; game code uses
     // EvaluatePoints only.
@@ -47,3 +54,5 @@ public:
 private:
     PointSequence::Generator Walk() const;
 };
+
+}  // namespace game

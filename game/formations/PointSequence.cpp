@@ -1,5 +1,7 @@
 #include "game/formations/PointSequence.h"
 
+namespace game {
+
 PointSequence::Generator& PointSequence::Generator::operator=(Generator&& o) noexcept {
     if (this != &o) {
         if (handle_) handle_.destroy();
@@ -46,3 +48,5 @@ std::vector<engine::Vector3> PointSequence::ToVector() const {
     for (const engine::Vector3& p : *this) points.push_back(p);
     return points;
 }
+
+}  // namespace game

@@ -19,6 +19,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+namespace game {
+
 class PointSequence {
 public:
     // What a layout writes its loop as: a coroutine that co_yields each point.
@@ -99,3 +101,5 @@ private:
     engine::ObjectId owner_;
     Factory make_;
 };
+
+}  // namespace game

@@ -15,6 +15,7 @@
 #include "tests/formations/FieldNames.h"
 
 using engine::Vector3;
+using namespace game;
 
 namespace {
 
@@ -22,7 +23,9 @@ constexpr float kEps = 1e-5f;
 constexpr float kH = 0.8660254f;  // sin 60 degrees
 
 // The jitter every point gets when _noise is 0.
-float OriginNoise() { return engine::math::PerlinNoise(0, 0); }
+float OriginNoise() {
+    return engine::math::PerlinNoise(0, 0);
+}
 
 void ExpectNear(const Vector3& expected, const Vector3& actual, const std::string& where) {
     EXPECT_NEAR(expected.x, actual.x, kEps) << where;
@@ -33,7 +36,7 @@ void ExpectNear(const Vector3& expected, const Vector3& actual, const std::strin
 std::unique_ptr<ChibiBoxFormation> Box(int count, bool hollow = false, float nthOffset = 0,
                                        float spread = 1) {
     auto box = std::make_unique<ChibiBoxFormation>();
-    box->UnitCount(count);
+    box->SetUnitCount(count);
     box->_hollow = hollow;
     box->_nthOffset = nthOffset;
     box->Spread = spread;
@@ -49,14 +52,27 @@ std::unique_ptr<HexagonFormation> Hexagon(int count, float spacing = 1, float sp
 }
 
 // Rings 1 to 3 with spacing 1, in walking order.
-const std::vector<Vector3> kRings3 = {
-    {0, 0, 0},
-    // ring 2
-    {0.5f, 0, -kH}, {1, 0, 0}, {0.5f, 0, kH}, {-0.5f, 0, kH}, {-1, 0, 0}, {-0.5f, 0, -kH},
-    // ring 3, from the corner (-1, 0, -2h) round and back onto it
-    {0, 0, -2 * kH}, {1, 0, -2 * kH}, {1.5f, 0, -kH}, {2, 0, 0}, {1.5f, 0, kH}, {1, 0, 2 * kH},
-    {0, 0, 2 * kH}, {-1, 0, 2 * kH}, {-1.5f, 0, kH}, {-2, 0, 0}, {-1.5f, 0, -kH},
-    {-1, 0, -2 * kH}};
+const std::vector<Vector3> kRings3 = {{0, 0, 0},
+                                      // ring 2
+                                      {0.5f, 0, -kH},
+                                      {1, 0, 0},
+                                      {0.5f, 0, kH},
+                                      {-0.5f, 0, kH},
+                                      {-1, 0, 0},
+                                      {-0.5f, 0, -kH},
+                                      // ring 3, from the corner (-1, 0, -2h) round and back onto it
+                                      {0, 0, -2 * kH},
+                                      {1, 0, -2 * kH},
+                                      {1.5f, 0, -kH},
+                                      {2, 0, 0},
+                                      {1.5f, 0, kH},
+                                      {1, 0, 2 * kH},
+                                      {0, 0, 2 * kH},
+                                      {-1, 0, 2 * kH},
+                                      {-1.5f, 0, kH},
+                                      {-2, 0, 0},
+                                      {-1.5f, 0, -kH},
+                                      {-1, 0, -2 * kH}};
 
 std::vector<Vector3> First(size_t n, std::vector<Vector3> points = kRings3) {
     points.resize(n);
@@ -77,7 +93,9 @@ struct LayoutCase {
     float jitterScale = 1;          // applied to the jitter alone (hexagon Spread)
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LayoutTable : public testing::TestWithParam<LayoutCase> {};
 
@@ -108,8 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                    5},
         LayoutCase{"Box9HollowSkipsCentre",
                    [] { return Box(9, true); },
-                   {{-1.5f, 0, -1.5f}, {-1.5f, 0, -0.5f}, {-1.5f, 0, 0.5f}, {-0.5f, 0, -1.5f},
-                    {-0.5f, 0, 0.5f}, {0.5f, 0, -1.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+                   {{-1.5f, 0, -1.5f},
+                    {-1.5f, 0, -0.5f},
+                    {-1.5f, 0, 0.5f},
+                    {-0.5f, 0, -1.5f},
+                    {-0.5f, 0, 0.5f},
+                    {0.5f, 0, -1.5f},
+                    {0.5f, 0, -0.5f},
+                    {0.5f, 0, 0.5f}},
                    8},
         LayoutCase{"Box4OddRowShifted",
                    [] { return Box(4, false, 0.5f); },
@@ -196,7 +220,7 @@ TEST(FormationTraversal, EachTraversalStartsOverAndReadsSettingsAsItGoes) {
     ++it;
     ExpectNear(Vector3(0 + n, 0, -1 + n) * 2.0f, *it, "first traversal, point 2");
 
-    box->UnitCount(1);  // the count bound is read live too
+    box->SetUnitCount(1);  // the count bound is read live too
     ++it;
     EXPECT_TRUE(it == points.end());
 }
@@ -239,8 +263,8 @@ TEST(FormationTraversal, EmptySequenceHasNoPoints) {
 TEST(HexagonRings, RingCountIsTheSmallestThatHolds) {
     const struct {
         int units, rings;
-    } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {7, 2}, {8, 3}, {19, 3},
-                 {20, 4}, {37, 4}, {38, 5}, {61, 5}, {91, 6}};
+    } cases[] = {{-5, 1}, {0, 1},  {1, 1},  {2, 2},  {7, 2},  {8, 3},
+                 {19, 3}, {20, 4}, {37, 4}, {38, 5}, {61, 5}, {91, 6}};
     for (const auto& c : cases) {
         EXPECT_EQ(HexagonFormation::CalculateHexagonLayer(c.units), c.rings) << c.units;
     }
@@ -295,7 +319,8 @@ TEST(FormationFields, ListTheSceneNames) {
     using Names = std::vector<std::string>;
     ChibiBoxFormation box;
     HexagonFormation hex;
-    EXPECT_EQ(FieldNames::Of(box), (Names{"_noise", "Spread", "_unitCount", "_hollow", "_nthOffset"}));
+    EXPECT_EQ(FieldNames::Of(box),
+              (Names{"_noise", "Spread", "_unitCount", "_hollow", "_nthOffset"}));
     EXPECT_EQ(FieldNames::Of(hex), (Names{"_noise", "Spread", "_unitCount", "_hexagonSpacing"}));
 }
 
