@@ -46,7 +46,10 @@ using engine::Ease;
 using engine::LoopType;
 using engine::TweenManager;
 
-constexpr int kTweens = 10000;
+#ifndef KTWEENS
+#define KTWEENS 10000
+#endif
+constexpr int kTweens = KTWEENS;  // -DKTWEENS=1000 to see the cost with everything in cache
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int32_t kFrameMs = 16;
 
@@ -54,13 +57,17 @@ constexpr int32_t kFrameMs = 16;
 // float written per tween per frame, restarted when it ends.
 float Duration(int i) { return 0.8f + static_cast<float>(i % 200) * 0.01f; }
 
+// field: the tween writes the float in place, as tweeny's caller does with
+// the value it returns; otherwise through a getter/setter pair (a call each).
 struct OurWorkload {
     TweenManager tm;
     std::vector<float> values = std::vector<float>(kTweens, 0.0f);
-    OurWorkload() {
+    explicit OurWorkload(bool field) {
         for (int i = 0; i < kTweens; ++i) {
             float* v = &values[i];
-            tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f, Duration(i))
+            (field ? tm.To(v, 100.0f, Duration(i))
+                   : tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f,
+                                  Duration(i)))
                 .SetEase(Ease::OutQuad)
                 .SetLoops(-1, LoopType::Restart);
         }
@@ -102,11 +109,17 @@ void RunFrames(benchmark::State& state, W& w) {
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_FloatTweens_Ours(benchmark::State& state) {
-    auto w = std::make_unique<OurWorkload>();
+void BM_FloatTweens_OursField(benchmark::State& state) {
+    auto w = std::make_unique<OurWorkload>(true);
     RunFrames(state, *w);
 }
-BENCHMARK(BM_FloatTweens_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatTweens_OursField)->Unit(benchmark::kMicrosecond);
+
+void BM_FloatTweens_OursSetter(benchmark::State& state) {
+    auto w = std::make_unique<OurWorkload>(false);
+    RunFrames(state, *w);
+}
+BENCHMARK(BM_FloatTweens_OursSetter)->Unit(benchmark::kMicrosecond);
 
 void BM_FloatTweens_Tweeny(benchmark::State& state) {
     auto w = std::make_unique<TweenyWorkload>();
@@ -117,29 +130,32 @@ BENCHMARK(BM_FloatTweens_Tweeny)->Unit(benchmark::kMicrosecond);
 // Both workloads timed in alternating blocks of frames in one run, so clock
 // and cache conditions are shared; reports each cost and the ratio.
 void BM_FloatTweens_SideBySide(benchmark::State& state) {
-    auto ours = std::make_unique<OurWorkload>();
+    auto field = std::make_unique<OurWorkload>(true);
+    auto setter = std::make_unique<OurWorkload>(false);
     auto peer = std::make_unique<TweenyWorkload>();
     using Clock = std::chrono::steady_clock;
-    double oursNs = 0, peerNs = 0;
+    double fieldNs = 0, setterNs = 0, peerNs = 0;
     int64_t frames = 0;
+    auto timed = [](auto& w) {
+        auto a = Clock::now();
+        w.Frame();
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double, std::nano>(Clock::now() - a).count();
+    };
     for (auto _ : state) {
         for (int f = 0; f < 10; ++f) {
-            auto a = Clock::now();
-            ours->Frame();
-            benchmark::ClobberMemory();
-            auto b = Clock::now();
-            peer->Frame();
-            benchmark::ClobberMemory();
-            auto c = Clock::now();
-            oursNs += std::chrono::duration<double, std::nano>(b - a).count();
-            peerNs += std::chrono::duration<double, std::nano>(c - b).count();
+            fieldNs += timed(*field);
+            setterNs += timed(*setter);
+            peerNs += timed(*peer);
         }
         frames += 10;
     }
     const double per = static_cast<double>(frames) * kTweens;
-    state.counters["ours_ns_per_tween"] = oursNs / per;
-    state.counters["tweeny_ns_per_tween"] = peerNs / per;
-    state.counters["tweeny_over_ours"] = peerNs / oursNs;
+    state.counters["field_ns"] = fieldNs / per;
+    state.counters["setter_ns"] = setterNs / per;
+    state.counters["tweeny_ns"] = peerNs / per;
+    state.counters["tweeny_over_field"] = peerNs / fieldNs;
+    state.counters["tweeny_over_setter"] = peerNs / setterNs;
 }
 BENCHMARK(BM_FloatTweens_SideBySide)->Unit(benchmark::kMillisecond);
 
@@ -185,7 +201,7 @@ BENCHMARK(BM_TransformWorldPosition)->Unit(benchmark::kMicrosecond);
 // A game-like frame on a warm pool: the 10,000 running tweens, plus short
 // tweens and sequences with callbacks made and finished every frame.
 void BM_AllocationsPerWarmFrame(benchmark::State& state) {
-    auto w = std::make_unique<OurWorkload>();
+    auto w = std::make_unique<OurWorkload>(false);
     TweenManager& tm = w->tm;
     float scratch[64] = {};
     int fired = 0;

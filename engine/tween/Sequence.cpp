@@ -17,7 +17,7 @@ Sequence& Sequence::Join(const TweenHandle& tween) {
     TweenNode* s = Node();
     TweenNode* c = tween.manager_ == manager_ ? tween.Node() : nullptr;
     if (s && !c) Log::Error("Sequence: Join of a finished or foreign tween is ignored");
-    if (s && c) manager_->AddToSequence(*s, *c, s->lastStart);
+    if (s && c) manager_->AddToSequence(*s, *c, s->cold->lastStart);
     return *this;
 }
 
@@ -36,7 +36,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
         Log::Error("Sequence: steps must be added before its first update");
         return *this;
     }
-    s->lastStart = s->duration;
+    s->cold->lastStart = s->duration;
     if (seconds > 0) s->duration += seconds;
     return *this;
 }

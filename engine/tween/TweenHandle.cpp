@@ -10,7 +10,7 @@ namespace {
 // Nested tweens play on their sequence's clock; driving them alone would
 // desynchronise the timeline.
 bool RejectNested(const TweenNode* n, const char* what) {
-    if (n && n->parent) {
+    if (n && n->cold->parent) {
         Log::Error(std::string("Tween: ") + what +
                    " on a tween inside a sequence does nothing; control the sequence");
         return true;
@@ -36,12 +36,12 @@ bool TweenHandle::IsComplete() const {
 
 bool TweenHandle::IsNested() const {
     TweenNode* n = Node();
-    return n && n->parent;
+    return n && n->cold->parent;
 }
 
 float TweenHandle::Duration() const {
     TweenNode* n = Node();
-    if (!n || (n->speedBased && !n->started)) return 0;
+    if (!n || (n->cold->speedBased && !n->started)) return 0;
     return n->duration;
 }
 
@@ -59,7 +59,10 @@ ObjectId TweenHandle::Target() const {
 void TweenHandle::Pause() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Pause")) return;
-    if (n->state == TweenState::Playing) n->state = TweenState::Paused;
+    if (n->state == TweenState::Playing) {
+        n->state = TweenState::Paused;
+        n->fast = false;  // the inline path assumes a playing tween
+    }
 }
 
 void TweenHandle::Play() {
@@ -83,7 +86,7 @@ void TweenHandle::Complete() {
 void TweenHandle::Kill(bool complete) {
     TweenNode* n = Node();
     if (!n) return;
-    if (complete && !n->parent) {
+    if (complete && !n->cold->parent) {
         manager_->CompleteNode(*n);
         n = Node();  // completing normally kills it already
         if (!n || n->updating) return;
@@ -101,18 +104,19 @@ void TweenHandle::SetEaseImpl(Ease ease, float param) {
 void TweenHandle::SetLoopsImpl(int loops, LoopType type) {
     TweenNode* n = Node();
     if (!n) return;
-    if (n->parent) {
+    if (n->cold->parent) {
         Log::Error("Tween: SetLoops after joining a sequence does nothing; set it before");
         return;
     }
     n->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     n->loopType = type;
+    n->fast = false;  // re-decided on its next full update
 }
 
 void TweenHandle::SetDelayImpl(float seconds) {
     TweenNode* n = Node();
     if (!n) return;
-    if (n->parent) {
+    if (n->cold->parent) {
         Log::Error("Tween: SetDelay after joining a sequence does nothing; set it before");
         return;
     }
@@ -127,7 +131,7 @@ void TweenHandle::SetSpeedBasedImpl(bool on) {
         Log::Error("Tween: SetSpeedBased must come before the tween starts");
         return;
     }
-    n->speedBased = on;
+    n->cold->speedBased = on;
 }
 
 void TweenHandle::SetUnscaledImpl(bool on) {
@@ -139,27 +143,27 @@ void TweenHandle::SetTargetImpl(const Object* target) {
 }
 
 void TweenHandle::SetAutoKillImpl(bool on) {
-    if (TweenNode* n = Node()) n->autoKill = on;
+    if (TweenNode* n = Node()) n->cold->autoKill = on;
 }
 
 void TweenHandle::SetOnCompleteImpl(TweenCallback&& callback) {
     TweenNode* n = Node();
     if (!n) return;
-    if (n->callbackDepth > 0) {  // replacing it would free the callable that is running
+    if (n->cold->callbackDepth > 0) {  // replacing it would free the callable that is running
         Log::Error("Tween: OnComplete cannot be replaced from the tween's own callback");
         return;
     }
-    n->onComplete = std::move(callback);
+    n->cold->onComplete = std::move(callback);
 }
 
 void TweenHandle::SetOnKillImpl(TweenCallback&& callback) {
     TweenNode* n = Node();
     if (!n) return;
-    if (n->callbackDepth > 0) {
+    if (n->cold->callbackDepth > 0) {
         Log::Error("Tween: OnKill cannot be replaced from the tween's own callback");
         return;
     }
-    n->onKill = std::move(callback);
+    n->cold->onKill = std::move(callback);
 }
 
 }  // namespace engine

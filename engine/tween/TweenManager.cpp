@@ -9,6 +9,21 @@ namespace engine {
 
 namespace {
 
+// The common case, kept inline in the frame loop: a started value tween in
+// the middle of a loop. No callbacks can run from here.
+inline void PlayValue(TweenNode& n, float t) {
+    if (n.loopType == LoopType::Yoyo && (n.loop & 1)) t = 1.0f - t;
+    const float e = Easing::Evaluate(n.ease, t, n.easeParam);
+    const int count = n.components;
+    if (float* out = n.direct) {
+        for (int i = 0; i < count; ++i) out[i] = n.start[i] + n.change[i] * e;
+        return;
+    }
+    float v[4];
+    for (int i = 0; i < count; ++i) v[i] = n.start[i] + n.change[i] * e;
+    n.accessor.Set(v);
+}
+
 // Back to the state of a never-used node; keeps index, generation and the
 // capacity of its vectors so reuse does not allocate.
 void ClearNode(TweenNode& n) {
@@ -20,6 +35,8 @@ void ClearNode(TweenNode& n) {
     n.started = false;
     n.unscaled = false;
     n.updating = false;
+    n.fast = false;
+    n.nested = false;
     n.loops = 1;
     n.loop = 0;
     n.duration = 0;
@@ -29,26 +46,27 @@ void ClearNode(TweenNode& n) {
     n.loopTime = 0;
     n.easeParam = Easing::kBackOvershoot;
     n.target = {};
-    for (int i = 0; i < 4; ++i) n.start[i] = n.change[i] = n.end[i] = n.extra[i] = 0;
+    for (int i = 0; i < 4; ++i) n.start[i] = n.change[i] = n.cold->end[i] = n.cold->extra[i] = 0;
     n.accessor.Reset();
-    n.speedBased = false;
-    n.autoKill = true;
+    n.direct = nullptr;
+    n.cold->speedBased = false;
+    n.cold->autoKill = true;
     n.locked = false;
-    n.pendingRestart = false;
-    n.pendingComplete = false;
-    n.childDone = false;
-    n.wrapAngles = false;
-    n.callbackDepth = 0;
-    n.parent = nullptr;
-    n.onComplete.Reset();
-    n.onKill.Reset();
-    n.points.clear();
-    n.lengths.clear();
-    n.items.clear();
-    n.callbacks.clear();
-    n.boundaries.clear();
-    n.timelineTime = -1;
-    n.lastStart = 0;
+    n.cold->pendingRestart = false;
+    n.cold->pendingComplete = false;
+    n.cold->childDone = false;
+    n.cold->wrapAngles = false;
+    n.cold->callbackDepth = 0;
+    n.cold->parent = nullptr;
+    n.cold->onComplete.Reset();
+    n.cold->onKill.Reset();
+    n.cold->points.clear();
+    n.cold->lengths.clear();
+    n.cold->items.clear();
+    n.cold->callbacks.clear();
+    n.cold->boundaries.clear();
+    n.cold->timelineTime = -1;
+    n.cold->lastStart = 0;
 }
 
 }  // namespace
@@ -82,9 +100,11 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
     } else {
         if (count_ == blocks_.size() * kBlockSize) {
             blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
+            coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
         }
         index = count_++;
         At(index).index = index;
+        At(index).cold = &coldBlocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     TweenNode& n = At(index);
     n.kind = kind;
@@ -97,7 +117,7 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
 
 void TweenManager::Release(TweenNode& n) {
     if (n.kind == TweenKind::Sequence) {
-        for (SequenceItem& item : n.items) {
+        for (SequenceItem& item : n.cold->items) {
             if (item.child) Release(*item.child);
         }
     }
@@ -109,7 +129,7 @@ void TweenManager::Release(TweenNode& n) {
 void TweenManager::Compact() {
     size_t kept = 0;
     for (TweenNode* n : active_) {
-        if (n->state == TweenState::Free || n->parent) continue;  // nested: the sequence drives it
+        if (n->state == TweenState::Free || n->cold->parent) continue;  // nested: the sequence drives it
         if (n->state == TweenState::Killed) {
             Release(*n);
             continue;
@@ -125,18 +145,30 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     updating_ = true;
     // Tweens made by callbacks during this walk join the list and start next frame.
     const size_t count = active_.size();
+    TweenNode* const* list = active_.data();  // callbacks may grow active_: reloaded after them
     for (size_t k = 0; k < count; ++k) {
-        TweenNode& n = *active_[k];
-        if (n.state != TweenState::Playing || n.parent) continue;
+        TweenNode& n = *list[k];
+        const float dt = n.unscaled ? unscaledDelta : scaledDelta;
+        // `fast` implies playing, top-level and started: only the target is left to check.
+        if (n.fast) {
+            const float lt = n.loopTime + dt;
+            if (lt < n.duration && (!n.target || Object::Resolve(n.target))) {
+                n.loopTime = lt;
+                PlayValue(n, lt * n.invDuration);
+                continue;
+            }
+        }
+        if (n.state != TweenState::Playing || n.nested) continue;
         if (n.target && !Object::Resolve(n.target)) {
             KillNode(n);
-            continue;
+        } else {
+            n.locked = true;
+            n.updating = true;
+            Advance(n, dt);
+            n.updating = false;
+            if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
         }
-        n.locked = true;
-        n.updating = true;
-        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
-        n.updating = false;
-        if (n.pendingRestart || n.pendingComplete) RunPending(n);
+        list = active_.data();
     }
     updating_ = false;
     if (dirty_) Compact();
@@ -145,7 +177,7 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
 size_t TweenManager::ActiveCount() const {
     size_t live = 0;
     for (const TweenNode* n : active_) {
-        if (!n->parent && n->state != TweenState::Free && n->state != TweenState::Killed) ++live;
+        if (!n->cold->parent && n->state != TweenState::Free && n->state != TweenState::Killed) ++live;
     }
     return live;
 }
@@ -161,7 +193,7 @@ int TweenManager::Kill(const Object* target, bool complete) {
     int affected = 0;
     for (size_t k = 0; k < active_.size(); ++k) {
         TweenNode& n = *active_[k];
-        if (n.parent || n.target != id) continue;
+        if (n.cold->parent || n.target != id) continue;
         if (n.state == TweenState::Free || n.state == TweenState::Killed) continue;
         ++affected;
         if (complete) CompleteNode(n);
@@ -175,8 +207,9 @@ int TweenManager::Pause(const Object* target) {
     const ObjectId id = target->Id();
     int affected = 0;
     for (TweenNode* n : active_) {
-        if (!n->parent && n->target == id && n->state == TweenState::Playing) {
+        if (!n->cold->parent && n->target == id && n->state == TweenState::Playing) {
             n->state = TweenState::Paused;
+            n->fast = false;
             ++affected;
         }
     }
@@ -188,7 +221,7 @@ int TweenManager::Play(const Object* target) {
     const ObjectId id = target->Id();
     int affected = 0;
     for (TweenNode* n : active_) {
-        if (!n->parent && n->target == id && n->state == TweenState::Paused) {
+        if (!n->cold->parent && n->target == id && n->state == TweenState::Paused) {
             n->state = TweenState::Playing;
             ++affected;
         }
@@ -202,7 +235,7 @@ int TweenManager::KillAll() {
     const size_t count = active_.size();
     for (size_t k = 0; k < count; ++k) {
         TweenNode& n = *active_[k];
-        if (n.parent || n.state == TweenState::Free || n.state == TweenState::Killed) continue;
+        if (n.cold->parent || n.state == TweenState::Free || n.state == TweenState::Killed) continue;
         KillNode(n);
         ++affected;
     }
@@ -212,7 +245,7 @@ int TweenManager::KillAll() {
 void TweenManager::Reset() {
     assert(!updating_ && "TweenManager::Reset called from inside a tween callback");
     for (TweenNode* n : active_) {
-        if (!n->parent && n->state != TweenState::Free) Release(*n);
+        if (!n->cold->parent && n->state != TweenState::Free) Release(*n);
     }
     active_.clear();
     dirty_ = false;

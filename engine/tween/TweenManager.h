@@ -45,6 +45,12 @@ public:
     template <class T, class G, class S>
     Tween To(G&& getter, S&& setter, const T& end, float duration);
 
+    // A plain float (or Vector2/3/4, Color) field written in place: the
+    // cheapest form. The field must outlive the tween; give it a target
+    // (SetTarget) when it lives in an object that may be destroyed.
+    template <class T>
+    Tween To(T* field, const T& end, float duration);
+
     // Euler angles in degrees taken as given, so 360 is a whole turn (the
     // getter's angles are the start). Incremental loops keep adding turns.
     template <class G, class S>
@@ -141,6 +147,7 @@ private:
     static bool Interrupted(const TweenNode& n);
 
     std::vector<std::unique_ptr<TweenNode[]>> blocks_;
+    std::vector<std::unique_ptr<TweenCold[]>> coldBlocks_;
     uint32_t count_ = 0;
     std::vector<uint32_t> free_;
     std::vector<TweenNode*> active_;  // top-level nodes in creation order
@@ -157,15 +164,25 @@ Tween TweenManager::To(G&& getter, S&& setter, const T& end, float duration) {
     TweenNode& n = Allocate(std::is_same_v<T, Quaternion> ? TweenKind::Rotation : TweenKind::Value);
     n.accessor.Bind<T>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = static_cast<uint8_t>(Traits::kCount);
-    Traits::Store(end, n.end);
+    Traits::Store(end, n.cold->end);
     n.duration = duration > 0 ? duration : 0;
     return MakeHandle<Tween>(n);
+}
+
+template <class T>
+Tween TweenManager::To(T* field, const T& end, float duration) {
+    static_assert(!std::is_same_v<T, Quaternion>, "a quaternion field needs To(getter, setter)");
+    static_assert(sizeof(T) == sizeof(float) * TweenValueTraits<T>::kCount,
+                  "field must be plain floats");
+    Tween t = To<T>([field] { return *field; }, [field](const T& v) { *field = v; }, end, duration);
+    At(t.index_).direct = reinterpret_cast<float*>(field);
+    return t;
 }
 
 template <class G, class S>
 Tween TweenManager::EulerTo(G&& getter, S&& setter, const Vector3& endDegrees, float duration) {
     Tween t = To<Vector3>(std::forward<G>(getter), std::forward<S>(setter), endDegrees, duration);
-    At(t.index_).wrapAngles = true;
+    At(t.index_).cold->wrapAngles = true;
     return t;
 }
 
@@ -176,8 +193,8 @@ Tween TweenManager::Punch(G&& getter, S&& setter, const Vector3& punch, float du
     n.accessor.Bind<Vector3>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = 3;
     TweenValueTraits<Vector3>::Store(punch, n.change);
-    n.extra[0] = static_cast<float>(vibrato < 1 ? 1 : vibrato);
-    n.extra[1] = elasticity < 0 ? 0 : (elasticity > 1 ? 1 : elasticity);
+    n.cold->extra[0] = static_cast<float>(vibrato < 1 ? 1 : vibrato);
+    n.cold->extra[1] = elasticity < 0 ? 0 : (elasticity > 1 ? 1 : elasticity);
     n.duration = duration > 0 ? duration : 0;
     return MakeHandle<Tween>(n);
 }
@@ -188,9 +205,9 @@ Tween TweenManager::Jump(G&& getter, S&& setter, const Vector3& end, float heigh
     TweenNode& n = Allocate(TweenKind::Jump);
     n.accessor.Bind<Vector3>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = 3;
-    TweenValueTraits<Vector3>::Store(end, n.end);
-    n.extra[0] = height;
-    n.extra[1] = static_cast<float>(jumps < 1 ? 1 : jumps);
+    TweenValueTraits<Vector3>::Store(end, n.cold->end);
+    n.cold->extra[0] = height;
+    n.cold->extra[1] = static_cast<float>(jumps < 1 ? 1 : jumps);
     n.duration = duration > 0 ? duration : 0;
     return MakeHandle<Tween>(n);
 }
@@ -201,7 +218,7 @@ Tween TweenManager::Path(G&& getter, S&& setter, std::span<const Vector3> points
     TweenNode& n = Allocate(TweenKind::Path);
     n.accessor.Bind<Vector3>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = 3;
-    n.points.assign(points.begin(), points.end());
+    n.cold->points.assign(points.begin(), points.end());
     n.duration = duration > 0 ? duration : 0;
     return MakeHandle<Tween>(n);
 }
@@ -211,7 +228,7 @@ Tween TweenManager::DelayedCall(float delay, F&& callback) {
     TweenNode& n = Allocate(TweenKind::Value);
     n.components = 0;
     n.delay = n.delayLeft = delay > 0 ? delay : 0;
-    n.onComplete = TweenCallback(std::forward<F>(callback));
+    n.cold->onComplete = TweenCallback(std::forward<F>(callback));
     return MakeHandle<Tween>(n);
 }
 

@@ -9,23 +9,24 @@ namespace engine {
 
 void TweenManager::Invoke(TweenNode& owner, TweenCallback& callback) {
     if (!callback) return;
-    ++owner.callbackDepth;
+    ++owner.cold->callbackDepth;
     callback();
-    --owner.callbackDepth;
+    --owner.cold->callbackDepth;
 }
 
 void TweenManager::KillNode(TweenNode& n) {
     if (n.state == TweenState::Free || n.state == TweenState::Killed) return;
     n.state = TweenState::Killed;
+    n.fast = false;
     ++n.generation;  // handles go inert now; the memory waits for Compact
-    n.pendingRestart = n.pendingComplete = false;
-    if (!n.parent) dirty_ = true;
+    n.cold->pendingRestart = n.cold->pendingComplete = false;
+    if (!n.cold->parent) dirty_ = true;
     if (n.kind == TweenKind::Sequence) {
-        for (size_t i = 0; i < n.items.size(); ++i) {
-            if (n.items[i].child) KillNode(*n.items[i].child);
+        for (size_t i = 0; i < n.cold->items.size(); ++i) {
+            if (n.cold->items[i].child) KillNode(*n.cold->items[i].child);
         }
     }
-    Invoke(n, n.onKill);
+    Invoke(n, n.cold->onKill);
 }
 
 void TweenManager::CompleteNode(TweenNode& n) {
@@ -34,7 +35,7 @@ void TweenManager::CompleteNode(TweenNode& n) {
         return;
     }
     if (n.updating) {  // from its own callback: finish the current step first
-        n.pendingComplete = true;
+        n.cold->pendingComplete = true;
         return;
     }
     if (n.target && !Object::Resolve(n.target)) {
@@ -59,23 +60,24 @@ void TweenManager::CompleteNode(TweenNode& n) {
 void TweenManager::RestartNode(TweenNode& n) {
     if (n.state == TweenState::Free || n.state == TweenState::Killed) return;
     if (n.updating) {
-        n.pendingRestart = true;
+        n.cold->pendingRestart = true;
         return;
     }
     if (n.started) RewindNode(n);
     n.loop = 0;
     n.loopTime = 0;
     n.delayLeft = n.delay;
+    if (n.delayLeft > 0) n.fast = false;  // the delay runs on the full path
     n.state = TweenState::Playing;
 }
 
 void TweenManager::RunPending(TweenNode& n) {
     // A restart asked for during the step wins over a completion asked for in it.
-    if (n.pendingRestart) {
-        n.pendingRestart = n.pendingComplete = false;
+    if (n.cold->pendingRestart) {
+        n.cold->pendingRestart = n.cold->pendingComplete = false;
         RestartNode(n);
-    } else if (n.pendingComplete) {
-        n.pendingComplete = false;
+    } else if (n.cold->pendingComplete) {
+        n.cold->pendingComplete = false;
         CompleteNode(n);
     }
 }
@@ -85,7 +87,7 @@ bool TweenManager::AddToSequence(TweenNode& seq, TweenNode& child, float at) {
         Log::Error("Sequence: steps must be added before its first update");
         return false;
     }
-    if (&child == &seq || child.parent || child.locked) {
+    if (&child == &seq || child.cold->parent || child.locked) {
         Log::Error("Sequence: a tween can join one sequence, before it has started");
         return false;
     }
@@ -93,11 +95,13 @@ bool TweenManager::AddToSequence(TweenNode& seq, TweenNode& child, float at) {
         Log::Error("Sequence: an endless nested tween plays once; loop the sequence instead");
         child.loops = 1;
     }
-    if (child.speedBased) {
+    if (child.cold->speedBased) {
         Log::Error("Sequence: nested tweens cannot be speed-based; the value is read as seconds");
-        child.speedBased = false;
+        child.cold->speedBased = false;
     }
-    child.parent = &seq;
+    child.cold->parent = &seq;
+    child.nested = true;
+    child.fast = false;
     child.locked = true;
     child.invDuration = child.duration > 0 ? 1.0f / child.duration : 0.0f;
     dirty_ = true;
@@ -105,8 +109,8 @@ bool TweenManager::AddToSequence(TweenNode& seq, TweenNode& child, float at) {
     item.child = &child;
     item.start = at;
     item.length = child.delay + child.duration * static_cast<float>(child.loops);
-    seq.items.push_back(item);
-    seq.lastStart = at;
+    seq.cold->items.push_back(item);
+    seq.cold->lastStart = at;
     seq.duration = std::max(seq.duration, at + item.length);
     return true;
 }
@@ -118,11 +122,11 @@ void TweenManager::AddSequenceCallback(TweenNode& seq, float at, TweenCallback&&
     }
     if (at < 0) at = seq.duration;
     SequenceItem item;
-    item.callback = static_cast<uint32_t>(seq.callbacks.size());
+    item.callback = static_cast<uint32_t>(seq.cold->callbacks.size());
     item.start = at;
-    seq.callbacks.push_back(std::move(callback));
-    seq.items.push_back(item);
-    seq.lastStart = at;
+    seq.cold->callbacks.push_back(std::move(callback));
+    seq.cold->items.push_back(item);
+    seq.cold->lastStart = at;
     seq.duration = std::max(seq.duration, at);
 }
 

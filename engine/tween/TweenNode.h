@@ -19,6 +19,7 @@ enum class TweenKind : uint8_t { Value, Rotation, Punch, Jump, Path, Sequence };
 enum class TweenState : uint8_t { Free, Playing, Paused, Completed, Killed };
 
 struct TweenNode;
+struct TweenCold;
 
 // One step of a sequence's timeline: a nested tween, or a callback.
 struct SequenceItem {
@@ -40,6 +41,10 @@ struct TweenNode {
     bool started = false;    // start values have been read
     bool unscaled = false;
     bool updating = false;   // inside its own update or callbacks: defer restart/complete
+    bool fast = false;       // playing, top-level, started plain value tween: inline path;
+                             // cleared by every change away from Playing
+    bool nested = false;     // owned by a sequence (parent is set)
+    bool locked = false;     // has been updated or nested: no more sequence edits
     int32_t loops = 1;       // -1: endless
     int32_t loop = 0;        // index of the loop being played
     float duration = 0;      // one loop, in seconds (a rate until start when speed-based)
@@ -51,21 +56,26 @@ struct TweenNode {
     ObjectId target;
     float start[4] = {};
     float change[4] = {};
+    float* direct = nullptr;  // a plain field written in place (no setter call)
     TweenAccessor accessor;
 
-    // [Warm] start-up, completion, special kinds.
+    uint32_t index = 0;
+    uint32_t generation = 1;
+    TweenCold* cold = nullptr;  // never null once allocated; same slot index
+};
+
+// The rest of a node: read at start-up, completion, by special kinds and by
+// sequences. Kept apart so the frame loop walks only the hot part.
+struct TweenCold {
     float end[4] = {};
     float extra[4] = {};  // punch: vibrato, elasticity; jump: height, count
     bool speedBased = false;
     bool autoKill = true;
-    bool locked = false;  // has been updated or nested: no more sequence edits
     bool pendingRestart = false;
     bool pendingComplete = false;
     bool childDone = false;   // nested: reached its end in the current pass
     bool wrapAngles = false;  // full-angle rotation: keep incremental offsets below 360
     uint8_t callbackDepth = 0;  // >0 while one of its callbacks runs
-    uint32_t index = 0;
-    uint32_t generation = 1;
     TweenNode* parent = nullptr;  // the sequence that owns it
     TweenCallback onComplete;
     TweenCallback onKill;

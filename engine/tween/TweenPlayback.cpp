@@ -51,20 +51,20 @@ float JumpArc(float e, float height, float jumps) {
 
 float IncrementOffset(const TweenNode& n, int i, int loop) {
     float off = n.change[i] * static_cast<float>(loop);
-    return n.wrapAngles ? std::fmod(off, 360.0f) : off;
+    return n.cold->wrapAngles ? std::fmod(off, 360.0f) : off;
 }
 
 Vector3 PathPoint(const TweenNode& n, float e) {
-    if (n.points.empty()) return LoadVector(n.start);
-    const float total = n.lengths.back();
-    if (e >= 1.0f || total <= 0.0f) return n.points.back();
+    if (n.cold->points.empty()) return LoadVector(n.start);
+    const float total = n.cold->lengths.back();
+    if (e >= 1.0f || total <= 0.0f) return n.cold->points.back();
     if (e <= 0.0f) return LoadVector(n.start);
     const float d = e * total;
-    const size_t i = std::lower_bound(n.lengths.begin(), n.lengths.end(), d) - n.lengths.begin();
-    const Vector3 a = i == 0 ? LoadVector(n.start) : n.points[i - 1];
-    const float a0 = i == 0 ? 0.0f : n.lengths[i - 1];
-    const float seg = n.lengths[i] - a0;
-    return seg > 0 ? a + (n.points[i] - a) * ((d - a0) / seg) : n.points[i];
+    const size_t i = std::lower_bound(n.cold->lengths.begin(), n.cold->lengths.end(), d) - n.cold->lengths.begin();
+    const Vector3 a = i == 0 ? LoadVector(n.start) : n.cold->points[i - 1];
+    const float a0 = i == 0 ? 0.0f : n.cold->lengths[i - 1];
+    const float seg = n.cold->lengths[i] - a0;
+    return seg > 0 ? a + (n.cold->points[i] - a) * ((d - a0) / seg) : n.cold->points[i];
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ void TweenManager::Startup(TweenNode& n) {
             n.accessor.Get(n.start);
             float sq = 0;
             for (int i = 0; i < n.components; ++i) {
-                n.change[i] = n.end[i] - n.start[i];
+                n.change[i] = n.cold->end[i] - n.start[i];
                 sq += n.change[i] * n.change[i];
             }
             distance = std::sqrt(sq);
@@ -88,7 +88,7 @@ void TweenManager::Startup(TweenNode& n) {
         }
         case TweenKind::Rotation: {
             n.accessor.Get(n.start);
-            Quaternion a = LoadQuat(n.start), b = LoadQuat(n.end);
+            Quaternion a = LoadQuat(n.start), b = LoadQuat(n.cold->end);
             float dot = std::min(1.0f, std::fabs(glm::dot(glm::normalize(a), glm::normalize(b))));
             distance = 2.0f * std::acos(dot) * math::kRad2Deg;
             break;
@@ -98,38 +98,38 @@ void TweenManager::Startup(TweenNode& n) {
             break;
         case TweenKind::Jump:
             n.accessor.Get(n.start);
-            for (int i = 0; i < 3; ++i) n.change[i] = n.end[i] - n.start[i];
+            for (int i = 0; i < 3; ++i) n.change[i] = n.cold->end[i] - n.start[i];
             distance = glm::length(LoadVector(n.change));
             break;
         case TweenKind::Path: {
             n.accessor.Get(n.start);
-            n.lengths.clear();
+            n.cold->lengths.clear();
             Vector3 prev = LoadVector(n.start);
             float total = 0;
-            for (const Vector3& p : n.points) {
+            for (const Vector3& p : n.cold->points) {
                 total += glm::length(p - prev);
-                n.lengths.push_back(total);
+                n.cold->lengths.push_back(total);
                 prev = p;
             }
-            const Vector3 last = n.points.empty() ? LoadVector(n.start) : n.points.back();
+            const Vector3 last = n.cold->points.empty() ? LoadVector(n.start) : n.cold->points.back();
             StoreVector(last - LoadVector(n.start), n.change);  // what an incremental loop adds
             distance = total;
             break;
         }
         case TweenKind::Sequence: {
-            n.boundaries.clear();
-            for (const SequenceItem& it : n.items) {
-                n.boundaries.push_back(it.start);
-                if (it.child) n.boundaries.push_back(it.start + it.length);
+            n.cold->boundaries.clear();
+            for (const SequenceItem& it : n.cold->items) {
+                n.cold->boundaries.push_back(it.start);
+                if (it.child) n.cold->boundaries.push_back(it.start + it.length);
             }
-            std::sort(n.boundaries.begin(), n.boundaries.end());
-            n.boundaries.erase(std::unique(n.boundaries.begin(), n.boundaries.end()),
-                               n.boundaries.end());
-            n.timelineTime = -1;
+            std::sort(n.cold->boundaries.begin(), n.cold->boundaries.end());
+            n.cold->boundaries.erase(std::unique(n.cold->boundaries.begin(), n.cold->boundaries.end()),
+                               n.cold->boundaries.end());
+            n.cold->timelineTime = -1;
             break;
         }
     }
-    if (n.speedBased && n.kind != TweenKind::Sequence) {
+    if (n.cold->speedBased && n.kind != TweenKind::Sequence) {
         const float rate = n.duration;
         if (rate <= 0) Log::Error("Tween: a speed-based tween needs a rate above 0");
         n.duration = rate > 0 ? distance / rate : 0.0f;
@@ -154,14 +154,14 @@ void TweenManager::ApplyEased(TweenNode& n, int loop, float e) {
             }
             break;
         case TweenKind::Rotation: {
-            const Quaternion a = LoadQuat(n.start), b = LoadQuat(n.end);
+            const Quaternion a = LoadQuat(n.start), b = LoadQuat(n.cold->end);
             Quaternion q = glm::slerp(a, b, e);
             if (incremental) q = Repeat(b * glm::inverse(a), loop) * q;
             TweenValueTraits<Quaternion>::Store(q, v);
             break;
         }
         case TweenKind::Punch: {
-            const float f = PunchCurve(e, n.extra[0], n.extra[1]);
+            const float f = PunchCurve(e, n.cold->extra[0], n.cold->extra[1]);
             for (int i = 0; i < 3; ++i) v[i] = n.start[i] + n.change[i] * f;
             break;
         }
@@ -170,7 +170,7 @@ void TweenManager::ApplyEased(TweenNode& n, int loop, float e) {
                 float base = incremental ? n.start[i] + IncrementOffset(n, i, loop) : n.start[i];
                 v[i] = base + n.change[i] * e;
             }
-            v[1] += JumpArc(e, n.extra[0], n.extra[1]);
+            v[1] += JumpArc(e, n.cold->extra[0], n.cold->extra[1]);
             break;
         case TweenKind::Path: {
             Vector3 p = PathPoint(n, e);
@@ -197,11 +197,11 @@ void TweenManager::ApplyExact(TweenNode& n, int loop) {
         case TweenKind::Value:
         case TweenKind::Jump:
             for (int i = 0; i < n.components; ++i) {
-                v[i] = incremental ? n.end[i] + IncrementOffset(n, i, loop) : n.end[i];
+                v[i] = incremental ? n.cold->end[i] + IncrementOffset(n, i, loop) : n.cold->end[i];
             }
             break;
         case TweenKind::Rotation: {
-            Quaternion q = LoadQuat(n.end);
+            Quaternion q = LoadQuat(n.cold->end);
             if (incremental) q = Repeat(q * glm::inverse(LoadQuat(n.start)), loop) * q;
             TweenValueTraits<Quaternion>::Store(q, v);
             break;
@@ -210,7 +210,7 @@ void TweenManager::ApplyExact(TweenNode& n, int loop) {
             for (int i = 0; i < 3; ++i) v[i] = n.start[i];
             break;
         case TweenKind::Path: {
-            Vector3 p = n.points.empty() ? LoadVector(n.start) : n.points.back();
+            Vector3 p = n.cold->points.empty() ? LoadVector(n.start) : n.cold->points.back();
             if (incremental) p += LoadVector(n.change) * static_cast<float>(loop);
             StoreVector(p, v);
             break;
@@ -226,9 +226,10 @@ void TweenManager::Finish(TweenNode& n, int lastLoop) {
     n.loop = lastLoop;
     n.loopTime = n.duration;
     n.state = TweenState::Completed;
-    Invoke(n, n.onComplete);
+    n.fast = false;
+    Invoke(n, n.cold->onComplete);
     // OnComplete may have restarted or killed it; only a plain completion dies here.
-    if (n.state == TweenState::Completed && !n.pendingRestart && n.autoKill) KillNode(n);
+    if (n.state == TweenState::Completed && !n.cold->pendingRestart && n.cold->autoKill) KillNode(n);
 }
 
 void TweenManager::RewindNode(TweenNode& n) {
@@ -238,7 +239,7 @@ void TweenManager::RewindNode(TweenNode& n) {
         WriteValue(n, 0, 0.0f);
     }
     n.loop = 0;
-    n.childDone = false;
+    n.cold->childDone = false;
 }
 
 // ---- [SECTION] top-level advance --------------------------------------------
@@ -251,6 +252,8 @@ void TweenManager::Advance(TweenNode& n, float dt) {
         n.delayLeft = 0;
     }
     if (!n.started) Startup(n);
+    n.fast = n.kind == TweenKind::Value && n.components > 0 && !n.nested &&
+             n.loopType != LoopType::Incremental;
     if (n.kind == TweenKind::Sequence) {
         AdvanceSequence(n, dt);
         return;
@@ -277,7 +280,7 @@ void TweenManager::Advance(TweenNode& n, float dt) {
 // ---- [SECTION] sequences ----------------------------------------------------
 
 bool TweenManager::Interrupted(const TweenNode& n) {
-    return n.state == TweenState::Killed || n.state == TweenState::Free || n.pendingRestart;
+    return n.state == TweenState::Killed || n.state == TweenState::Free || n.cold->pendingRestart;
 }
 
 float TweenManager::TimelineAt(const TweenNode& seq, int loop, float x) const {
@@ -331,26 +334,26 @@ void TweenManager::BeginLoop(TweenNode& s) {
 
 void TweenManager::RewindTimeline(TweenNode& s) {
     // Last step first, so the earliest step's start value is what remains.
-    for (size_t k = s.items.size(); k-- > 0;) {
-        SequenceItem& it = s.items[k];
+    for (size_t k = s.cold->items.size(); k-- > 0;) {
+        SequenceItem& it = s.cold->items[k];
         if (it.child && it.lastLocal >= 0 && it.child->state != TweenState::Killed) {
             RewindNode(*it.child);
         }
         it.lastLocal = -1;
         it.completedNow = false;
     }
-    s.timelineTime = -1;
+    s.cold->timelineTime = -1;
 }
 
 void TweenManager::MoveTimeline(TweenNode& s, float to) {
-    const float from = s.timelineTime;
-    const std::vector<float>& b = s.boundaries;
+    const float from = s.cold->timelineTime;
+    const std::vector<float>& b = s.cold->boundaries;
     if (to >= from) {
         size_t i = std::upper_bound(b.begin(), b.end(), from) - b.begin();
         for (; i < b.size() && b[i] <= to; ++i) {
             const float t = b[i];
             ApplyChildren(s, t, true);
-            s.timelineTime = t;
+            s.cold->timelineTime = t;
             if (Interrupted(s)) return;
             FireDue(s, t, true);
             if (Interrupted(s)) return;
@@ -363,20 +366,20 @@ void TweenManager::MoveTimeline(TweenNode& s, float to) {
         while (i > 0 && b[i - 1] >= to) {
             const float t = b[--i];
             ApplyChildren(s, t, false);
-            s.timelineTime = t;
+            s.cold->timelineTime = t;
             if (Interrupted(s)) return;
             FireDue(s, t, true);
             if (Interrupted(s)) return;
         }
         ApplyChildren(s, to, false);
     }
-    if (!Interrupted(s)) s.timelineTime = to;
+    if (!Interrupted(s)) s.cold->timelineTime = to;
 }
 
 void TweenManager::ApplyChildren(TweenNode& s, float time, bool forward) {
-    const size_t count = s.items.size();
+    const size_t count = s.cold->items.size();
     for (size_t k = 0; k < count; ++k) {
-        SequenceItem& it = s.items[forward ? k : count - 1 - k];
+        SequenceItem& it = s.cold->items[forward ? k : count - 1 - k];
         if (!it.child) continue;
         TweenNode& c = *it.child;
         if (c.state == TweenState::Killed) continue;
@@ -404,14 +407,14 @@ void TweenManager::ApplyChildren(TweenNode& s, float time, bool forward) {
 }
 
 void TweenManager::FireDue(TweenNode& s, float time, bool callbacks) {
-    for (size_t k = 0; k < s.items.size(); ++k) {
-        SequenceItem& it = s.items[k];
+    for (size_t k = 0; k < s.cold->items.size(); ++k) {
+        SequenceItem& it = s.cold->items[k];
         if (!it.child) {
-            if (callbacks && it.start == time) Invoke(s, s.callbacks[it.callback]);
+            if (callbacks && it.start == time) Invoke(s, s.cold->callbacks[it.callback]);
         } else if (it.completedNow) {
             it.completedNow = false;
             TweenNode& c = *it.child;
-            if (c.state != TweenState::Killed) Invoke(c, c.onComplete);
+            if (c.state != TweenState::Killed) Invoke(c, c.cold->onComplete);
         }
         if (Interrupted(s)) return;
     }
@@ -421,7 +424,7 @@ bool TweenManager::SeekChild(TweenNode& c, float local, bool atEnd) {
     const float elapsed = local - c.delay;
     if (!atEnd && elapsed < 0) {  // inside its delay: show the start once it has started
         if (c.started) RewindNode(c);
-        c.childDone = false;
+        c.cold->childDone = false;
         return false;
     }
     if (!c.started) Startup(c);
@@ -434,11 +437,11 @@ bool TweenManager::SeekChild(TweenNode& c, float local, bool atEnd) {
             ApplyExact(c, loops - 1);
             c.loop = loops - 1;
         }
-        const bool fresh = !c.childDone;
-        c.childDone = true;
+        const bool fresh = !c.cold->childDone;
+        c.cold->childDone = true;
         return fresh;
     }
-    c.childDone = false;
+    c.cold->childDone = false;
     const int loop = std::min(static_cast<int>(elapsed / d), loops - 1);
     const float x = std::min(1.0f, (elapsed - static_cast<float>(loop) * d) / d);
     if (c.kind == TweenKind::Sequence) {
