@@ -97,16 +97,26 @@ struct TweenyWorkload {
     }
 };
 
+// Per-tween cost of one frame, in plain nanoseconds.
+template <class F>
+void TimeFrames(benchmark::State& state, F&& frame) {
+    using Clock = std::chrono::steady_clock;
+    double ns = 0;
+    for (auto _ : state) {
+        auto a = Clock::now();
+        frame();
+        benchmark::ClobberMemory();
+        ns += std::chrono::duration<double, std::nano>(Clock::now() - a).count();
+    }
+    state.counters["ns_per_tween"] = ns / (static_cast<double>(state.iterations()) * kTweens);
+}
+
 template <class W>
 void RunFrames(benchmark::State& state, W& w) {
-    for (auto _ : state) {
+    TimeFrames(state, [&] {
         w.Frame();
         benchmark::DoNotOptimize(w.values.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kTweens * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    });
 }
 
 void BM_FloatTweens_OursField(benchmark::State& state) {
@@ -127,8 +137,9 @@ void BM_FloatTweens_Tweeny(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatTweens_Tweeny)->Unit(benchmark::kMicrosecond);
 
-// Both workloads timed in alternating blocks of frames in one run, so clock
-// and cache conditions are shared; reports each cost and the ratio.
+// The workloads timed in alternating blocks of frames in one run, so clock
+// and machine load are shared; a block is long enough for each to have its
+// own data in cache, as a game frame would. Reports each cost and the ratios.
 void BM_FloatTweens_SideBySide(benchmark::State& state) {
     auto field = std::make_unique<OurWorkload>(true);
     auto setter = std::make_unique<OurWorkload>(false);
@@ -136,19 +147,21 @@ void BM_FloatTweens_SideBySide(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     double fieldNs = 0, setterNs = 0, peerNs = 0;
     int64_t frames = 0;
+    constexpr int kBlock = 20;
     auto timed = [](auto& w) {
+        w.Frame();  // untimed: brings this workload's data back into cache
         auto a = Clock::now();
-        w.Frame();
-        benchmark::ClobberMemory();
+        for (int f = 0; f < kBlock; ++f) {
+            w.Frame();
+            benchmark::ClobberMemory();
+        }
         return std::chrono::duration<double, std::nano>(Clock::now() - a).count();
     };
     for (auto _ : state) {
-        for (int f = 0; f < 10; ++f) {
-            fieldNs += timed(*field);
-            setterNs += timed(*setter);
-            peerNs += timed(*peer);
-        }
-        frames += 10;
+        fieldNs += timed(*field);
+        setterNs += timed(*setter);
+        peerNs += timed(*peer);
+        frames += kBlock;
     }
     const double per = static_cast<double>(frames) * kTweens;
     state.counters["field_ns"] = fieldNs / per;
@@ -183,13 +196,7 @@ struct TransformWorkload {
 void TransformBench(benchmark::State& state, bool world) {
     auto w = std::make_unique<TransformWorkload>(world);
     TweenManager& tm = engine::tween::Manager();
-    for (auto _ : state) {
-        tm.Update(kFrame, kFrame);
-        benchmark::ClobberMemory();
-    }
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kTweens * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    TimeFrames(state, [&] { tm.Update(kFrame, kFrame); });
 }
 void BM_TransformLocalPosition(benchmark::State& state) { TransformBench(state, false); }
 void BM_TransformWorldPosition(benchmark::State& state) { TransformBench(state, true); }

@@ -14,13 +14,16 @@ namespace {
 inline void PlayValue(TweenNode& n, float t) {
     if (n.loopType == LoopType::Yoyo && (n.loop & 1)) t = 1.0f - t;
     const float e = Easing::Evaluate(n.ease, t, n.easeParam);
-    const int count = n.components;
+    float v[4];
+    if (n.components == 1) {  // the usual float: no loop
+        v[0] = n.start[0] + n.change[0] * e;
+    } else {
+        for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused lanes are 0
+    }
     if (float* out = n.direct) {
-        for (int i = 0; i < count; ++i) out[i] = n.start[i] + n.change[i] * e;
+        for (int i = 0; i < n.components; ++i) out[i] = v[i];
         return;
     }
-    float v[4];
-    for (int i = 0; i < count; ++i) v[i] = n.start[i] + n.change[i] * e;
     n.accessor.Set(v);
 }
 
@@ -191,7 +194,9 @@ int TweenManager::Kill(const Object* target, bool complete) {
     if (!target) return 0;
     const ObjectId id = target->Id();
     int affected = 0;
-    for (size_t k = 0; k < active_.size(); ++k) {
+    // By index up to the current end: tweens started by OnKill handlers are left alone.
+    const size_t count = active_.size();
+    for (size_t k = 0; k < count; ++k) {
         TweenNode& n = *active_[k];
         if (n.cold->parent || n.target != id) continue;
         if (n.state == TweenState::Free || n.state == TweenState::Killed) continue;
