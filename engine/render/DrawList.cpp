@@ -10,6 +10,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace engine {
 
@@ -168,6 +169,24 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
             return glm::distance(Vector3(a.instances[0].model[3]), eye) >
                    glm::distance(Vector3(b.instances[0].model[3]), eye);
         });
+
+        for (SpriteRenderer* sr : RenderList<SpriteRenderer>::Items()) {
+            if (!sr->sprite || sr->color.a <= 0.001f) continue;
+            const Transform& t = sr->GetTransform();
+            Vector3 scale = t.LossyScale();
+            float h = sr->height * scale.y;
+            float w = h * SpriteAspect(*sr->sprite) * (scale.x / (scale.y != 0 ? scale.y : 1));
+            const Vector2& pivot = sr->sprite->pivot;
+            BillboardInstance b;
+            b.center = t.Position();
+            b.offsetMin = {-w * pivot.x, -h * pivot.y};
+            b.offsetMax = {w * (1 - pivot.x), h * (1 - pivot.y)};
+            b.uv = SpriteUv(*sr->sprite);
+            if (sr->flipX) std::swap(b.uv.x, b.uv.z);
+            b.color = sr->color;
+            Billboards(out, TextureIds::IdOf(sr->sprite->imagePath), sr->color.a < 0.999f)
+                .items.push_back(b);
+        }
 
         Font& font = Font::Default();
         if (font.Loaded()) {

@@ -9,9 +9,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Mesh.h"
 
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
 namespace engine {

@@ -1,0 +1,27 @@
+#include "engine/app/EngineSystems.h"
+
+#include "engine/core/Time.h"
+#include "engine/data/JsonSceneSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiComponents.h"
+
+namespace engine {
+
+void InstallEngineSystems(Runtime& runtime, const EngineSystemsOptions& options) {
+    RegisterRenderComponents();
+    RegisterUiComponents();
+    // Tweens of a previous runtime (an earlier test) must not reach this one.
+    TweenManager::Default().Reset();
+    runtime.AddHook(Phase::Tweens, [] {
+        TweenManager::Default().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+    });
+    PhysicsWorld::Install(runtime);
+    EventSystem::Install(runtime);
+    JsonSceneSource::Install(runtime);
+    runtime.Scenes().SetThreaded(options.threadedSceneLoads);
+}
+
+}  // namespace engine

@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Registers the drawable components with the component registry (idempotent).
+void RegisterRenderComponents();
+}  // namespace engine

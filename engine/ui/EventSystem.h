@@ -1,0 +1,33 @@
+#pragma once
+// Routes the pointer to the UI: the topmost raycast target under the pointer
+// takes the press, and the nearest handler on it or its parents gets the
+// events. Blocking panels (an image with raycastTarget) swallow presses.
+// Runs in the frame's input phase, so clicks land before any Update.
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+class EventSystem {
+public:
+    // Hooks the event system and the UI draw pass into the runtime.
+    static void Install(Runtime& runtime);
+    static EventSystem* Current();
+
+    // The topmost graphic that would take a press at this screen point.
+    Graphic* Raycast(Vector2 screenPixels) const;
+    bool IsPointerOverUI() const;
+    // Whether the current press started on the UI (steering should ignore it).
+    bool PressStartedOnUI() const { return pressOnUi_; }
+
+    void Process();
+    static void ArrangeLayouts();
+
+private:
+    Ref<Component> pressed_;
+    bool pressOnUi_ = false;
+};
+
+}  // namespace engine

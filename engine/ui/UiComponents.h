@@ -1,0 +1,5 @@
+#pragma once
+namespace engine {
+// Registers the UI components with the component registry (idempotent).
+void RegisterUiComponents();
+}  // namespace engine

@@ -1,0 +1,476 @@
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Font.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroups.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+// ---- canvas and rectangles --------------------------------------------------
+
+float Canvas::ScaleFactor() const {
+    float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
+    return std::exp2(math::Lerp(lw, lh, matchWidthOrHeight));
+}
+
+Rect Canvas::CanvasRectangle() const {
+    float s = ScaleFactor();
+    return {{0, 0}, {Screen::Width() / s, Screen::Height() / s}};
+}
+
+Canvas* RectTransform::GetCanvas() const {
+    return GetGameObject().GetComponentInParent<Canvas>(true);
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    Transform* p = GetTransform().Parent();
+    return p ? p->GetGameObject().GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::CanvasRect() const {
+    if (auto* c = GetGameObject().GetComponent<Canvas>()) return c->CanvasRectangle();
+    Rect parent;
+    if (RectTransform* p = ParentRect()) {
+        parent = p->CanvasRect();
+    } else if (Canvas* c = GetCanvas()) {
+        parent = c->CanvasRectangle();
+    } else {
+        parent = {{0, 0}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
+    }
+    Vector2 ps = parent.Size();
+    Vector2 aMin = parent.min + anchorMin * ps;
+    Vector2 aMax = parent.min + anchorMax * ps;
+    Vector2 size = (aMax - aMin) + sizeDelta;
+    Vector2 pivotPos = aMin + (aMax - aMin) * pivot + anchoredPosition;
+    Rect r;
+    r.min = pivotPos - size * pivot;
+    r.max = r.min + size;
+    return r;
+}
+
+Vector2 RectTransform::PivotPosition() const {
+    Rect r = CanvasRect();
+    return r.min + r.Size() * pivot;
+}
+
+Vector2 RectTransform::ToScaledCanvas(Vector2 p) const {
+    // Each element scales its content about its own pivot, innermost first.
+    for (const RectTransform* rt = this; rt; rt = rt->ParentRect()) {
+        Vector3 s = rt->GetTransform().LocalScale();
+        if (s.x != 1 || s.y != 1) {
+            Vector2 pv = rt->PivotPosition();
+            p = pv + (p - pv) * Vector2(s.x, s.y);
+        }
+        if (rt->GetGameObject().GetComponent<Canvas>()) break;
+    }
+    return p;
+}
+
+Rect RectTransform::ScaledCanvasRect() const {
+    Rect r = CanvasRect();
+    Vector2 a = ToScaledCanvas(r.min), b = ToScaledCanvas(r.max);
+    return {glm::min(a, b), glm::max(a, b)};
+}
+
+Vector2 RectTransform::ScreenPosition() const {
+    Canvas* c = GetCanvas();
+    Vector2 p = ToScaledCanvas(PivotPosition());
+    return c ? c->CanvasToScreen(p) : p;
+}
+
+void RectTransform::SetScreenPosition(Vector2 pixels) {
+    Canvas* c = GetCanvas();
+    Vector2 target = c ? c->ScreenToCanvas(pixels) : pixels;
+    // Move by the difference; the parents' scale is taken as it is now.
+    Vector2 now = ToScaledCanvas(PivotPosition());
+    Vector2 unit = ToScaledCanvas(PivotPosition() + Vector2(1, 1)) - now;
+    Vector2 delta = target - now;
+    anchoredPosition += Vector2(unit.x != 0 ? delta.x / unit.x : delta.x,
+                                unit.y != 0 ? delta.y / unit.y : delta.y);
+}
+
+// ---- listeners ----------------------------------------------------------------
+
+namespace {
+std::unordered_map<std::string, UiMethods::Fn>& MethodTable() {
+    static std::unordered_map<std::string, UiMethods::Fn> table;
+    return table;
+}
+}  // namespace
+
+void UiMethods::Register(const std::string& name, Fn fn) { MethodTable()[name] = std::move(fn); }
+
+const UiMethods::Fn* UiMethods::Find(const std::string& name) {
+    auto it = MethodTable().find(name);
+    return it == MethodTable().end() ? nullptr : &it->second;
+}
+
+void PersistentCall::Invoke() const {
+    GameObject* go = target.Get();
+    if (!go) return;
+    if (method == "SetActive") {
+        go->SetActive(boolArgument);
+        return;
+    }
+    if (const UiMethods::Fn* fn = UiMethods::Find(method)) {
+        (*fn)(*go, *this);
+        return;
+    }
+    Log::Error("Button: no method '" + method + "' for scene listeners");
+}
+
+int ClickEvent::AddListener(std::function<void()> fn) {
+    int id = nextId_++;
+    runtime_.emplace_back(id, std::move(fn));
+    return id;
+}
+
+void ClickEvent::RemoveListener(int id) {
+    std::erase_if(runtime_, [id](auto& p) { return p.first == id; });
+}
+
+void ClickEvent::Invoke() {
+    // Copies: a listener may change the listeners (the single-listener swap does).
+    auto calls = persistent;
+    for (auto& c : calls) c.Invoke();
+    auto fns = runtime_;
+    for (auto& [id, fn] : fns) fn();
+}
+
+namespace {
+// Alpha, interactable and blocking from every CanvasGroup above (and on) go.
+struct GroupState {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocks = true;
+};
+GroupState GroupsOf(const GameObject& go) {
+    GroupState s;
+    for (const Transform* t = &go.GetTransform(); t; t = t->Parent()) {
+        if (auto* g = t->GetGameObject().GetComponent<CanvasGroup>()) {
+            s.alpha *= g->alpha;
+            s.interactable = s.interactable && g->interactable;
+            s.blocks = s.blocks && g->blocksRaycasts;
+        }
+        if (t->GetGameObject().GetComponent<Canvas>()) break;
+    }
+    return s;
+}
+}  // namespace
+
+bool Button::IsInteractable() const { return interactable && GroupsOf(GetGameObject()).interactable; }
+
+bool Button::AcceptsPointer() const { return IsActiveAndEnabled() && IsInteractable(); }
+
+void Button::OnPointerClick() {
+    if (!AcceptsPointer()) return;
+    onClick.Invoke();
+}
+
+void Slider::SetValue(float v) {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    value_ = std::clamp(v, lo, hi);
+    if (RectTransform* fill = fillRect.Get()) {
+        fill->anchorMin.x = 0;
+        fill->anchorMax.x = NormalizedValue();
+    }
+}
+
+float Slider::NormalizedValue() const {
+    return maxValue == minValue ? 0.0f : (value_ - minValue) / (maxValue - minValue);
+}
+
+// ---- layout -------------------------------------------------------------------
+
+void GridLayoutGroup::Arrange() {
+    auto* self = GetGameObject().GetComponent<RectTransform>();
+    if (!self) return;
+    float width = self->CanvasRect().Size().x - paddingLeft - paddingRight;
+    int columns = constraintCount > 0
+                      ? constraintCount
+                      : std::max(1, static_cast<int>((width + spacing.x) / (cellSize.x + spacing.x)));
+    int i = 0;
+    for (Transform* child : GetTransform().Children()) {
+        GameObject& go = child->GetGameObject();
+        if (!go.ActiveSelf()) continue;
+        auto* rt = go.GetComponent<RectTransform>();
+        if (!rt) continue;
+        int col = i % columns, row = i / columns;
+        rt->anchorMin = rt->anchorMax = {0, 1};
+        rt->pivot = {0.5f, 0.5f};
+        rt->sizeDelta = cellSize;
+        rt->anchoredPosition = {paddingLeft + col * (cellSize.x + spacing.x) + cellSize.x * 0.5f,
+                                -(paddingTop + row * (cellSize.y + spacing.y) + cellSize.y * 0.5f)};
+        ++i;
+    }
+}
+
+void VerticalLayoutGroup::Arrange() {
+    auto* self = GetGameObject().GetComponent<RectTransform>();
+    if (!self) return;
+    float width = self->CanvasRect().Size().x - paddingLeft - paddingRight;
+    float y = -paddingTop;
+    for (Transform* child : GetTransform().Children()) {
+        GameObject& go = child->GetGameObject();
+        if (!go.ActiveSelf()) continue;
+        auto* rt = go.GetComponent<RectTransform>();
+        if (!rt) continue;
+        float h = rt->sizeDelta.y;
+        rt->anchorMin = rt->anchorMax = {0, 1};
+        rt->pivot = {0.5f, 0.5f};
+        if (childForceExpandWidth) rt->sizeDelta.x = width;
+        rt->anchoredPosition = {paddingLeft + rt->sizeDelta.x * 0.5f, y - h * 0.5f};
+        y -= h + spacing;
+    }
+}
+
+// ---- drawing and hit testing --------------------------------------------------
+
+namespace {
+
+std::vector<Canvas*> SortedCanvases() {
+    std::vector<Canvas*> cs = RenderList<Canvas>::Items();
+    std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) {
+        return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
+                                                  : a->Sequence() < b->Sequence();
+    });
+    return cs;
+}
+
+// Visits active UI objects of a canvas in draw order (parents before children).
+template <class Fn>
+void Walk(Transform& t, float parentAlpha, bool parentBlocks, Fn& fn) {
+    GameObject& go = t.GetGameObject();
+    if (!go.ActiveInHierarchy() || go.DestroyPending()) return;
+    float alpha = parentAlpha;
+    bool blocks = parentBlocks;
+    if (auto* g = go.GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled()) {
+        alpha *= g->alpha;
+        blocks = blocks && g->blocksRaycasts;
+    }
+    fn(go, alpha, blocks);
+    for (Transform* c : t.Children()) Walk(*c, alpha, blocks, fn);
+}
+
+void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, float alpha) {
+    Font& font = Font::Default();
+    if (!font.Loaded() || text.text.empty()) return;
+    static std::vector<GlyphQuad> glyphs;
+    // Lines top to bottom.
+    std::vector<std::string_view> lines;
+    std::string_view all = text.text;
+    size_t start = 0;
+    while (true) {
+        size_t nl = all.find('\n', start);
+        lines.push_back(all.substr(start, nl == std::string_view::npos ? nl : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    float px = text.fontSize * scale;  // line height in pixels
+    float s = px / font.PixelHeight();
+    int anchor = static_cast<int>(text.alignment);
+    int ax = anchor % 3, ay = anchor / 3;  // ay 0 top, 1 middle, 2 bottom
+    float lineStep = px * 1.15f;
+    float blockH = lineStep * (lines.size() - 1) + (font.Ascent() - font.Descent()) * s;
+    float top;
+    if (ay == 0) top = r.max.y;
+    else if (ay == 1) top = r.Center().y + blockH * 0.5f;
+    else top = r.min.y + blockH;
+    Color c = text.color;
+    c.a *= alpha;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        glyphs.clear();
+        float w = font.Layout(lines[li], glyphs) * s;
+        float x = ax == 0 ? r.min.x : (ax == 1 ? r.Center().x - w * 0.5f : r.max.x - w);
+        float baseline = top - font.Ascent() * s - lineStep * li;
+        auto emit = [&](Vector2 shift, Color col) {
+            for (auto& g : glyphs) {
+                Quad2D q;
+                q.min = Vector2(x, baseline) + g.min * s + shift;
+                q.max = Vector2(x, baseline) + g.max * s + shift;
+                q.uv = {g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y};
+                q.color = col;
+                q.texture = textures::kFont;
+                list.overlay.push_back(q);
+            }
+        };
+        if (text.outline.a > 0) {
+            Color oc = text.outline;
+            oc.a *= alpha;
+            float o = std::max(1.0f, px * 0.06f);
+            for (Vector2 d : {Vector2(o, 0), Vector2(-o, 0), Vector2(0, o), Vector2(0, -o)}) emit(d, oc);
+        }
+        emit({0, 0}, c);
+    }
+}
+
+void EmitImage(DrawList& list, const Image& img, Rect r, float alpha) {
+    Color c = img.color;
+    if (auto* b = img.GetGameObject().GetComponent<Button>(); b && !b->IsInteractable())
+        c = {c.r * b->disabledColor.r, c.g * b->disabledColor.g, c.b * b->disabledColor.b,
+             c.a * b->disabledColor.a};
+    c.a *= alpha;
+    if (c.a <= 0.001f) return;
+    Quad2D q;
+    q.color = c;
+    q.texture = textures::kWhite;
+    q.uv = {0, 0, 1, 1};
+    if (img.sprite) {
+        q.texture = TextureIds::IdOf(img.sprite->imagePath);
+        q.uv = SpriteUv(*img.sprite);
+        if (img.preserveAspect) {
+            float aspect = SpriteAspect(*img.sprite);
+            Vector2 size = r.Size(), center = r.Center();
+            if (size.x / std::max(size.y, 1e-3f) > aspect) size.x = size.y * aspect;
+            else size.y = size.x / aspect;
+            r = {center - size * 0.5f, center + size * 0.5f};
+        }
+    }
+    if (img.type == ImageType::Filled) {
+        float f = img.FillAmount();
+        if (f <= 0) return;
+        bool horizontal = img.fillMethod == FillMethod::Horizontal;
+        int axis = horizontal ? 0 : 1;
+        float len = r.max[axis] - r.min[axis];
+        float uvLo = horizontal ? q.uv.x : q.uv.y, uvHi = horizontal ? q.uv.z : q.uv.w;
+        if (img.fillOrigin == 0) {
+            r.max[axis] = r.min[axis] + len * f;
+            uvHi = uvLo + (uvHi - uvLo) * f;
+        } else {
+            r.min[axis] = r.max[axis] - len * f;
+            uvLo = uvHi - (uvHi - uvLo) * f;
+        }
+        if (horizontal) {
+            q.uv.x = uvLo;
+            q.uv.z = uvHi;
+        } else {
+            q.uv.y = uvLo;
+            q.uv.w = uvHi;
+        }
+    }
+    q.min = r.min;
+    q.max = r.max;
+    list.overlay.push_back(q);
+}
+
+void DrawUi(DrawList& list) {
+    EventSystem::ArrangeLayouts();
+    for (Canvas* canvas : SortedCanvases()) {
+        float scale = canvas->ScaleFactor();
+        auto fn = [&](GameObject& go, float alpha, bool) {
+            auto* rt = go.GetComponent<RectTransform>();
+            if (!rt) return;
+            Rect r = rt->ScaledCanvasRect();
+            Rect px{r.min * scale, r.max * scale};
+            if (auto* img = go.GetComponent<Image>(); img && img->IsActiveAndEnabled())
+                EmitImage(list, *img, px, alpha);
+            if (auto* txt = go.GetComponent<Text>(); txt && txt->IsActiveAndEnabled())
+                EmitText(list, *txt, px, scale * rt->GetTransform().LocalScale().y, alpha);
+        };
+        Walk(canvas->GetTransform(), 1.0f, true, fn);
+    }
+}
+
+EventSystem* g_events = nullptr;
+
+}  // namespace
+
+void EventSystem::ArrangeLayouts() {
+    for (Canvas* canvas : RenderList<Canvas>::Items()) {
+        std::vector<LayoutGroup*> groups;
+        canvas->GetGameObject().GetComponentsInChildren(groups);
+        for (LayoutGroup* g : groups)
+            if (g->IsActiveAndEnabled()) g->Arrange();
+    }
+}
+
+void EventSystem::Install(Runtime& runtime) {
+    auto& es = runtime.SetService(std::make_unique<EventSystem>());
+    g_events = &es;
+    runtime.AddHook(Phase::Input, [&es] { es.Process(); });
+    static int pass = 0;
+    if (pass) FrameBuilder::RemoveOverlayPass(pass);
+    pass = FrameBuilder::AddOverlayPass(100, [](DrawList& l) { DrawUi(l); });
+}
+
+EventSystem* EventSystem::Current() {
+    return Runtime::Exists() ? Runtime::Current().GetService<EventSystem>() : nullptr;
+}
+
+Graphic* EventSystem::Raycast(Vector2 screen) const {
+    Graphic* hit = nullptr;
+    for (Canvas* canvas : SortedCanvases()) {
+        Vector2 p = canvas->ScreenToCanvas(screen);
+        auto fn = [&](GameObject& go, float, bool blocks) {
+            if (!blocks) return;
+            auto* rt = go.GetComponent<RectTransform>();
+            if (!rt) return;
+            for (auto& c : go.Components()) {
+                auto* g = dynamic_cast<Graphic*>(c.get());
+                if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
+                if (rt->ScaledCanvasRect().Contains(p)) hit = g;  // later in draw order wins
+            }
+        };
+        Walk(canvas->GetTransform(), 1.0f, true, fn);
+    }
+    return hit;
+}
+
+bool EventSystem::IsPointerOverUI() const { return Raycast(Input::PointerPosition()) != nullptr; }
+
+namespace {
+PointerHandler* HandlerFor(Graphic* g, Component** owner) {
+    for (Transform* t = g ? &g->GetTransform() : nullptr; t; t = t->Parent()) {
+        for (auto& c : t->GetGameObject().Components())
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get())) {
+                *owner = c.get();
+                return h;
+            }
+        if (t->GetGameObject().GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void EventSystem::Process() {
+    ArrangeLayouts();
+    Vector2 pos = Input::PointerPosition();
+    if (Input::PointerDown()) {
+        Graphic* g = Raycast(pos);
+        pressOnUi_ = g != nullptr;
+        Component* owner = nullptr;
+        PointerHandler* h = HandlerFor(g, &owner);
+        pressed_ = (h && h->AcceptsPointer()) ? owner : nullptr;
+        if (pressed_) {
+            Canvas* c = g->GetGameObject().GetComponentInParent<Canvas>(true);
+            h->OnPointerDown(c ? c->ScreenToCanvas(pos) : pos);
+        }
+    }
+    if (Input::PointerUp()) {
+        Component* pressed = pressed_.Get();
+        pressed_.Reset();
+        if (pressed) {
+            auto* h = dynamic_cast<PointerHandler*>(pressed);
+            Canvas* c = pressed->GetGameObject().GetComponentInParent<Canvas>(true);
+            h->OnPointerUp(c ? c->ScreenToCanvas(pos) : pos);
+            Component* owner = nullptr;
+            HandlerFor(Raycast(pos), &owner);
+            if (owner == pressed && h->AcceptsPointer()) h->OnPointerClick();
+        }
+    }
+}
+
+}  // namespace engine
