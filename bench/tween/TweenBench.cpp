@@ -30,15 +30,29 @@ void* CountedAlloc(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void CountedFree(void* p) noexcept { std::free(p); }
+void CountedFree(void* p) noexcept {
+    std::free(p);
+}
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void* operator new(std::size_t size) {
+    return CountedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    CountedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    CountedFree(p);
+}
 
 namespace {
 
@@ -55,7 +69,9 @@ constexpr int32_t kFrameMs = 16;
 
 // Both libraries: 0 -> 100 over 0.8..2.8 s with a quadratic out ease, one
 // float written per tween per frame, restarted when it ends.
-float Duration(int i) { return 0.8f + static_cast<float>(i % 200) * 0.01f; }
+float Duration(int i) {
+    return 0.8f + static_cast<float>(i % 200) * 0.01f;
+}
 
 // field: the tween writes the float in place, as tweeny's caller does with
 // the value it returns; otherwise through a getter/setter pair (a call each).
@@ -65,9 +81,9 @@ struct OurWorkload {
     explicit OurWorkload(bool field) {
         for (int i = 0; i < kTweens; ++i) {
             float* v = &values[i];
-            (field ? tm.To(v, 100.0f, Duration(i))
-                   : tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f,
-                                  Duration(i)))
+            (field
+                 ? tm.To(v, 100.0f, Duration(i))
+                 : tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f, Duration(i)))
                 .SetEase(Ease::OutQuad)
                 .SetLoops(-1, LoopType::Restart);
         }
@@ -184,7 +200,8 @@ struct TransformWorkload {
             objects.push_back(go);
             engine::Transform& t = go->GetTransform();
             engine::Vector3 to(static_cast<float>(i % 7), 0.5f, static_cast<float>(i % 13));
-            (world ? engine::tween::Move(t, to, Duration(i)) : engine::tween::LocalMove(t, to, Duration(i)))
+            (world ? engine::tween::Move(t, to, Duration(i))
+                   : engine::tween::LocalMove(t, to, Duration(i)))
                 .SetEase(Ease::OutBack)
                 .SetLoops(-1, LoopType::Yoyo);
         }
@@ -198,8 +215,12 @@ void TransformBench(benchmark::State& state, bool world) {
     TweenManager& tm = engine::tween::Manager();
     TimeFrames(state, [&] { tm.Update(kFrame, kFrame); });
 }
-void BM_TransformLocalPosition(benchmark::State& state) { TransformBench(state, false); }
-void BM_TransformWorldPosition(benchmark::State& state) { TransformBench(state, true); }
+void BM_TransformLocalPosition(benchmark::State& state) {
+    TransformBench(state, false);
+}
+void BM_TransformWorldPosition(benchmark::State& state) {
+    TransformBench(state, true);
+}
 BENCHMARK(BM_TransformLocalPosition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TransformWorldPosition)->Unit(benchmark::kMicrosecond);
 

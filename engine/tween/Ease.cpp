@@ -23,9 +23,9 @@ float Easing::BounceOut(float t) {
 namespace {
 
 constexpr const char* kNames[] = {
-    "Linear",  "InQuad",     "OutQuad", "InOutQuad", "InSine", "OutSine",
-    "InOutSine", "InCubic",  "OutCubic", "InOutCubic", "InExpo", "OutExpo",
-    "InBack",  "OutBack",    "InBounce", "OutBounce", "Flash",
+    "Linear",    "InQuad",  "OutQuad",  "InOutQuad",  "InSine", "OutSine",
+    "InOutSine", "InCubic", "OutCubic", "InOutCubic", "InExpo", "OutExpo",
+    "InBack",    "OutBack", "InBounce", "OutBounce",  "Flash",
 };
 constexpr int kEaseCount = sizeof(kNames) / sizeof(kNames[0]);
 

@@ -20,9 +20,8 @@ public:
     InlineFunction() = default;
     InlineFunction(std::nullptr_t) {}
     template <class F>
-        requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
-                 std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-    InlineFunction(F&& f) {
+    requires(!std::is_same_v<std::decay_t<F>, InlineFunction> &&
+             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) InlineFunction(F&& f) {
         Emplace(std::forward<F>(f));
     }
     InlineFunction(InlineFunction&& other) noexcept { MoveFrom(other); }

@@ -61,17 +61,29 @@ Tween Move(Transform& t, const Vector3& world, float duration) {
     auto [get, set] = WorldPosition(&t);
     return Manager().To<Vector3>(get, set, world, duration).SetTarget(&t);
 }
-Tween MoveX(Transform& t, float x, float duration) { return WorldAxis<0>(t, x, duration); }
-Tween MoveY(Transform& t, float y, float duration) { return WorldAxis<1>(t, y, duration); }
-Tween MoveZ(Transform& t, float z, float duration) { return WorldAxis<2>(t, z, duration); }
+Tween MoveX(Transform& t, float x, float duration) {
+    return WorldAxis<0>(t, x, duration);
+}
+Tween MoveY(Transform& t, float y, float duration) {
+    return WorldAxis<1>(t, y, duration);
+}
+Tween MoveZ(Transform& t, float z, float duration) {
+    return WorldAxis<2>(t, z, duration);
+}
 
 Tween LocalMove(Transform& t, const Vector3& local, float duration) {
     auto [get, set] = LocalPosition(&t);
     return Manager().To<Vector3>(get, set, local, duration).SetTarget(&t);
 }
-Tween LocalMoveX(Transform& t, float x, float duration) { return LocalAxis<0>(t, x, duration); }
-Tween LocalMoveY(Transform& t, float y, float duration) { return LocalAxis<1>(t, y, duration); }
-Tween LocalMoveZ(Transform& t, float z, float duration) { return LocalAxis<2>(t, z, duration); }
+Tween LocalMoveX(Transform& t, float x, float duration) {
+    return LocalAxis<0>(t, x, duration);
+}
+Tween LocalMoveY(Transform& t, float y, float duration) {
+    return LocalAxis<1>(t, y, duration);
+}
+Tween LocalMoveZ(Transform& t, float z, float duration) {
+    return LocalAxis<2>(t, z, duration);
+}
 
 Tween LocalScale(Transform& t, const Vector3& scale, float duration) {
     Transform* p = &t;
@@ -83,9 +95,15 @@ Tween LocalScale(Transform& t, const Vector3& scale, float duration) {
 Tween LocalScale(Transform& t, float uniform, float duration) {
     return LocalScale(t, Vector3(uniform), duration);
 }
-Tween LocalScaleX(Transform& t, float x, float duration) { return ScaleAxis<0>(t, x, duration); }
-Tween LocalScaleY(Transform& t, float y, float duration) { return ScaleAxis<1>(t, y, duration); }
-Tween LocalScaleZ(Transform& t, float z, float duration) { return ScaleAxis<2>(t, z, duration); }
+Tween LocalScaleX(Transform& t, float x, float duration) {
+    return ScaleAxis<0>(t, x, duration);
+}
+Tween LocalScaleY(Transform& t, float y, float duration) {
+    return ScaleAxis<1>(t, y, duration);
+}
+Tween LocalScaleZ(Transform& t, float z, float duration) {
+    return ScaleAxis<2>(t, z, duration);
+}
 
 Tween Rotate(Transform& t, const Vector3& degrees, float duration, RotateMode mode) {
     Transform* p = &t;
@@ -112,8 +130,8 @@ Tween LocalRotate(Transform& t, const Vector3& degrees, float duration, RotateMo
     }
     return Manager()
         .To<Quaternion>([p] { return p->LocalRotation(); },
-                        [p](const Quaternion& q) { p->SetLocalRotation(q); },
-                        math::Euler(degrees), duration)
+                        [p](const Quaternion& q) { p->SetLocalRotation(q); }, math::Euler(degrees),
+                        duration)
         .SetTarget(&t);
 }
 

@@ -24,7 +24,7 @@ public:
     bool IsPlaying() const;
     // True only for a tween kept alive at its end by SetAutoKill(false).
     bool IsComplete() const;
-    bool IsNested() const;  // belongs to a sequence
+    bool IsNested() const;   // belongs to a sequence
     float Duration() const;  // one loop; a speed-based tween knows it once started
     int CompletedLoops() const;
     ObjectId Target() const;

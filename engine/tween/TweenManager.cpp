@@ -132,7 +132,8 @@ void TweenManager::Release(TweenNode& n) {
 void TweenManager::Compact() {
     size_t kept = 0;
     for (TweenNode* n : active_) {
-        if (n->state == TweenState::Free || n->cold->parent) continue;  // nested: the sequence drives it
+        if (n->state == TweenState::Free || n->cold->parent)
+            continue;  // nested: the sequence drives it
         if (n->state == TweenState::Killed) {
             Release(*n);
             continue;
@@ -180,7 +181,8 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
 size_t TweenManager::ActiveCount() const {
     size_t live = 0;
     for (const TweenNode* n : active_) {
-        if (!n->cold->parent && n->state != TweenState::Free && n->state != TweenState::Killed) ++live;
+        if (!n->cold->parent && n->state != TweenState::Free && n->state != TweenState::Killed)
+            ++live;
     }
     return live;
 }
@@ -240,7 +242,8 @@ int TweenManager::KillAll() {
     const size_t count = active_.size();
     for (size_t k = 0; k < count; ++k) {
         TweenNode& n = *active_[k];
-        if (n.cold->parent || n.state == TweenState::Free || n.state == TweenState::Killed) continue;
+        if (n.cold->parent || n.state == TweenState::Free || n.state == TweenState::Killed)
+            continue;
         KillNode(n);
         ++affected;
     }

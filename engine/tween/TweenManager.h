@@ -65,8 +65,7 @@ public:
 
     // To `end` in `jumps` hops of `height` (added on y); the ease drives the whole jump.
     template <class G, class S>
-    Tween Jump(G&& getter, S&& setter, const Vector3& end, float height, int jumps,
-               float duration);
+    Tween Jump(G&& getter, S&& setter, const Vector3& end, float height, int jumps, float duration);
 
     // Through `points` in order along straight segments at constant speed,
     // starting from the current value.
@@ -187,8 +186,8 @@ Tween TweenManager::EulerTo(G&& getter, S&& setter, const Vector3& endDegrees, f
 }
 
 template <class G, class S>
-Tween TweenManager::Punch(G&& getter, S&& setter, const Vector3& punch, float duration,
-                          int vibrato, float elasticity) {
+Tween TweenManager::Punch(G&& getter, S&& setter, const Vector3& punch, float duration, int vibrato,
+                          float elasticity) {
     TweenNode& n = Allocate(TweenKind::Punch);
     n.accessor.Bind<Vector3>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = 3;
@@ -213,8 +212,7 @@ Tween TweenManager::Jump(G&& getter, S&& setter, const Vector3& end, float heigh
 }
 
 template <class G, class S>
-Tween TweenManager::Path(G&& getter, S&& setter, std::span<const Vector3> points,
-                         float duration) {
+Tween TweenManager::Path(G&& getter, S&& setter, std::span<const Vector3> points, float duration) {
     TweenNode& n = Allocate(TweenKind::Path);
     n.accessor.Bind<Vector3>(std::forward<G>(getter), std::forward<S>(setter));
     n.components = 3;

@@ -40,18 +40,18 @@ struct TweenNode {
     uint8_t components = 0;  // floats in start/change for Value tweens
     bool started = false;    // start values have been read
     bool unscaled = false;
-    bool updating = false;   // inside its own update or callbacks: defer restart/complete
-    bool fast = false;       // playing, top-level, started plain value tween: inline path;
-                             // cleared by every change away from Playing
-    bool nested = false;     // owned by a sequence (parent is set)
-    bool locked = false;     // has been updated or nested: no more sequence edits
-    int32_t loops = 1;       // -1: endless
-    int32_t loop = 0;        // index of the loop being played
-    float duration = 0;      // one loop, in seconds (a rate until start when speed-based)
+    bool updating = false;  // inside its own update or callbacks: defer restart/complete
+    bool fast = false;      // playing, top-level, started plain value tween: inline path;
+                            // cleared by every change away from Playing
+    bool nested = false;    // owned by a sequence (parent is set)
+    bool locked = false;    // has been updated or nested: no more sequence edits
+    int32_t loops = 1;      // -1: endless
+    int32_t loop = 0;       // index of the loop being played
+    float duration = 0;     // one loop, in seconds (a rate until start when speed-based)
     float invDuration = 0;
     float delay = 0;
     float delayLeft = 0;
-    float loopTime = 0;      // seconds into the current loop
+    float loopTime = 0;  // seconds into the current loop
     float easeParam = Easing::kBackOvershoot;
     ObjectId target;
     float start[4] = {};
@@ -73,9 +73,9 @@ struct TweenCold {
     bool autoKill = true;
     bool pendingRestart = false;
     bool pendingComplete = false;
-    bool childDone = false;   // nested: reached its end in the current pass
-    bool wrapAngles = false;  // full-angle rotation: keep incremental offsets below 360
-    uint8_t callbackDepth = 0;  // >0 while one of its callbacks runs
+    bool childDone = false;       // nested: reached its end in the current pass
+    bool wrapAngles = false;      // full-angle rotation: keep incremental offsets below 360
+    uint8_t callbackDepth = 0;    // >0 while one of its callbacks runs
     TweenNode* parent = nullptr;  // the sequence that owns it
     TweenCallback onComplete;
     TweenCallback onKill;

@@ -19,9 +19,15 @@ namespace engine {
 
 namespace {
 
-Vector3 LoadVector(const float* v) { return {v[0], v[1], v[2]}; }
-void StoreVector(const Vector3& p, float* out) { out[0] = p.x, out[1] = p.y, out[2] = p.z; }
-Quaternion LoadQuat(const float* v) { return TweenValueTraits<Quaternion>::Load(v); }
+Vector3 LoadVector(const float* v) {
+    return {v[0], v[1], v[2]};
+}
+void StoreVector(const Vector3& p, float* out) {
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+}
+Quaternion LoadQuat(const float* v) {
+    return TweenValueTraits<Quaternion>::Load(v);
+}
 
 // The rotation `q` applied `times` times.
 Quaternion Repeat(const Quaternion& q, int times) {
@@ -60,7 +66,8 @@ Vector3 PathPoint(const TweenNode& n, float e) {
     if (e >= 1.0f || total <= 0.0f) return n.cold->points.back();
     if (e <= 0.0f) return LoadVector(n.start);
     const float d = e * total;
-    const size_t i = std::lower_bound(n.cold->lengths.begin(), n.cold->lengths.end(), d) - n.cold->lengths.begin();
+    const size_t i = std::lower_bound(n.cold->lengths.begin(), n.cold->lengths.end(), d) -
+                     n.cold->lengths.begin();
     const Vector3 a = i == 0 ? LoadVector(n.start) : n.cold->points[i - 1];
     const float a0 = i == 0 ? 0.0f : n.cold->lengths[i - 1];
     const float seg = n.cold->lengths[i] - a0;
@@ -111,7 +118,8 @@ void TweenManager::Startup(TweenNode& n) {
                 n.cold->lengths.push_back(total);
                 prev = p;
             }
-            const Vector3 last = n.cold->points.empty() ? LoadVector(n.start) : n.cold->points.back();
+            const Vector3 last =
+                n.cold->points.empty() ? LoadVector(n.start) : n.cold->points.back();
             StoreVector(last - LoadVector(n.start), n.change);  // what an incremental loop adds
             distance = total;
             break;
@@ -123,8 +131,9 @@ void TweenManager::Startup(TweenNode& n) {
                 if (it.child) n.cold->boundaries.push_back(it.start + it.length);
             }
             std::sort(n.cold->boundaries.begin(), n.cold->boundaries.end());
-            n.cold->boundaries.erase(std::unique(n.cold->boundaries.begin(), n.cold->boundaries.end()),
-                               n.cold->boundaries.end());
+            n.cold->boundaries.erase(
+                std::unique(n.cold->boundaries.begin(), n.cold->boundaries.end()),
+                n.cold->boundaries.end());
             n.cold->timelineTime = -1;
             break;
         }
@@ -229,7 +238,8 @@ void TweenManager::Finish(TweenNode& n, int lastLoop) {
     n.fast = false;
     Invoke(n, n.cold->onComplete);
     // OnComplete may have restarted or killed it; only a plain completion dies here.
-    if (n.state == TweenState::Completed && !n.cold->pendingRestart && n.cold->autoKill) KillNode(n);
+    if (n.state == TweenState::Completed && !n.cold->pendingRestart && n.cold->autoKill)
+        KillNode(n);
 }
 
 void TweenManager::RewindNode(TweenNode& n) {

@@ -13,8 +13,8 @@ enum class LoopType : uint8_t {
 
 // How a rotation tween reaches its end rotation.
 enum class RotateMode : uint8_t {
-    Shortest,  // the short way round (quaternion interpolation)
-    FullAngle, // the Euler angles as given, so 360 means one whole turn
+    Shortest,   // the short way round (quaternion interpolation)
+    FullAngle,  // the Euler angles as given, so 360 means one whole turn
 };
 
 }  // namespace engine

@@ -15,7 +15,9 @@
 
 namespace engine::tween {
 
-inline TweenManager& Manager() { return TweenManager::Default(); }
+inline TweenManager& Manager() {
+    return TweenManager::Default();
+}
 
 template <class T, class G, class S>
 Tween To(G&& getter, S&& setter, const T& end, float duration) {
@@ -27,13 +29,21 @@ Tween DelayedCall(float delay, F&& callback) {
     return Manager().DelayedCall(delay, std::forward<F>(callback));
 }
 
-inline Sequence NewSequence() { return Manager().NewSequence(); }
+inline Sequence NewSequence() {
+    return Manager().NewSequence();
+}
 
 inline int Kill(const Object* target, bool complete = false) {
     return Manager().Kill(target, complete);
 }
-inline int Pause(const Object* target) { return Manager().Pause(target); }
-inline int Play(const Object* target) { return Manager().Play(target); }
-inline int KillAll() { return Manager().KillAll(); }
+inline int Pause(const Object* target) {
+    return Manager().Pause(target);
+}
+inline int Play(const Object* target) {
+    return Manager().Play(target);
+}
+inline int KillAll() {
+    return Manager().KillAll();
+}
 
 }  // namespace engine::tween

@@ -150,8 +150,8 @@ TEST_F(SequenceTest, SameTimeCallbacksFireInInsertionOrderAfterTheValues) {
     EXPECT_EQ(events, std::vector<std::string>{"zero"});
     Step(0.3f);
     const std::string one = std::to_string(1.0f);
-    EXPECT_EQ(events, (std::vector<std::string>{"zero", "x " + one, "first " + one,
-                                                "second " + one, "y"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"zero", "x " + one, "first " + one, "second " + one, "y"}));
 }
 
 TEST_F(SequenceTest, RestartLoopsRewindAndFireEachCallbackOncePerLoop) {
@@ -209,9 +209,9 @@ TEST_F(SequenceTest, NestedSequencePlaysInsideItsParent) {
     Sequence inner = tm.NewSequence();
     inner.Append(FloatTo(x, 1, 0.5f)).AppendCallback([&] { events.push_back("inner"); });
     Sequence outer = tm.NewSequence();
-    outer.Append(FloatTo(y, 1, 0.5f))
-        .Append(inner)
-        .AppendCallback([&] { events.push_back("outer " + std::to_string(x)); });
+    outer.Append(FloatTo(y, 1, 0.5f)).Append(inner).AppendCallback([&] {
+        events.push_back("outer " + std::to_string(x));
+    });
     EXPECT_FLOAT_EQ(outer.Duration(), 1.0f);
     Step(0.75f);
     EXPECT_EQ(y, 1);
@@ -250,11 +250,9 @@ TEST_F(SequenceTest, NestedTweenCallbackHandsThePropertyToANewTween) {
         .Append(tm.Jump([this] { return body.pos; }, [this](const Vector3& v) { body.pos = v; },
                         Vector3(0, -2, 13), 5, 1, 2.3f)
                     .SetEase(Ease::Flash))
-        .Join(ScaleTo(body, {2, 2, 2}, 1.0f)
-                  .SetEase(Ease::InOutSine)
-                  .OnComplete([this] {
-                      ScaleTo(body, {0, 0, 0}, 0.6f).SetDelay(0.3f).SetEase(Ease::InExpo);
-                  }))
+        .Join(ScaleTo(body, {2, 2, 2}, 1.0f).SetEase(Ease::InOutSine).OnComplete([this] {
+            ScaleTo(body, {0, 0, 0}, 0.6f).SetDelay(0.3f).SetEase(Ease::InExpo);
+        }))
         .OnComplete([this] { events.push_back("landed"); });
     Run(1.95f, 1 / 60.f);
     EXPECT_EQ(body.scale, Vector3(0, 0, 0));
@@ -271,8 +269,8 @@ TEST_F(SequenceTest, RestartRewindsEveryStepToItsStartValues) {
     Sequence run = tm.NewSequence();
     run.Append(tm.To<float>([this] { return body.scale.y; }, [this](float v) { body.scale.y = v; },
                             0.7f, 0.2f))
-        .Join(tm.To<float>([this] { return body.pos.y; }, [this](float v) { body.pos.y = v; },
-                           0.5f, 0.2f))
+        .Join(tm.To<float>([this] { return body.pos.y; }, [this](float v) { body.pos.y = v; }, 0.5f,
+                           0.2f))
         .Append(tm.To<float>([this] { return body.pos.y; }, [this](float v) { body.pos.y = v; },
                              0.0f, 0.2f))
         .Join(tm.To<float>([this] { return body.scale.y; }, [this](float v) { body.scale.y = v; },

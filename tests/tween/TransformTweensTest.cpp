@@ -13,9 +13,8 @@ class TransformTweens : public testing::Test {
 protected:
     void SetUp() override {
         tween::Manager().Reset();
-        rt.AddHook(Phase::Tweens, [] {
-            tween::Manager().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-        });
+        rt.AddHook(Phase::Tweens,
+                   [] { tween::Manager().Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
         parent = GameObject::Create("parent");
         parent->GetTransform().SetPosition({10, 0, 0});
         child = GameObject::Create("child", &parent->GetTransform());

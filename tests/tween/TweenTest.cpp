@@ -107,9 +107,7 @@ class LoopKinds : public TweenTest, public testing::WithParamInterface<LoopCase>
 TEST_P(LoopKinds, FollowEachCycleAndLandExactlyAtTheEnd) {
     const LoopCase& c = GetParam();
     int completed = 0;
-    FloatTo(10, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
-        ++completed;
-    });
+    FloatTo(10, 1).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] { ++completed; });
     float now = 0;
     for (int i = 0; i < 4; ++i) {
         // Small frames, so loop boundaries are crossed mid-frame as in the game.
@@ -166,9 +164,8 @@ TEST_F(TweenTest, EndlessLoopsNeverComplete) {
 
 TEST_F(TweenTest, SpeedBasedReadsTheDurationAsARate) {
     int completed = 0;
-    Tween t = FloatTo(360, 90).SetEase(Ease::Linear).SetSpeedBased().OnComplete([&] {
-        ++completed;
-    });
+    Tween t =
+        FloatTo(360, 90).SetEase(Ease::Linear).SetSpeedBased().OnComplete([&] { ++completed; });
     tm.Update(0.0f, 0.0f);
     EXPECT_FLOAT_EQ(t.Duration(), 4.0f);
     Run(3.9f, 0.1f);
@@ -245,8 +242,7 @@ TEST_F(TweenTest, PauseResumeAndKillByTarget) {
             .SetTarget(&x)
             .OnKill([&] { ++killed; });
     }
-    tm.To<float>([&] { return y.value; }, [&](float n) { y.value = n; }, 1.0f, 1.0f)
-        .SetTarget(&y);
+    tm.To<float>([&] { return y.value; }, [&](float n) { y.value = n; }, 1.0f, 1.0f).SetTarget(&y);
     tm.Update(0.2f, 0.2f);
     EXPECT_EQ(tm.Pause(&x), 3);
     const float held = xs[0];
