@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "engine/core/Runtime.h"
-#include "engine/data/RuntimeLocal.h"
 #include "engine/data/JsonAsset.h"
 #include "engine/data/JsonValues.h"
 #include "engine/data/Resources.h"
@@ -112,7 +111,9 @@ bool AssetDatabase::HasLoader(const char* typeName) {
 }
 
 AssetDatabase& AssetDatabase::Current() {
-    return detail::RuntimeLocal<AssetDatabase>();
+    Runtime& rt = Runtime::Current();
+    if (auto* db = rt.GetService<AssetDatabase>()) return *db;
+    return rt.SetService(std::make_unique<AssetDatabase>());
 }
 
 std::shared_ptr<Asset> AssetDatabase::Load(const char* typeName, std::string_view name,

@@ -1,6 +1,7 @@
 #include "engine/data/Instantiate.h"
 
 #include <typeindex>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,7 +19,27 @@ struct CopyJob {
     std::vector<std::pair<Component*, Component*>> components;  // original, copy
 };
 
-void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
+// The source tree in pre-order, taken before anything is made: a copy placed
+// under its own original must not be walked while it is being built.
+struct SourceNode {
+    const GameObject* object;
+    int parent;  // index in the list, -1 for the root
+};
+
+void Flatten(const GameObject& root, std::vector<SourceNode>& out) {
+    std::vector<SourceNode> stack{{&root, -1}};
+    while (!stack.empty()) {
+        SourceNode n = stack.back();
+        stack.pop_back();
+        int index = static_cast<int>(out.size());
+        out.push_back(n);
+        const auto& children = n.object->GetTransform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->GetGameObject().DestroyPending()) stack.push_back({&(*it)->GetGameObject(), index});
+    }
+}
+
+GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
     const ComponentRegistry& registry = ComponentRegistry::Instance();
     GameObject* dst = scene.CreateObject(src.Name(), parent);
     job.remap.Add(src.Id(), dst->Id());
@@ -47,12 +68,18 @@ void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& j
         job.remap.Add(c.Id(), copy->Id());
         job.components.emplace_back(&c, copy);
     }
-    for (Transform* child : st.Children()) {
-        const GameObject& cg = child->GetGameObject();
-        if (cg.DestroyPending()) continue;
-        CopyTree(cg, scene, &dt, job);
-    }
     dst->SetActive(src.ActiveSelf());
+    return dst;
+}
+
+void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
+    std::vector<SourceNode> nodes;
+    Flatten(src, nodes);
+    std::vector<GameObject*> made(nodes.size(), nullptr);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Transform* p = nodes[i].parent < 0 ? parent : &made[nodes[i].parent]->GetTransform();
+        made[i] = CopyOne(*nodes[i].object, scene, p, job);
+    }
 }
 
 GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent, const Vector3* position,

@@ -5,12 +5,13 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ObjectBuilder.h"
 #include "engine/data/Resources.h"
-#include "engine/data/RuntimeLocal.h"
 
 namespace engine {
 
 PrefabLibrary& PrefabLibrary::Current() {
-    return detail::RuntimeLocal<PrefabLibrary>();
+    Runtime& rt = Runtime::Current();
+    if (auto* lib = rt.GetService<PrefabLibrary>()) return *lib;
+    return rt.SetService(std::make_unique<PrefabLibrary>());
 }
 
 std::string PrefabLibrary::Key(std::string_view name) { return Resources::Root() + '\n' + std::string(name); }

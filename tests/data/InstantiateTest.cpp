@@ -194,4 +194,14 @@ TEST_F(InstantiateTest, LaterCopiesShowTemplateEditsAndLiveObjectsCopyToo) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(InstantiateTest, CopyUnderItsOwnOriginalCopiesTheTreeAsItWas) {
+    GameObject* root = GameObject::Create("Root");
+    GameObject::Create("A", &root->GetTransform());
+    GameObject* copy = Instantiate(*root, &root->GetTransform());
+    ASSERT_EQ(root->GetTransform().ChildCount(), 2u);
+    EXPECT_EQ(root->GetTransform().GetChild(1), &copy->GetTransform());
+    ASSERT_EQ(copy->GetTransform().ChildCount(), 1u) << "the copy holds A only, not itself";
+    EXPECT_EQ(copy->GetTransform().GetChild(0)->GetGameObject().Name(), "A");
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 // Scene and template files: what a good file builds, and how every kind of
 // broken file is refused as a whole with a message naming file and JSON path.
+#include <chrono>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,7 +43,7 @@ constexpr const char* kMain = R"({"objects": [
    "children": [{"name": "Model"}]},
   {"prefab": "Gate", "name": "Gate1", "transform": {"localPosition": [0, 0, 50]},
    "overrides": {".": {"Mover": {"Speed": 7, "target": {"ref": "Player"}}},
-                 "Right": {"Mover": {"lane": 9}}}},
+                 "Right": {"Mover": {"lane": 9}}, "Left": {"Transform": {"localScale": [2, 2, 2]}}}},
   {"prefab": "Gate"}
 ]})";
 
@@ -121,6 +124,8 @@ TEST_F(LoaderTest, SceneBuildsObjectsInstancesReferencesAndAssets) {
     GameObject& right = gate1->GetTransform().Find("Right")->GetGameObject();
     EXPECT_FALSE(right.ActiveSelf());
     EXPECT_EQ(right.GetComponent<Mover>()->lane, 9);
+    EXPECT_EQ(gate1->GetTransform().Find("Left")->LocalScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(gate2->GetTransform().Find("Left")->LocalScale(), Vector3(1, 1, 1));
 
     // The second instance, untouched: inner references point into itself.
     Mover* g2 = gate2->GetComponent<Mover>();
@@ -240,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"broken prefab file", R"({"prefab": "Broken"})",
                    {{"prefabs/Broken.json", R"({"components": [{"type": "Mover", "fields": {"x": 1}}]})"}},
                    {"objects[1].prefab", "/prefabs/Broken.json: components[0].fields.x: unknown field"}},
+        BrokenCase{"template that fails while being built", R"({"prefab": "Half"})",
+                   {{"prefabs/Half.json", R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
+                                              "children": [{"name": "Arm", "components": [{"type": "Witness"}]}]})"}},
+                   {"objects[1].prefab", "/prefabs/Half.json: components[0].fields.buddy", "has no datatest::Mover"}},
         BrokenCase{"prefab cycle", R"({"prefab": "A"})",
                    {{"prefabs/A.json", R"({"name": "A", "children": [{"prefab": "B"}]})"},
                     {"prefabs/B.json", R"({"name": "B", "children": [{"prefab": "A"}]})"}},
@@ -267,16 +276,45 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"asset name leaving the assets folder", MoverWith(R"("table": {"asset": "../../etc/passwd"})"),
                    {}, {kField + "table", "not a valid asset name"}}));
 
-TEST_F(LoaderTest, AsyncLoadOfABrokenSceneFailsWithTheSameMessage) {
-    Write("scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
-    auto op = rt().Scenes().LoadSceneAsync("bad");
-    for (int i = 0; i < 100 && !op->IsDone(); ++i) {
-        rt().Frame(1.0f / 60);
-        if (!op->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// Frames until the operation is done (the parse runs on a worker thread).
+void RunUntilDone(Runtime& rt, AsyncOperation& op) {
+    for (int i = 0; i < 500 && !op.IsDone(); ++i) {
+        rt.Frame(1.0f / 60);
+        if (!op.IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_TRUE(op->IsDone());
-    EXPECT_TRUE(op->Failed());
-    EXPECT_THAT(Errors(), HasSubstr("bad.json: objects[0].components[0].type: unknown component type"));
+}
+
+TEST_F(LoaderTest, AsyncLoadChecksOnTheWorkerAndBuildsOnActivation) {
+    Write("prefabs/Gate.json", kGate);
+    Write("scenes/Main.json", kMain);
+    WritePng("sprites/coin.png", 4, 4);
+    Write("tables/cards.json", "{}");
+    Write("scenes/bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
+
+    auto bad = rt().Scenes().LoadSceneAsync("bad");
+    RunUntilDone(rt(), *bad);
+    EXPECT_TRUE(bad->Failed());
+    EXPECT_THAT(Errors(), HasSubstr("Cannot load scene 'bad': " + Root() +
+                                    "/scenes/bad.json: objects[0].components[0].type: unknown component type"));
+
+    auto good = rt().Scenes().LoadSceneAsync("Main");
+    RunUntilDone(rt(), *good);
+    EXPECT_FALSE(good->Failed()) << Errors();
+    ASSERT_NE(rt().Scenes().GetSceneByName("Main"), nullptr);
+    EXPECT_EQ(rt().Scenes().GetSceneByName("Main")->Roots().size(), 3u);
+}
+
+TEST_F(LoaderTest, ATemplateThatFailsLeavesNoObjectsAndIsNotCached) {
+    Write("prefabs/Half.json", R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
+                                   "children": [{"name": "Arm"}]})");
+    size_t before = Object::LiveCount();
+    std::string error;
+    EXPECT_EQ(Resources::Load("Half", error), nullptr);
+    EXPECT_THAT(error, HasSubstr("Half.json: components[0].fields.buddy"));
+    EXPECT_EQ(Object::LiveCount(), before);
+    // Fixed on disk, it loads: failures are not remembered.
+    Write("prefabs/Half.json", R"({"components": [{"type": "Mover"}], "children": [{"name": "Arm"}]})");
+    EXPECT_NE(Resources::Load("Half", error), nullptr) << error;
 }
 
 TEST_F(LoaderTest, ResourcesRefuseUnsafeNamesAndReportMissingFiles) {
