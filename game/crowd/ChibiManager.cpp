@@ -1,0 +1,312 @@
+#include "game/crowd/ChibiManager.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/data/Instantiate.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/tween/TransformTweens.h"
+#include "game/session/GameManager.h"
+#include "game/session/KeyStore.h"
+#include "game/session/PlayerPrefs.h"
+#include "game/track/EnemyManager.h"
+#include "game/track/Gate.h"
+#include "game/track/RoadWidth.h"
+
+namespace game {
+
+STAMPEDE_REGISTER_COMPONENT(game::ChibiManager)
+
+namespace {
+
+constexpr int kUnitLayer = 3;
+
+bool Alive(const engine::Transform* t) { return !t->GetGameObject().DestroyPending(); }
+
+void DisableBox(engine::Transform* t) {
+    if (!t) return;
+    if (auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>())
+        box->SetEnabled(false);
+}
+
+}  // namespace
+
+void ChibiManager::Fields(engine::FieldVisitor& v) {
+    v.Field("chibiTable", chibiTable);
+    v.Field("chibiPrefab", chibiPrefab);
+    v.Field("chibiParent", chibiParent);
+    v.Field("CounterTxt", CounterTxt);
+    v.Field("swipeSensitivity", swipeSensitivity);
+    v.Field("DistanceFactor", DistanceFactor);
+    v.Field("Radius", Radius);
+    v.Field("TeamSize", TeamSize);
+    v.Field("card", card);
+    v.Field("landing", landing);
+    v.Field("upgrade", upgrade);
+    v.Field("gradeSlider", gradeSlider);
+    v.Field("gradeTxt", gradeTxt);
+}
+
+void ChibiManager::Awake() {
+    if (PlayerPrefs::HasKey(KeyStore::TeamSizeKey))
+        TeamSize = PlayerPrefs::GetInt(KeyStore::TeamSizeKey);
+
+    // Changing the template makes every unit created from now on the selected character.
+    if (chibiTable && chibiPrefab && PlayerPrefs::HasKey(KeyStore::SelectedChibiKey)) {
+        if (std::optional<int> index = chibiTable->SavedSelectedIndex()) {
+            if (auto* sr = chibiPrefab->GetComponentInChildren<engine::SpriteRenderer>(true))
+                sr->sprite = chibiTable->ChibiDatas()[static_cast<size_t>(*index)].Sprite;
+        }
+    }
+
+    if (!chibiParent || !chibiPrefab)
+        engine::Log::Error("ChibiManager: chibiParent and chibiPrefab must be set in the scene; "
+                           "the crowd has no units");
+    SpawnUnits(TeamSize - LiveChibiCount());
+    FormatChibi();
+    originalePos = GetTransform().Position();
+    engine::Physics::IgnoreLayerCollision(kUnitLayer, kUnitLayer);
+    ChibiCount.Subscribe(Callback::Bind<&ChibiManager::CountUpdate>(this));
+    ChibiCount = LiveChibiCount();
+}
+
+void ChibiManager::Start() {
+    if (chibiTable) {
+        chibiTable->LoadData();
+        auto datas = chibiTable->ChibiDatas();
+        if (!datas.empty()) {
+            chibiData = &datas[0];
+            for (ChibiData& d : datas)
+                if (!d.isClear) {
+                    chibiData = &d;
+                    break;
+                }
+        }
+    } else {
+        engine::Log::Error("ChibiManager: no chibiTable is set in the scene");
+    }
+    if (engine::Transform* c = card.Get()) {
+        GameManager* gm = GameManager::Instance();
+        CardData& data = gm->GetCardData(gm->Stage - 1);
+        if (auto* sr = c->GetGameObject().GetComponent<engine::SpriteRenderer>())
+            if (!data.Grades.empty()) sr->sprite = data.Grades[0].Sprite;
+    }
+}
+
+void ChibiManager::Update() {
+    if (!Attack)
+        MoveTheChibis();
+    else
+        AttackStep();
+}
+
+void ChibiManager::MoveTheChibis() {
+    GameManager* gm = GameManager::Instance();
+    // Offline or not running: the press is not even recorded, so a release now goes unseen.
+    if (!gm->State || !gm->isConnected) return;
+    engine::Transform& self = GetTransform();
+    const engine::Vector2 pointer = engine::Input::PointerPosition();
+    if (engine::Input::PointerDown()) {
+        initialTouchPos = engine::Vector3(pointer.x, pointer.y, 0);
+        initialPlayerPos = self.LocalPosition();
+        isTouching = true;
+    }
+    if (engine::Input::PointerHeld() && isTouching) {
+        const float width = static_cast<float>(engine::Screen::Width());
+        float x = initialPlayerPos.x +
+                  (pointer.x - initialTouchPos.x) * swipeSensitivity / width * roadWidth;
+        const float lower = -roadWidth - minChibiX;
+        const float upper = roadWidth - maxChibiX;
+        if (x < lower)
+            x = lower;
+        else if (x > upper)
+            x = upper;
+        const engine::Vector3& p = self.LocalPosition();
+        self.SetLocalPosition({x, p.y, p.z});
+    }
+    if (engine::Input::PointerUp()) isTouching = false;
+}
+
+void ChibiManager::AttackStep() {
+    const float dt = engine::Time::DeltaTime();
+    engine::Transform& self = GetTransform();
+    self.SetPosition(engine::math::Lerp(self.Position(), originalePos,
+                                        engine::math::Clamp01(dt * 0.8f)));
+
+    EnemyManager* group = enemyManager.Get();
+    if (!group || group->GetTransform().ChildCount() < 2) {
+        Attack = false;
+        GameManager::Instance()->Speed = GameManager::kRunSpeed;
+        FormatChibi();
+        if (engine::Transform* zone = enemy.Get()) zone->GetGameObject().SetActive(false);
+        return;
+    }
+    engine::Transform* parent = chibiParent.Get();
+    if (!parent) return;
+    const engine::Vector3 e = group->GetTransform().GetChild(0)->Position();
+    const engine::Vector3 target(e.x, kPullHeight, e.z);
+    const float t = engine::math::Clamp01(dt * 0.5f);
+    for (engine::Transform* unit : parent->Children()) {
+        const engine::Vector3 p = unit->Position();
+        if (glm::distance(p, e) < kPullRadius) unit->SetPosition(engine::math::Lerp(p, target, t));
+    }
+}
+
+void ChibiManager::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& go = other.GetGameObject();
+    if (go.CompareTag("Gate")) {
+        HitGate(go);
+    } else if (go.CompareTag("EnemyZone")) {
+        EnterEnemyZone(go);
+    } else if (go.CompareTag("Finish")) {
+        GameManager* gm = GameManager::Instance();
+        gm->Finish = true;
+        gm->FinishView();
+    } else if (go.CompareTag("SuperJump")) {
+        // The units take the ramp by themselves.
+        HideFirstChild();
+    }
+}
+
+void ChibiManager::OnTriggerExit(engine::Collider& other) {
+    // Close the gaps of the units that died on it.
+    if (other.GetGameObject().CompareTag("Obstacle")) FormatChibi();
+}
+
+void ChibiManager::HitGate(engine::GameObject& gateObject) {
+    // Both gates of the pair go dead at the first touch, so a crowd never takes two.
+    if (engine::Transform* pair = gateObject.GetTransform().Parent()) {
+        for (size_t i = 0; i < 2 && i < pair->ChildCount(); ++i) DisableBox(pair->GetChild(i));
+    }
+    gateObject.SetActive(false);
+    Gate* gate = gateObject.GetComponent<Gate>();
+    if (!gate) gate = gateObject.GetComponentInParent<Gate>(true);
+    if (!gate) {
+        engine::Log::Error("ChibiManager: object '" + gateObject.Name() +
+                           "' is tagged Gate but has no Gate component; the count stays");
+        return;
+    }
+    const int count = ChibiCount.Value();
+    CreateChibi(gate->multiply ? count * gate->randomNumber : count + gate->randomNumber);
+}
+
+void ChibiManager::EnterEnemyZone(engine::GameObject& zone) {
+    enemy = &zone.GetTransform();
+    Attack = true;
+    GameManager::Instance()->Speed = kFightSpeed;
+    enemyManager = zone.GetComponentInChildren<EnemyManager>(true);
+    if (EnemyManager* group = enemyManager.Get()) {
+        group->AttackThem(chibiParent.Get());
+    } else {
+        // The fight step ends the fight on the next frame.
+        engine::Log::Error("ChibiManager: enemy zone '" + zone.Name() + "' holds no EnemyManager");
+    }
+}
+
+void ChibiManager::CountUpdate() {
+    const int count = ChibiCount.Value();
+    if (engine::TextMesh* label = CounterTxt.Get()) label->text = std::to_string(count);
+    if (count != 0) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm->Finish) {
+        if (EnemyManager* group = enemyManager.Get()) group->StopAttacking();
+        HideFirstChild();
+        gm->State = false;
+        // HUD issue: UIManager::Instance()->ActivateDiedPanel();
+    } else {
+        gm->State = false;
+        HideFirstChild();
+        // Advertising issue: AdsManager::Instance()->ShowInterstitialAd();
+        // HUD issue: UIManager::Instance()->ShowCompletedPanel(false, nullptr);
+    }
+}
+
+void ChibiManager::CreateChibi(int value) {
+    const int n = LiveChibiCount();
+    ChibiCount = value;
+    SpawnUnits(value - n);
+    FormatChibi();
+}
+
+void ChibiManager::UpgradeChibiTeamSize() {
+    ++TeamSize;
+    SpawnUnits(TeamSize - LiveChibiCount());
+    ChibiCount = LiveChibiCount();
+    FormatChibi();
+    PlayerPrefs::SetInt(KeyStore::TeamSizeKey, TeamSize);
+}
+
+void ChibiManager::JumpingStart() { ++JumpingChibi; }
+
+void ChibiManager::JumpingFinish() {
+    if (--JumpingChibi <= 0) {
+        FormatChibi();
+        JumpingChibi = 0;
+    }
+}
+
+void ChibiManager::CardAnimation() {
+    GameManager* gm = GameManager::Instance();
+    // Every unit off the ramp calls this; only the first finds the run on.
+    if (!gm->State) return;
+    gm->State = false;
+    // HUD issue: the card grading starts here (gradeSlider = 0, AnimateGradeUp(card, Low)).
+}
+
+void ChibiManager::SpawnUnits(int count) {
+    engine::GameObject* prefab = chibiPrefab.Get();
+    engine::Transform* parent = chibiParent.Get();
+    if (count <= 0 || !prefab || !parent) return;
+    for (int i = 0; i < count; ++i) engine::Instantiate(*prefab, parent);
+}
+
+int ChibiManager::LiveChibiCount() const {
+    const engine::Transform* parent = chibiParent.Get();
+    if (!parent) return 0;
+    int n = 0;
+    for (const engine::Transform* unit : parent->Children()) n += Alive(unit) ? 1 : 0;
+    return n;
+}
+
+void ChibiManager::FormatChibi() {
+    minChibiX = FLT_MAX;
+    maxChibiX = -FLT_MAX;
+    engine::Transform* parent = chibiParent.Get();
+    engine::GameObject* prefab = chibiPrefab.Get();
+    if (!parent || !prefab) return;
+    const float s = parent->LocalScale().z;
+    const float limit = roadWidth / s;
+    const float y0 = prefab->GetTransform().Position().y;
+    int i = 0;
+    for (engine::Transform* unit : parent->Children()) {
+        // A unit destroyed this frame would leave a hole in the disc.
+        if (!Alive(unit)) continue;
+        const float angle = Radius * static_cast<float>(i);
+        const float r = std::sqrt(static_cast<float>(i)) * DistanceFactor;
+        float x = r * std::cos(angle);
+        float z = r * std::sin(angle);
+        if (std::fabs(x) > limit) {
+            // Onto the road's edge, and back by as much as it overshot.
+            z -= std::fabs(x) - roadWidth;
+            x = x >= 0 ? limit : -limit;
+        }
+        minChibiX = std::min(minChibiX, x * s);
+        maxChibiX = std::max(maxChibiX, x * s);
+        engine::tween::LocalMove(*unit, {x, y0, z}, kLayoutDuration).SetEase(engine::Ease::OutBack);
+        ++i;
+    }
+}
+
+void ChibiManager::HideFirstChild() {
+    engine::Transform& self = GetTransform();
+    if (self.ChildCount() > 0) self.GetChild(0)->GetGameObject().SetActive(false);
+}
+
+}  // namespace game

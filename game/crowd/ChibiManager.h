@@ -1,0 +1,103 @@
+#pragma once
+// The crowd the player steers: its count, the units made from a template
+// under `chibiParent`, their sunflower layout, the sideways steering inside
+// the road, the fight step against an enemy group, and the reactions of the
+// crowd object's own trigger volume (gates, enemy zone, finish line, ramp).
+// The crowd object stays put in depth; the road slides under it.
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/render/Renderers.h"
+#include "engine/tween/Sequence.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "game/collection/ChibiData.h"
+#include "game/collection/ChibiTable.h"
+#include "game/core/ObservableProperty.h"
+#include "game/core/Singleton.h"
+
+namespace game {
+
+class EnemyManager;
+
+class ChibiManager : public Singleton<ChibiManager> {
+public:
+    STAMPEDE_COMPONENT(ChibiManager)
+
+    // The number of live units.
+    ObservableProperty<int> ChibiCount{0};
+
+    // Scene set-up.
+    std::shared_ptr<ChibiTable> chibiTable;
+    engine::Ref<engine::GameObject> chibiPrefab;  // the unit template
+    engine::Ref<engine::Transform> chibiParent;   // units live here; the layout is in its frame
+    engine::Ref<engine::TextMesh> CounterTxt;
+    float swipeSensitivity = 0;  // a full-width swipe moves swipeSensitivity x roadWidth
+    float DistanceFactor = 0;    // radial spacing of the spiral
+    float Radius = 0;            // angle step of the spiral, radians per unit
+    int TeamSize = 1;            // units at the start of a run, saved under "tesmSize"
+
+    // Stage-end card progress (graded with the HUD issue).
+    engine::Ref<engine::Transform> card;
+    engine::Ref<engine::ParticleSystem> landing;
+    engine::Ref<engine::ParticleSystem> upgrade;
+    engine::Ref<engine::Slider> gradeSlider;
+    engine::Ref<engine::Text> gradeTxt;
+
+    // Run state.
+    ChibiData* chibiData = nullptr;  // the character to unlock next; an entry of chibiTable
+    engine::Ref<EnemyManager> enemyManager;
+    engine::Sequence chibiPunchScale;
+    engine::Sequence nextChibiSequence;
+    bool Attack = false;
+    int JumpingChibi = 0;
+    engine::Ref<engine::Transform> enemy;  // the enemy zone being fought
+    engine::Vector3 originalePos{0, 0, 0};
+    engine::Vector3 initialTouchPos{0, 0, 0};
+    engine::Vector3 initialPlayerPos{0, 0, 0};
+    bool isTouching = false;
+    float minChibiX = 0;
+    float maxChibiX = 0;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+    void Fields(engine::FieldVisitor& visitor) override;
+
+    // Sets the count and makes the missing units, then lays the crowd out.
+    void CreateChibi(int value);
+    // One more starting unit, saved.
+    void UpgradeChibiTeamSize();
+    void JumpingStart();
+    // A unit landed from a jump pad; the crowd is laid out after the last one.
+    void JumpingFinish();
+    ChibiData* GetStageChibi() { return chibiData; }
+    // A unit ended its ramp jump; the first call of a run starts the card progress.
+    void CardAnimation();
+    // Every unit to its spiral place, clamped to the road, over 0.5 s.
+    void FormatChibi();
+
+    // Units alive under chibiParent (those destroyed this frame no longer count).
+    int LiveChibiCount() const;
+
+    static constexpr float kFightSpeed = 3.0f;
+    static constexpr float kPullRadius = 4.5f;
+    static constexpr float kPullHeight = 2.5f;
+    static constexpr float kLayoutDuration = 0.5f;
+
+private:
+    void CountUpdate();
+    void MoveTheChibis();
+    void AttackStep();
+    void SpawnUnits(int count);
+    void HideFirstChild();
+    void HitGate(engine::GameObject& gate);
+    void EnterEnemyZone(engine::GameObject& zone);
+};
+
+}  // namespace game
