@@ -40,7 +40,8 @@ bool ReadPngSize(const std::string& path, int& width, int& height, std::string& 
     };
     uint32_t w = be(16), hh = be(20);
     if (w == 0 || hh == 0 || w > (1u << 16) || hh > (1u << 16)) {
-        error = path + ": PNG size " + std::to_string(w) + "x" + std::to_string(hh) + " is not usable";
+        error =
+            path + ": PNG size " + std::to_string(w) + "x" + std::to_string(hh) + " is not usable";
         return false;
     }
     width = static_cast<int>(w);
@@ -120,7 +121,8 @@ std::shared_ptr<Asset> AssetDatabase::Load(const char* typeName, std::string_vie
                                            std::string& error) {
     try {
         // Keyed by root too, so a test that moves the root never sees stale files.
-        std::string key = std::string(typeName) + '\n' + Resources::Root() + '\n' + std::string(name);
+        std::string key =
+            std::string(typeName) + '\n' + Resources::Root() + '\n' + std::string(name);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
         Loader loader;
         {
@@ -180,8 +182,9 @@ bool AssetDatabase::FindSpriteFile(std::string_view name, std::string& path, std
         return false;
     }
     if (it->second.size() > 1) {
-        error = "sprite name '" + std::string(name) + "' is used by more than one file: " +
-                it->second[0] + " and " + it->second[1] + " (sprite names must be unique)";
+        error = "sprite name '" + std::string(name) +
+                "' is used by more than one file: " + it->second[0] + " and " + it->second[1] +
+                " (sprite names must be unique)";
         return false;
     }
     path = it->second[0];

@@ -21,8 +21,8 @@ namespace engine {
 class AssetDatabase {
 public:
     // Makes the asset called `name`, or returns null with a message naming the file.
-    using Loader =
-        std::function<std::shared_ptr<Asset>(AssetDatabase&, const std::string& name, std::string& error)>;
+    using Loader = std::function<std::shared_ptr<Asset>(AssetDatabase&, const std::string& name,
+                                                        std::string& error)>;
 
     // Replaces any loader that type had before.
     template <class T>

@@ -51,8 +51,9 @@ public:
     bool Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T> && !std::is_abstract_v<T>,
                       "Only concrete Component classes can be registered");
-        return Register(std::move(name), [] { return std::unique_ptr<Component>(new T()); },
-                        Component::MaskOf<T>(), Component::OrderOf<T>(), typeid(T));
+        return Register(
+            std::move(name), [] { return std::unique_ptr<Component>(new T()); },
+            Component::MaskOf<T>(), Component::OrderOf<T>(), typeid(T));
     }
 
     const Entry* Find(std::string_view name) const;
@@ -82,16 +83,18 @@ Component* AddComponentByName(GameObject& gameObject, std::string_view name);
 }  // namespace engine
 
 // Inside the class body: the name the class is saved and registered under.
-#define STAMPEDE_COMPONENT(Type) \
-    const char* TypeName() const override { return #Type; }
+#define STAMPEDE_COMPONENT(Type)            \
+    const char* TypeName() const override { \
+        return #Type;                       \
+    }
 
 #define STAMPEDE_DATA_CONCAT_INNER(a, b) a##b
 #define STAMPEDE_DATA_CONCAT(a, b) STAMPEDE_DATA_CONCAT_INNER(a, b)
 
 // In the class's .cpp, at namespace scope: registers the class at start-up.
-#define STAMPEDE_REGISTER_COMPONENT(Type)                                                \
-    namespace {                                                                          \
-    [[maybe_unused]] const bool STAMPEDE_DATA_CONCAT(stampedeRegistered_, __LINE__) =    \
-        ::engine::ComponentRegistry::Instance().Register<Type>(                          \
-            ::engine::ComponentRegistry::ShortName(#Type));                              \
+#define STAMPEDE_REGISTER_COMPONENT(Type)                                             \
+    namespace {                                                                       \
+    [[maybe_unused]] const bool STAMPEDE_DATA_CONCAT(stampedeRegistered_, __LINE__) = \
+        ::engine::ComponentRegistry::Instance().Register<Type>(                       \
+            ::engine::ComponentRegistry::ShortName(#Type));                           \
     }

@@ -46,7 +46,8 @@ Walk WalkPath(const Json* children, std::string_view path, std::string& missing)
                 if (!c.is_object()) continue;
                 auto name = c.find("name");
                 bool instance = c.contains("prefab");
-                if (name != c.end() && name->is_string() && name->get_ref<const std::string&>() == seg) {
+                if (name != c.end() && name->is_string() &&
+                    name->get_ref<const std::string&>() == seg) {
                     match = &c;
                     break;
                 }
@@ -79,7 +80,8 @@ const FieldSchema& DocumentValidator::TransformSchema() {
 }
 
 void DocumentValidator::Error(const std::string& jsonPath, const std::string& what) {
-    if (errors_.size() == kMaxErrors) errors_.push_back(file_ + ": more errors follow; fix these first");
+    if (errors_.size() == kMaxErrors)
+        errors_.push_back(file_ + ": more errors follow; fix these first");
     if (errors_.size() > kMaxErrors) return;
     errors_.push_back(file_ + ": " + (jsonPath.empty() ? std::string("(top level)") : jsonPath) +
                       ": " + what);
@@ -101,7 +103,8 @@ bool DocumentValidator::CheckScene(const Json& doc) {
         return false;
     }
     std::string bad;
-    if (!OnlyKeys(doc, {"objects"}, bad)) Error(JsonKeyPath("", bad), "unknown key (a scene has only \"objects\")");
+    if (!OnlyKeys(doc, {"objects"}, bad))
+        Error(JsonKeyPath("", bad), "unknown key (a scene has only \"objects\")");
     auto objects = doc.find("objects");
     if (objects == doc.end()) {
         Error("objects", "missing; a scene file is {\"objects\": [...]}");
@@ -134,22 +137,26 @@ void DocumentValidator::Object(const Json& o, const std::string& path, int depth
     bool instance = o.contains("prefab");
     std::string bad;
     if (instance) {
-        if (!OnlyKeys(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides",
-                          "components", "children"},
+        if (!OnlyKeys(o,
+                      {"prefab", "name", "tag", "layer", "active", "transform", "overrides",
+                       "components", "children"},
                       bad))
             Error(JsonKeyPath(path, bad), "unknown key for a prefab instance");
         const Json& p = o["prefab"];
         if (!p.is_string()) {
             Error(JsonKeyPath(path, "prefab"), "expected a prefab name, got " + DescribeJson(p));
         } else if (!Resources::IsSafeName(p.get_ref<const std::string&>())) {
-            Error(JsonKeyPath(path, "prefab"), Quote(p.get_ref<const std::string&>()) + " is not a valid prefab name");
+            Error(JsonKeyPath(path, "prefab"),
+                  Quote(p.get_ref<const std::string&>()) + " is not a valid prefab name");
         } else {
             prefabs_.push_back({p.get<std::string>(), JsonKeyPath(path, "prefab"), true});
         }
-    } else if (!OnlyKeys(o, {"name", "tag", "layer", "active", "transform", "components", "children"},
+    } else if (!OnlyKeys(o,
+                         {"name", "tag", "layer", "active", "transform", "components", "children"},
                          bad)) {
-        Error(JsonKeyPath(path, bad), "unknown key for an object (expected name, tag, layer, active, "
-                                      "transform, components, children or prefab)");
+        Error(JsonKeyPath(path, bad),
+              "unknown key for an object (expected name, tag, layer, active, "
+              "transform, components, children or prefab)");
     }
     for (const char* key : {"name", "tag"}) {
         auto it = o.find(key);
@@ -159,36 +166,44 @@ void DocumentValidator::Object(const Json& o, const std::string& path, int depth
     if (auto it = o.find("layer"); it != o.end()) {
         int layer = -1;
         if (!ReadInt(*it, layer) || layer < 0 || layer >= kLayerCount)
-            Error(JsonKeyPath(path, "layer"), "expected an integer layer 0..31, got " + DescribeJson(*it));
+            Error(JsonKeyPath(path, "layer"),
+                  "expected an integer layer 0..31, got " + DescribeJson(*it));
     }
     if (auto it = o.find("active"); it != o.end() && !it->is_boolean())
         Error(JsonKeyPath(path, "active"), "expected true or false, got " + DescribeJson(*it));
-    if (auto it = o.find("transform"); it != o.end()) Transform(*it, JsonKeyPath(path, "transform"));
+    if (auto it = o.find("transform"); it != o.end())
+        Transform(*it, JsonKeyPath(path, "transform"));
     if (auto it = o.find("components"); it != o.end())
         Components(*it, JsonKeyPath(path, "components"), depth);
     if (auto it = o.find("overrides"); it != o.end())
         Overrides(*it, JsonKeyPath(path, "overrides"), depth);
-    if (auto it = o.find("children"); it != o.end()) Children(*it, JsonKeyPath(path, "children"), depth);
+    if (auto it = o.find("children"); it != o.end())
+        Children(*it, JsonKeyPath(path, "children"), depth);
 }
 
 void DocumentValidator::Transform(const Json& t, const std::string& path) {
     if (!t.is_object()) {
-        Error(path, "expected an object with localPosition, localEulerAngles or localRotation, "
-                    "localScale; got " + DescribeJson(t));
+        Error(path,
+              "expected an object with localPosition, localEulerAngles or localRotation, "
+              "localScale; got " +
+                  DescribeJson(t));
         return;
     }
     for (auto it = t.begin(); it != t.end(); ++it) {
         std::string p = JsonKeyPath(path, it.key());
-        if (it.key() == "localPosition" || it.key() == "localEulerAngles" || it.key() == "localScale") {
+        if (it.key() == "localPosition" || it.key() == "localEulerAngles" ||
+            it.key() == "localScale") {
             Vector3 v;
-            if (!ReadVector3(*it, v)) Error(p, "expected an array of 3 numbers, got " + DescribeJson(*it));
+            if (!ReadVector3(*it, v))
+                Error(p, "expected an array of 3 numbers, got " + DescribeJson(*it));
         } else if (it.key() == "localRotation") {
             Quaternion q;
             if (!ReadQuaternion(*it, q))
                 Error(p, "expected a non-zero quaternion [x, y, z, w], got " + DescribeJson(*it));
         } else {
-            Error(p, "unknown transform key (expected localPosition, localEulerAngles, localRotation "
-                     "or localScale)");
+            Error(p,
+                  "unknown transform key (expected localPosition, localEulerAngles, localRotation "
+                  "or localScale)");
         }
     }
     if (t.contains("localEulerAngles") && t.contains("localRotation"))
@@ -205,12 +220,14 @@ void DocumentValidator::Components(const Json& list, const std::string& path, in
         const Json& c = list[i];
         std::string cp = JsonIndexPath(path, i);
         if (!c.is_object()) {
-            Error(cp, "expected {\"type\": \"ClassName\", \"fields\": {...}}, got " + DescribeJson(c));
+            Error(cp,
+                  "expected {\"type\": \"ClassName\", \"fields\": {...}}, got " + DescribeJson(c));
             continue;
         }
         std::string bad;
         if (!OnlyKeys(c, {"type", "enabled", "fields"}, bad))
-            Error(JsonKeyPath(cp, bad), "unknown key for a component (expected type, enabled, fields)");
+            Error(JsonKeyPath(cp, bad),
+                  "unknown key for a component (expected type, enabled, fields)");
         auto type = c.find("type");
         if (type == c.end() || !type->is_string()) {
             Error(JsonKeyPath(cp, "type"), "expected the component's class name as a string");
@@ -220,22 +237,26 @@ void DocumentValidator::Components(const Json& list, const std::string& path, in
         if (auto en = c.find("enabled"); en != c.end() && !en->is_boolean())
             Error(JsonKeyPath(cp, "enabled"), "expected true or false, got " + DescribeJson(*en));
         if (name == "Transform") {
-            Error(JsonKeyPath(cp, "type"), "every object has its Transform; set it with \"transform\"");
+            Error(JsonKeyPath(cp, "type"),
+                  "every object has its Transform; set it with \"transform\"");
             continue;
         }
         if (!registry.Find(name)) {
-            Error(JsonKeyPath(cp, "type"), "unknown component type " + Quote(name) +
-                                               " (not registered with STAMPEDE_REGISTER_COMPONENT)");
+            Error(JsonKeyPath(cp, "type"),
+                  "unknown component type " + Quote(name) +
+                      " (not registered with STAMPEDE_REGISTER_COMPONENT)");
             continue;
         }
         const FieldSchema* schema = registry.Schema(name);
         if (!schema) {
-            Error(JsonKeyPath(cp, "type"), "the fields of " + Quote(name) +
-                                               " are not known yet (ComponentRegistry::PrepareSchemas "
-                                               "was not called on the main thread)");
+            Error(JsonKeyPath(cp, "type"),
+                  "the fields of " + Quote(name) +
+                      " are not known yet (ComponentRegistry::PrepareSchemas "
+                      "was not called on the main thread)");
             continue;
         }
-        if (auto f = c.find("fields"); f != c.end()) Fields(*f, *schema, JsonKeyPath(cp, "fields"), depth);
+        if (auto f = c.find("fields"); f != c.end())
+            Fields(*f, *schema, JsonKeyPath(cp, "fields"), depth);
     }
 }
 
@@ -257,13 +278,14 @@ void DocumentValidator::Overrides(const Json& o, const std::string& path, int de
     for (auto target = o.begin(); target != o.end(); ++target) {
         std::string tp = JsonKeyPath(path, target.key());
         if (!target->is_object()) {
-            Error(tp, "expected {\"ComponentType\": {\"field\": value}}, got " + DescribeJson(*target));
+            Error(tp,
+                  "expected {\"ComponentType\": {\"field\": value}}, got " + DescribeJson(*target));
             continue;
         }
         for (auto comp = target->begin(); comp != target->end(); ++comp) {
             std::string cp = JsonKeyPath(tp, comp.key());
-            const FieldSchema* schema = comp.key() == "Transform" ? &TransformSchema()
-                                                                  : registry.Schema(comp.key());
+            const FieldSchema* schema =
+                comp.key() == "Transform" ? &TransformSchema() : registry.Schema(comp.key());
             if (!schema) {
                 Error(cp, registry.Find(comp.key())
                               ? "the fields of " + Quote(comp.key()) + " are not known yet"
@@ -275,8 +297,8 @@ void DocumentValidator::Overrides(const Json& o, const std::string& path, int de
     }
 }
 
-void DocumentValidator::Fields(const Json& fields, const FieldSchema& schema, const std::string& path,
-                               int depth) {
+void DocumentValidator::Fields(const Json& fields, const FieldSchema& schema,
+                               const std::string& path, int depth) {
     if (!fields.is_object()) {
         Error(path, "expected an object of fields, got " + DescribeJson(fields));
         return;
@@ -286,21 +308,26 @@ void DocumentValidator::Fields(const Json& fields, const FieldSchema& schema, co
         const FieldSchema* f = schema.Find(it.key());
         if (!f) {
             std::string known;
-            for (const FieldSchema& s : schema.fields) known += (known.empty() ? "" : ", ") + s.name;
-            Error(p, "unknown field " + Quote(it.key()) +
-                         (known.empty() ? " (this class has no fields)" : " (fields: " + known + ")"));
+            for (const FieldSchema& s : schema.fields)
+                known += (known.empty() ? "" : ", ") + s.name;
+            Error(p,
+                  "unknown field " + Quote(it.key()) +
+                      (known.empty() ? " (this class has no fields)" : " (fields: " + known + ")"));
             continue;
         }
         Value(*it, *f, p, depth + 1);
     }
 }
 
-void DocumentValidator::Value(const Json& v, const FieldSchema& s, const std::string& path, int depth) {
+void DocumentValidator::Value(const Json& v, const FieldSchema& s, const std::string& path,
+                              int depth) {
     if (depth > kMaxDepth) {
         Error(path, "values nested deeper than " + std::to_string(kMaxDepth) + " levels");
         return;
     }
-    auto expected = [&] { Error(path, "expected " + ExpectedText(s) + ", got " + DescribeJson(v)); };
+    auto expected = [&] {
+        Error(path, "expected " + ExpectedText(s) + ", got " + DescribeJson(v));
+    };
     int i;
     float f;
     Vector2 v2;
@@ -360,12 +387,16 @@ void DocumentValidator::Value(const Json& v, const FieldSchema& s, const std::st
         case FieldKind::List:
             if (!v.is_array()) return expected();
             if (s.element.empty()) {
-                if (!v.empty()) Error(path, "this list's element type is too deeply nested to load");
+                if (!v.empty())
+                    Error(path, "this list's element type is too deeply nested to load");
                 return;
             }
-            for (size_t k = 0; k < v.size(); ++k) Value(v[k], s.element[0], JsonIndexPath(path, k), depth + 1);
+            for (size_t k = 0; k < v.size(); ++k)
+                Value(v[k], s.element[0], JsonIndexPath(path, k), depth + 1);
             return;
-        case FieldKind::Struct: Fields(v, s, path, depth); return;
+        case FieldKind::Struct:
+            Fields(v, s, path, depth);
+            return;
     }
 }
 
@@ -388,8 +419,9 @@ void DocumentValidator::CheckRefPaths(const Json& doc) {
                          : WalkPath(ch == doc.end() ? nullptr : &*ch, p, missing);
         }
         if (result == Walk::Missing)
-            Error(r.jsonPath, "reference path " + Quote(r.path) + " leads nowhere: no object named " +
-                                  Quote(missing) + (scene_ ? "" : " (paths start below the template root)"));
+            Error(r.jsonPath, "reference path " + Quote(r.path) +
+                                  " leads nowhere: no object named " + Quote(missing) +
+                                  (scene_ ? "" : " (paths start below the template root)"));
     }
 }
 

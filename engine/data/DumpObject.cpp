@@ -19,7 +19,8 @@ std::string PathBelow(const Transform& top, const Transform& t) {
 
 class Writer final : public FieldVisitor {
 public:
-    Writer(Json& out, const GameObject& root, bool single) : out_(out), root_(root), single_(single) {}
+    Writer(Json& out, const GameObject& root, bool single)
+        : out_(out), root_(root), single_(single) {}
 
     void Field(const char* n, int& v) override { Put(n, v); }
     void Field(const char* n, float& v) override { Put(n, FloatJson(v)); }
@@ -29,7 +30,9 @@ public:
     void Field(const char* n, Vector3& v) override { Put(n, ToJson(v)); }
     void Field(const char* n, Quaternion& v) override { Put(n, ToJson(v)); }
     void Field(const char* n, Color& v) override { Put(n, ToJson(v)); }
-    void RefField(const char* n, const RefSlot& s) override { Put(n, RefJson(Object::Resolve(*s.id))); }
+    void RefField(const char* n, const RefSlot& s) override {
+        Put(n, RefJson(Object::Resolve(*s.id)));
+    }
     void AssetField(const char* n, const AssetSlot& s) override {
         std::shared_ptr<Asset> a = s.get(s.field);
         Put(n, a ? Json{{"asset", a->AssetName()}} : Json(nullptr));
@@ -67,7 +70,8 @@ private:
             go = &c->GetGameObject();
         }
         const Transform& t = go->GetTransform();
-        if (t.IsChildOf(root_.GetTransform())) return Json{{"ref", PathBelow(root_.GetTransform(), t)}};
+        if (t.IsChildOf(root_.GetTransform()))
+            return Json{{"ref", PathBelow(root_.GetTransform(), t)}};
         if (Runtime::Exists()) {
             std::string prefab = PrefabLibrary::Current().NameOf(*go);
             if (!prefab.empty()) return Json{{"prefab", prefab}};
@@ -109,7 +113,8 @@ Json DumpTree(const GameObject& go, const GameObject& root) {
     }
     o["components"] = std::move(components);
     Json children = Json::array();
-    for (Transform* child : t.Children()) children.push_back(DumpTree(child->GetGameObject(), root));
+    for (Transform* child : t.Children())
+        children.push_back(DumpTree(child->GetGameObject(), root));
     o["children"] = std::move(children);
     return o;
 }

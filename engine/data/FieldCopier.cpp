@@ -39,7 +39,8 @@ private:
 
 class Player final : public FieldVisitor {
 public:
-    Player(const std::vector<FieldCopier::Value>& in, const IdRemap& remap) : in_(in), remap_(remap) {}
+    Player(const std::vector<FieldCopier::Value>& in, const IdRemap& remap)
+        : in_(in), remap_(remap) {}
     bool Ok() const { return ok_ && at_ == in_.size(); }
 
     void Field(const char*, int& v) override { Take(v); }
@@ -84,10 +85,13 @@ private:
 
 }  // namespace
 
-void IdRemap::Seal() { std::sort(pairs_.begin(), pairs_.end(), IdLess); }
+void IdRemap::Seal() {
+    std::sort(pairs_.begin(), pairs_.end(), IdLess);
+}
 
 bool IdRemap::Find(ObjectId from, ObjectId& to) const {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, ObjectId{}), IdLess);
+    auto it =
+        std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, ObjectId{}), IdLess);
     if (it == pairs_.end() || !(it->first == from)) return false;
     to = it->second;
     return true;

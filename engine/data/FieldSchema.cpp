@@ -71,19 +71,31 @@ FieldSchema BuildSchema(Component& component) {
 
 std::string ExpectedText(const FieldSchema& s) {
     switch (s.kind) {
-        case FieldKind::Int: return "an integer";
-        case FieldKind::Float: return "a number";
-        case FieldKind::Bool: return "true or false";
-        case FieldKind::String: return "a string";
-        case FieldKind::Vector2: return "an array of 2 numbers";
-        case FieldKind::Vector3: return "an array of 3 numbers";
-        case FieldKind::Quaternion: return "a non-zero quaternion [x, y, z, w]";
-        case FieldKind::Color: return "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
+        case FieldKind::Int:
+            return "an integer";
+        case FieldKind::Float:
+            return "a number";
+        case FieldKind::Bool:
+            return "true or false";
+        case FieldKind::String:
+            return "a string";
+        case FieldKind::Vector2:
+            return "an array of 2 numbers";
+        case FieldKind::Vector3:
+            return "an array of 3 numbers";
+        case FieldKind::Quaternion:
+            return "a non-zero quaternion [x, y, z, w]";
+        case FieldKind::Color:
+            return "a colour [r, g, b], [r, g, b, a] or \"#RRGGBB\" / \"#RRGGBBAA\"";
         case FieldKind::Ref:
-            return "null, {\"ref\": \"Path/To/Object\"} or {\"prefab\": \"Name\"} (" + s.typeName + ")";
-        case FieldKind::Asset: return "null or {\"asset\": \"name\"} (" + s.typeName + ")";
-        case FieldKind::List: return "an array";
-        case FieldKind::Struct: return "an object";
+            return "null, {\"ref\": \"Path/To/Object\"} or {\"prefab\": \"Name\"} (" + s.typeName +
+                   ")";
+        case FieldKind::Asset:
+            return "null or {\"asset\": \"name\"} (" + s.typeName + ")";
+        case FieldKind::List:
+            return "an array";
+        case FieldKind::Struct:
+            return "an object";
     }
     return "?";
 }

@@ -12,7 +12,18 @@ namespace engine {
 class Component;
 
 enum class FieldKind : uint8_t {
-    Int, Float, Bool, String, Vector2, Vector3, Quaternion, Color, Ref, Asset, List, Struct
+    Int,
+    Float,
+    Bool,
+    String,
+    Vector2,
+    Vector3,
+    Quaternion,
+    Color,
+    Ref,
+    Asset,
+    List,
+    Struct
 };
 
 struct FieldSchema {

@@ -35,7 +35,8 @@ void Flatten(const GameObject& root, std::vector<SourceNode>& out) {
         out.push_back(n);
         const auto& children = n.object->GetTransform().Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it)
-            if (!(*it)->GetGameObject().DestroyPending()) stack.push_back({&(*it)->GetGameObject(), index});
+            if (!(*it)->GetGameObject().DestroyPending())
+                stack.push_back({&(*it)->GetGameObject(), index});
     }
 }
 
@@ -82,8 +83,8 @@ void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& j
     }
 }
 
-GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent, const Vector3* position,
-                 const Quaternion* rotation, CopyJob& job) {
+GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent,
+                 const Vector3* position, const Quaternion* rotation, CopyJob& job) {
     Runtime& rt = Runtime::Current();
     rt.BeginBatch();
     CopyTree(original, scene, parent, job);
@@ -120,8 +121,8 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
     return Copy(original, scene, parent, nullptr, nullptr, job);
 }
 
-GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
-                        Transform* parent) {
+GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                        const Quaternion& rotation, Transform* parent) {
     Scene& scene = SceneFor(parent);
     CopyJob job;
     return Copy(original, scene, parent, &position, &rotation, job);

@@ -28,16 +28,15 @@ GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transfo
 
 // Copies the object holding `original` and returns the copy's matching component.
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, Transform* parent = nullptr);
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original,
+                                                        Transform* parent = nullptr);
 
 namespace detail {
 Component* InstantiateComponent(const Component& original, Transform* parent);
 }
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T& original, Transform* parent) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T& original, Transform* parent) {
     return static_cast<T*>(detail::InstantiateComponent(original, parent));
 }
 

@@ -54,22 +54,24 @@ void JsonFieldReader::Field(const char* name, float& value) {
     Simple(name, value, ReadFloat, "a number");
 }
 void JsonFieldReader::Field(const char* name, bool& value) {
-    Simple(name, value,
-           [](const Json& j, bool& out) {
-               if (!j.is_boolean()) return false;
-               out = j.get<bool>();
-               return true;
-           },
-           "true or false");
+    Simple(
+        name, value,
+        [](const Json& j, bool& out) {
+            if (!j.is_boolean()) return false;
+            out = j.get<bool>();
+            return true;
+        },
+        "true or false");
 }
 void JsonFieldReader::Field(const char* name, std::string& value) {
-    Simple(name, value,
-           [](const Json& j, std::string& out) {
-               if (!j.is_string()) return false;
-               out = j.get<std::string>();
-               return true;
-           },
-           "a string");
+    Simple(
+        name, value,
+        [](const Json& j, std::string& out) {
+            if (!j.is_string()) return false;
+            out = j.get<std::string>();
+            return true;
+        },
+        "a string");
 }
 void JsonFieldReader::Field(const char* name, Vector2& value) {
     Simple(name, value, ReadVector2, "an array of 2 numbers");
@@ -78,13 +80,14 @@ void JsonFieldReader::Field(const char* name, Vector3& value) {
     Simple(name, value, ReadVector3, "an array of 3 numbers");
 }
 void JsonFieldReader::Field(const char* name, Quaternion& value) {
-    Simple(name, value,
-           [](const Json& j, Quaternion& out) {
-               if (!ReadQuaternion(j, out)) return false;
-               out = glm::normalize(out);
-               return true;
-           },
-           "a non-zero quaternion [x, y, z, w]");
+    Simple(
+        name, value,
+        [](const Json& j, Quaternion& out) {
+            if (!ReadQuaternion(j, out)) return false;
+            out = glm::normalize(out);
+            return true;
+        },
+        "a non-zero quaternion [x, y, z, w]");
 }
 void JsonFieldReader::Field(const char* name, Color& value) {
     Simple(name, value, ReadColor, "a colour [r, g, b, a] or \"#RRGGBB(AA)\"");
@@ -140,13 +143,15 @@ void JsonFieldReader::AssetField(const char* name, const AssetSlot& slot) {
     auto a = v->is_object() && v->size() == 1 ? v->find("asset") : v->end();
     if (a == v->end() || !a->is_string()) return Wrong(path, "null or {\"asset\": \"name\"}", *v);
     std::string error;
-    auto asset = AssetDatabase::Current().Load(slot.typeName, a->get_ref<const std::string&>(), error);
+    auto asset =
+        AssetDatabase::Current().Load(slot.typeName, a->get_ref<const std::string&>(), error);
     if (!asset) {
         context_.Error(path, error);
         return;
     }
     if (!slot.set(slot.field, asset))
-        context_.Error(path, "asset '" + a->get<std::string>() + "' is not a " + Demangle(slot.typeName));
+        context_.Error(path,
+                       "asset '" + a->get<std::string>() + "' is not a " + Demangle(slot.typeName));
 }
 
 void JsonFieldReader::ListField(const char* name, const ListSlot& slot) {
@@ -174,7 +179,8 @@ void JsonFieldReader::StructField(const char* name, const StructSlot& slot) {
 void JsonFieldReader::ReportUnknownKeys() {
     if (single_ || !json_.is_object()) return;
     for (auto it = json_.begin(); it != json_.end(); ++it)
-        if (!used_.count(it.key())) context_.Error(JsonKeyPath(path_, it.key()), "unknown field '" + it.key() + "'");
+        if (!used_.count(it.key()))
+            context_.Error(JsonKeyPath(path_, it.key()), "unknown field '" + it.key() + "'");
 }
 
 }  // namespace engine

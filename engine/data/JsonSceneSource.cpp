@@ -20,7 +20,9 @@ struct ParsedScene {
 
 }  // namespace
 
-JsonSceneSource::JsonSceneSource() { ComponentRegistry::Instance().PrepareSchemas(); }
+JsonSceneSource::JsonSceneSource() {
+    ComponentRegistry::Instance().PrepareSchemas();
+}
 
 void JsonSceneSource::Install(Runtime& runtime) {
     runtime.Scenes().SetSource(std::make_shared<JsonSceneSource>());

@@ -56,14 +56,17 @@ bool ReadInt(const Json& v, int& out) {
     }
     if (v.is_number_integer()) {
         auto i = v.get<int64_t>();
-        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+            return false;
         out = static_cast<int>(i);
         return true;
     }
     return false;
 }
 
-bool ReadFloat(const Json& v, float& out) { return Number(v, out); }
+bool ReadFloat(const Json& v, float& out) {
+    return Number(v, out);
+}
 
 bool ReadVector2(const Json& v, Vector2& out) {
     float f[2];
@@ -121,7 +124,9 @@ Json FloatJson(float f) {
     return std::strtod(buf, nullptr);
 }
 
-Json ToJson(const Vector2& v) { return Json::array({FloatJson(v.x), FloatJson(v.y)}); }
+Json ToJson(const Vector2& v) {
+    return Json::array({FloatJson(v.x), FloatJson(v.y)});
+}
 Json ToJson(const Vector3& v) {
     return Json::array({FloatJson(v.x), FloatJson(v.y), FloatJson(v.z)});
 }
@@ -134,7 +139,8 @@ Json ToJson(const Color& c) {
 
 std::string JsonKeyPath(const std::string& path, std::string_view key) {
     if (PlainWord(key)) return path.empty() ? std::string(key) : path + "." + std::string(key);
-    return path + "[" + Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace) + "]";
+    return path + "[" +
+           Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace) + "]";
 }
 
 std::string JsonIndexPath(const std::string& path, size_t index) {
@@ -143,8 +149,10 @@ std::string JsonIndexPath(const std::string& path, size_t index) {
 
 std::string DescribeJson(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
         case Json::value_t::string: {
             std::string s = v.get<std::string>();
             if (s.size() > 40) s = s.substr(0, 40) + "...";
@@ -152,10 +160,14 @@ std::string DescribeJson(const Json& v) {
         }
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "number " + v.dump();
-        case Json::value_t::array: return "an array of " + std::to_string(v.size());
-        case Json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case Json::value_t::number_float:
+            return "number " + v.dump();
+        case Json::value_t::array:
+            return "an array of " + std::to_string(v.size());
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -193,7 +205,8 @@ bool ParseJsonText(std::string_view text, const std::string& file, Json& out, st
         }
         std::string what = e.what();
         // nlohmann prefixes "[json.exception.parse_error.101] parse error at line x, column y: "
-        if (size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+        if (size_t colon = what.find(": "); colon != std::string::npos)
+            what = what.substr(colon + 2);
         error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                 ": not valid JSON (" + what + ")";
     } catch (const std::exception& e) {

@@ -30,8 +30,10 @@ std::string ObjectBuilder::ErrorText() const {
 }
 
 void ObjectBuilder::ApplyCommon(GameObject& go, const Json& o, const std::string& path) {
-    if (auto it = o.find("name"); it != o.end() && it->is_string()) go.SetName(it->get<std::string>());
-    if (auto it = o.find("tag"); it != o.end() && it->is_string()) go.SetTag(it->get<std::string>());
+    if (auto it = o.find("name"); it != o.end() && it->is_string())
+        go.SetName(it->get<std::string>());
+    if (auto it = o.find("tag"); it != o.end() && it->is_string())
+        go.SetTag(it->get<std::string>());
     if (auto it = o.find("layer"); it != o.end()) {
         int layer = 0;
         if (ReadInt(*it, layer)) go.SetLayer(layer);
@@ -40,12 +42,14 @@ void ObjectBuilder::ApplyCommon(GameObject& go, const Json& o, const std::string
         Transform& tr = go.GetTransform();
         Vector3 v;
         Quaternion q;
-        if (auto it = t->find("localPosition"); it != t->end() && ReadVector3(*it, v)) tr.SetLocalPosition(v);
+        if (auto it = t->find("localPosition"); it != t->end() && ReadVector3(*it, v))
+            tr.SetLocalPosition(v);
         if (auto it = t->find("localEulerAngles"); it != t->end() && ReadVector3(*it, v))
             tr.SetLocalEulerAngles(v);
         if (auto it = t->find("localRotation"); it != t->end() && ReadQuaternion(*it, q))
             tr.SetLocalRotation(q);
-        if (auto it = t->find("localScale"); it != t->end() && ReadVector3(*it, v)) tr.SetLocalScale(v);
+        if (auto it = t->find("localScale"); it != t->end() && ReadVector3(*it, v))
+            tr.SetLocalScale(v);
     }
     if (auto c = o.find("components"); c != o.end() && c->is_array()) {
         const ComponentRegistry& registry = ComponentRegistry::Instance();
@@ -54,8 +58,9 @@ void ObjectBuilder::ApplyCommon(GameObject& go, const Json& o, const std::string
             const Json& entry = (*c)[i];
             std::string cp = JsonIndexPath(listPath, i);
             auto type = entry.is_object() ? entry.find("type") : entry.end();
-            const ComponentRegistry::Entry* e =
-                type != entry.end() && type->is_string() ? registry.Find(type->get<std::string>()) : nullptr;
+            const ComponentRegistry::Entry* e = type != entry.end() && type->is_string()
+                                                    ? registry.Find(type->get<std::string>())
+                                                    : nullptr;
             if (!e) {
                 Error(JsonKeyPath(cp, "type"), "unknown component type");
                 continue;
@@ -131,7 +136,8 @@ void ObjectBuilder::ApplyOverrides(const OverrideWork& w) {
 }
 
 void ObjectBuilder::ApplyFields() {
-    for (const FieldWork& w : fieldWork_) JsonFieldReader::Apply(*w.component, *w.fields, w.path, *this);
+    for (const FieldWork& w : fieldWork_)
+        JsonFieldReader::Apply(*w.component, *w.fields, w.path, *this);
     for (const OverrideWork& w : overrideWork_) ApplyOverrides(w);
 }
 

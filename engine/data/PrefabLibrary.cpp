@@ -14,7 +14,9 @@ PrefabLibrary& PrefabLibrary::Current() {
     return rt.SetService(std::make_unique<PrefabLibrary>());
 }
 
-std::string PrefabLibrary::Key(std::string_view name) { return Resources::Root() + '\n' + std::string(name); }
+std::string PrefabLibrary::Key(std::string_view name) {
+    return Resources::Root() + '\n' + std::string(name);
+}
 
 Scene& PrefabLibrary::DormantScene() {
     if (!scene_) scene_ = &Runtime::Current().CreateDormantScene("Prefabs");
@@ -42,18 +44,20 @@ void PrefabLibrary::Discard(GameObject* root) {
 }
 
 GameObject* PrefabLibrary::ForReference(std::string_view name, std::string& error) {
-    if (auto it = inProgress_.find(Key(name)); it != inProgress_.end() && it->second) return it->second.Get();
+    if (auto it = inProgress_.find(Key(name)); it != inProgress_.end() && it->second)
+        return it->second.Get();
     return Load(name, error);
 }
 
-bool PrefabLibrary::LoadUses(const std::vector<PrefabUse>& uses, bool instances, const std::string& file,
-                             std::string& error) {
+bool PrefabLibrary::LoadUses(const std::vector<PrefabUse>& uses, bool instances,
+                             const std::string& file, std::string& error) {
     for (const PrefabUse& use : uses) {
         if (use.instance != instances) continue;
         std::string inner;
         GameObject* root = instances ? Load(use.name, inner) : ForReference(use.name, inner);
         if (!root) {
-            error = file + ": " + use.jsonPath + ": prefab '" + use.name + "' cannot be loaded: " + inner;
+            error = file + ": " + use.jsonPath + ": prefab '" + use.name +
+                    "' cannot be loaded: " + inner;
             return false;
         }
     }
@@ -71,7 +75,8 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
             if (n == name) {
                 std::string chain;
                 for (const std::string& m : loading_) chain += m + " -> ";
-                error = "prefab '" + std::string(name) + "' contains itself (" + chain + std::string(name) + ")";
+                error = "prefab '" + std::string(name) + "' contains itself (" + chain +
+                        std::string(name) + ")";
                 return nullptr;
             }
         std::string file = Resources::FilePath("prefabs", name, ".json", error);

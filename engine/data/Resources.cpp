@@ -66,8 +66,8 @@ bool Resources::IsSafeName(std::string_view name) {
     size_t start = 0;
     while (start <= name.size()) {
         size_t slash = name.find('/', start);
-        std::string_view seg =
-            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view seg = name.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (seg.empty() || seg == "." || seg == "..") return false;
         for (char c : seg) {
             unsigned char u = static_cast<unsigned char>(c);

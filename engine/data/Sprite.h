@@ -16,9 +16,9 @@ struct PixelRect {
 
 class Sprite : public Asset {
 public:
-    std::string imagePath;        // full path of the PNG file
-    PixelRect rect;               // part of the image, in pixels (the whole image by default)
-    Vector2 pivot{0.5f, 0.5f};    // 0..1 within the rect
+    std::string imagePath;      // full path of the PNG file
+    PixelRect rect;             // part of the image, in pixels (the whole image by default)
+    Vector2 pivot{0.5f, 0.5f};  // 0..1 within the rect
 };
 
 }  // namespace engine

@@ -22,14 +22,18 @@ namespace {
 ::testing::AssertionResult Near(const Json& a, const Json& b, const std::string& at = "$") {
     if (a.is_number() && b.is_number()) {
         double x = a.get<double>(), y = b.get<double>();
-        if (std::fabs(x - y) <= 1e-3 * std::max(1.0, std::fabs(x))) return ::testing::AssertionSuccess();
+        if (std::fabs(x - y) <= 1e-3 * std::max(1.0, std::fabs(x)))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << at << ": " << x << " vs " << y;
     }
-    if (a.type() != b.type()) return ::testing::AssertionFailure() << at << ": " << a << " vs " << b;
+    if (a.type() != b.type())
+        return ::testing::AssertionFailure() << at << ": " << a << " vs " << b;
     if (a.is_object()) {
-        if (a.size() != b.size()) return ::testing::AssertionFailure() << at << ": " << a << " vs " << b;
+        if (a.size() != b.size())
+            return ::testing::AssertionFailure() << at << ": " << a << " vs " << b;
         for (auto it = a.begin(); it != a.end(); ++it) {
-            if (!b.contains(it.key())) return ::testing::AssertionFailure() << at << "." << it.key() << " missing";
+            if (!b.contains(it.key()))
+                return ::testing::AssertionFailure() << at << "." << it.key() << " missing";
             auto r = Near(*it, b[it.key()], at + "." + it.key());
             if (!r) return r;
         }

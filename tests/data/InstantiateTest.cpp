@@ -22,8 +22,12 @@ int ErrorsContaining(const LogCapture& log, const std::string& text) {
     return n;
 }
 
-bool SameBits(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 class InstantiateTest : public ::testing::Test {
 protected:
@@ -79,14 +83,17 @@ TEST_F(InstantiateTest, CopyKeepsFieldsAndRemapsInnerReferencesOnly) {
     EXPECT_EQ(copy->Name(), "Root");
     EXPECT_EQ(copy->Tag(), "Enemy");
     EXPECT_EQ(copy->Layer(), 5);
-    EXPECT_TRUE(SameBits(copy->GetTransform().LocalPosition(), root->GetTransform().LocalPosition()));
-    EXPECT_TRUE(SameBits(copy->GetTransform().LocalRotation(), root->GetTransform().LocalRotation()));
+    EXPECT_TRUE(
+        SameBits(copy->GetTransform().LocalPosition(), root->GetTransform().LocalPosition()));
+    EXPECT_TRUE(
+        SameBits(copy->GetTransform().LocalRotation(), root->GetTransform().LocalRotation()));
     EXPECT_TRUE(SameBits(copy->GetTransform().LocalScale(), root->GetTransform().LocalScale()));
 
     ASSERT_EQ(copy->GetTransform().ChildCount(), 1u);
     GameObject& childCopy = copy->GetTransform().GetChild(0)->GetGameObject();
     EXPECT_FALSE(childCopy.ActiveSelf());
-    EXPECT_TRUE(SameBits(childCopy.GetTransform().LocalRotation(), child->GetTransform().LocalRotation()));
+    EXPECT_TRUE(
+        SameBits(childCopy.GetTransform().LocalRotation(), child->GetTransform().LocalRotation()));
 
     Mover* c = copy->GetComponent<Mover>();
     Mover* c2 = childCopy.GetComponent<Mover>();
@@ -138,7 +145,8 @@ TEST_F(InstantiateTest, AwakeRunsOnceTheWholeCopyAndItsFieldsExist) {
 
     GameObject* copy = Instantiate(*root);
     // Creation order, every object present, every reference already set.
-    EXPECT_EQ(Witness::Journal(), (std::vector<std::string>{"Root>Leaf#3", "Mid>Root#3", "Leaf>Mid#3"}));
+    EXPECT_EQ(Witness::Journal(),
+              (std::vector<std::string>{"Root>Leaf#3", "Mid>Root#3", "Leaf>Mid#3"}));
     Transform* leafCopy = copy->GetTransform().Find("Mid/Leaf");
     ASSERT_NE(leafCopy, nullptr);
     EXPECT_EQ(copy->GetComponent<Witness>()->partner.Get(), leafCopy);
@@ -182,7 +190,8 @@ TEST_F(InstantiateTest, LaterCopiesShowTemplateEditsAndLiveObjectsCopyToo) {
 
     Mover* first = Instantiate(*m);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(&first->GetGameObject().GetTransform(), first->target->Parent()) << "component overload";
+    EXPECT_EQ(&first->GetGameObject().GetTransform(), first->target->Parent())
+        << "component overload";
     m->Speed = 9;
     GameObject* second = Instantiate(*root);
     EXPECT_EQ(first->Speed, 1);

@@ -92,10 +92,12 @@ TEST_F(LoaderTest, SceneBuildsObjectsInstancesReferencesAndAssets) {
     EXPECT_EQ(m->prices, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(m->points.size(), 3u);
     EXPECT_EQ(m->points[0].Get(), player->GetTransform().Find("Model"));
-    EXPECT_EQ(m->points[1].Get(), gate1->GetTransform().Find("Left")) << "paths reach into instances";
+    EXPECT_EQ(m->points[1].Get(), gate1->GetTransform().Find("Left"))
+        << "paths reach into instances";
     EXPECT_FALSE(m->points[2]);
     EXPECT_EQ(m->target.Get(), player->GetTransform().Find("Model"));
-    EXPECT_EQ(m->buddy.Get(), gate1->GetComponent<Mover>()) << "the field's type picks the component";
+    EXPECT_EQ(m->buddy.Get(), gate1->GetComponent<Mover>())
+        << "the field's type picks the component";
 
     GameObject* templ = Resources::Load("Gate");
     ASSERT_NE(templ, nullptr);
@@ -137,7 +139,8 @@ TEST_F(LoaderTest, SceneBuildsObjectsInstancesReferencesAndAssets) {
 }
 
 TEST_F(LoaderTest, TemplatesNestAndMayPointAtThemselves) {
-    Write("prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "Mover", "fields": {"lane": 4}}]})");
+    Write("prefabs/Wheel.json",
+          R"({"name": "Wheel", "components": [{"type": "Mover", "fields": {"lane": 4}}]})");
     // A spawner pointing at its own template, and a nested template instance.
     Write("prefabs/Cart.json", R"({"name": "Cart",
         "components": [{"type": "Mover", "fields": {"other": {"prefab": "Cart"}, "target": {"ref": "Front"}}}],
@@ -150,7 +153,8 @@ TEST_F(LoaderTest, TemplatesNestAndMayPointAtThemselves) {
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(m->target.Get(), front);
     EXPECT_EQ(front->GetGameObject().GetComponent<Mover>()->lane, 5);
-    EXPECT_EQ(Resources::Load("Wheel")->GetComponent<Mover>()->lane, 4) << "the nested template is untouched";
+    EXPECT_EQ(Resources::Load("Wheel")->GetComponent<Mover>()->lane, 4)
+        << "the nested template is untouched";
 
     GameObject* copy = Instantiate(*cart);
     EXPECT_EQ(copy->GetComponent<Mover>()->target.Get(), copy->GetTransform().Find("Front"));
@@ -167,7 +171,9 @@ struct BrokenCase {
     std::string scene = "bad";
 };
 
-std::ostream& operator<<(std::ostream& os, const BrokenCase& c) { return os << c.what; }
+std::ostream& operator<<(std::ostream& os, const BrokenCase& c) {
+    return os << c.what;
+}
 
 class BrokenFileTest : public LoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -187,8 +193,9 @@ TEST_P(BrokenFileTest, IsRefusedWholeWithFileAndJsonPath) {
     }
     if (c.objects != "<no file>")
         Write("scenes/" + c.scene + ".json",
-          c.raw ? c.objects
-                : R"({"objects": [{"name": "W", "components": [{"type": "Witness"}]}, )" + c.objects + "]}");
+              c.raw ? c.objects
+                    : R"({"objects": [{"name": "W", "components": [{"type": "Witness"}]}, )" +
+                          c.objects + "]}");
 
     EXPECT_FALSE(rt().Scenes().LoadSceneNow(c.scene));
     std::string errors = Errors();
@@ -205,76 +212,149 @@ TEST_P(BrokenFileTest, IsRefusedWholeWithFileAndJsonPath) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenFileTest,
     ::testing::Values(
-        BrokenCase{"bad JSON", "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}", {},
-                   {"line 3, column", "not valid JSON"}, true},
+        BrokenCase{"bad JSON",
+                   "{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
+                   {},
+                   {"line 3, column", "not valid JSON"},
+                   true},
         BrokenCase{"not an object", "[1]", {}, {"(top level)", "expected an object"}, true},
-        BrokenCase{"objects missing", R"({"object": []})", {}, {"object: unknown key", "objects: missing"}, true},
-        BrokenCase{"scene file missing", "<no file>", {}, {"/scenes/absent.json: cannot open"}, true, "absent"},
-        BrokenCase{"unknown component type", R"({"components": [{"type": "Nope"}]})", {},
+        BrokenCase{"objects missing",
+                   R"({"object": []})",
+                   {},
+                   {"object: unknown key", "objects: missing"},
+                   true},
+        BrokenCase{"scene file missing",
+                   "<no file>",
+                   {},
+                   {"/scenes/absent.json: cannot open"},
+                   true,
+                   "absent"},
+        BrokenCase{"unknown component type",
+                   R"({"components": [{"type": "Nope"}]})",
+                   {},
                    {"objects[1].components[0].type", "unknown component type \"Nope\""}},
-        BrokenCase{"Transform as a component", R"({"components": [{"type": "Transform"}]})", {},
+        BrokenCase{"Transform as a component",
+                   R"({"components": [{"type": "Transform"}]})",
+                   {},
                    {"objects[1].components[0].type", "\"transform\""}},
-        BrokenCase{"unknown object key", R"({"compnents": []})", {}, {"objects[1].compnents: unknown key"}},
+        BrokenCase{"unknown object key",
+                   R"({"compnents": []})",
+                   {},
+                   {"objects[1].compnents: unknown key"}},
         BrokenCase{"layer out of range", R"({"layer": 40})", {}, {"objects[1].layer", "0..31"}},
-        BrokenCase{"unknown field", MoverWith(R"("Sped": 1)"), {}, {kField + "Sped", "unknown field \"Sped\""}},
-        BrokenCase{"wrong field type", MoverWith(R"("Speed": "fast")"), {},
+        BrokenCase{"unknown field",
+                   MoverWith(R"("Sped": 1)"),
+                   {},
+                   {kField + "Sped", "unknown field \"Sped\""}},
+        BrokenCase{"wrong field type",
+                   MoverWith(R"("Speed": "fast")"),
+                   {},
                    {kField + "Speed: expected a number, got string \"fast\""}},
-        BrokenCase{"fraction for an int", MoverWith(R"("lane": 1.5)"), {}, {kField + "lane: expected an integer"}},
-        BrokenCase{"int out of range", MoverWith(R"("lane": 3000000000)"), {}, {kField + "lane: expected an integer"}},
-        BrokenCase{"short vector", MoverWith(R"("offset": [1, 2])"), {}, {kField + "offset", "array of 3 numbers"}},
+        BrokenCase{"fraction for an int",
+                   MoverWith(R"("lane": 1.5)"),
+                   {},
+                   {kField + "lane: expected an integer"}},
+        BrokenCase{"int out of range",
+                   MoverWith(R"("lane": 3000000000)"),
+                   {},
+                   {kField + "lane: expected an integer"}},
+        BrokenCase{"short vector",
+                   MoverWith(R"("offset": [1, 2])"),
+                   {},
+                   {kField + "offset", "array of 3 numbers"}},
         BrokenCase{"bad colour", MoverWith(R"("tint": "#12345")"), {}, {kField + "tint", "colour"}},
-        BrokenCase{"zero quaternion", MoverWith(R"("spin": [0, 0, 0, 0])"), {}, {kField + "spin", "quaternion"}},
-        BrokenCase{"bad list element", MoverWith(R"("prices": [1, "x"])"), {},
+        BrokenCase{"zero quaternion",
+                   MoverWith(R"("spin": [0, 0, 0, 0])"),
+                   {},
+                   {kField + "spin", "quaternion"}},
+        BrokenCase{"bad list element",
+                   MoverWith(R"("prices": [1, "x"])"),
+                   {},
                    {kField + "prices[1]: expected an integer"}},
-        BrokenCase{"unknown struct member", MoverWith(R"("range": {"mid": 1})"), {},
+        BrokenCase{"unknown struct member",
+                   MoverWith(R"("range": {"mid": 1})"),
+                   {},
                    {kField + "range.mid", "unknown field"}},
-        BrokenCase{"ref of the wrong shape", MoverWith(R"("target": "Player")"), {},
+        BrokenCase{"ref of the wrong shape",
+                   MoverWith(R"("target": "Player")"),
+                   {},
                    {kField + "target", "expected null, {\"ref\""}},
-        BrokenCase{"missing ref path", MoverWith(R"("target": {"ref": "A/Nobody"})"), {},
+        BrokenCase{"missing ref path",
+                   MoverWith(R"("target": {"ref": "A/Nobody"})"),
+                   {},
                    {kField + "target", "leads nowhere", "\"Nobody\""}},
-        BrokenCase{"ref into a missing instance child",
-                   MoverWith(R"("target": {"ref": "G/Nobody"})") + R"(, {"prefab": "Good", "name": "G"})",
-                   {{"prefabs/Good.json", kGood}}, {kField + "target", "leads nowhere"}},
+        BrokenCase{
+            "ref into a missing instance child",
+            MoverWith(R"("target": {"ref": "G/Nobody"})") + R"(, {"prefab": "Good", "name": "G"})",
+            {{"prefabs/Good.json", kGood}},
+            {kField + "target", "leads nowhere"}},
         BrokenCase{"ref to an object without that component",
-                   MoverWith(R"("buddy": {"ref": "B"})") + R"(, {"name": "B"})", {},
+                   MoverWith(R"("buddy": {"ref": "B"})") + R"(, {"name": "B"})",
+                   {},
                    {kField + "buddy", "has no datatest::Mover"}},
-        BrokenCase{"missing prefab instance", R"({"prefab": "Ghost"})", {},
-                   {"objects[1].prefab: prefab 'Ghost' cannot be loaded", "/prefabs/Ghost.json: cannot open"}},
-        BrokenCase{"missing prefab ref", MoverWith(R"("other": {"prefab": "Ghost"})"), {},
+        BrokenCase{"missing prefab instance",
+                   R"({"prefab": "Ghost"})",
+                   {},
+                   {"objects[1].prefab: prefab 'Ghost' cannot be loaded",
+                    "/prefabs/Ghost.json: cannot open"}},
+        BrokenCase{"missing prefab ref",
+                   MoverWith(R"("other": {"prefab": "Ghost"})"),
+                   {},
                    {kField + "other: prefab 'Ghost' cannot be loaded"}},
-        BrokenCase{"broken prefab file", R"({"prefab": "Broken"})",
-                   {{"prefabs/Broken.json", R"({"components": [{"type": "Mover", "fields": {"x": 1}}]})"}},
-                   {"objects[1].prefab", "/prefabs/Broken.json: components[0].fields.x: unknown field"}},
-        BrokenCase{"template that fails while being built", R"({"prefab": "Half"})",
-                   {{"prefabs/Half.json", R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
+        BrokenCase{
+            "broken prefab file",
+            R"({"prefab": "Broken"})",
+            {{"prefabs/Broken.json", R"({"components": [{"type": "Mover", "fields": {"x": 1}}]})"}},
+            {"objects[1].prefab", "/prefabs/Broken.json: components[0].fields.x: unknown field"}},
+        BrokenCase{"template that fails while being built",
+                   R"({"prefab": "Half"})",
+                   {{"prefabs/Half.json",
+                     R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
                                               "children": [{"name": "Arm", "components": [{"type": "Witness"}]}]})"}},
-                   {"objects[1].prefab", "/prefabs/Half.json: components[0].fields.buddy", "has no datatest::Mover"}},
-        BrokenCase{"prefab cycle", R"({"prefab": "A"})",
+                   {"objects[1].prefab", "/prefabs/Half.json: components[0].fields.buddy",
+                    "has no datatest::Mover"}},
+        BrokenCase{"prefab cycle",
+                   R"({"prefab": "A"})",
                    {{"prefabs/A.json", R"({"name": "A", "children": [{"prefab": "B"}]})"},
                     {"prefabs/B.json", R"({"name": "B", "children": [{"prefab": "A"}]})"}},
                    {"objects[1].prefab", "contains itself (A -> B -> A)"}},
-        BrokenCase{"prefab name leaving the assets folder", R"({"prefab": "../secret"})", {},
+        BrokenCase{"prefab name leaving the assets folder",
+                   R"({"prefab": "../secret"})",
+                   {},
                    {"objects[1].prefab", "not a valid prefab name"}},
         BrokenCase{"override of a missing child",
                    R"({"prefab": "Good", "overrides": {"Nope": {"Mover": {"Speed": 1}}}})",
-                   {{"prefabs/Good.json", kGood}}, {"objects[1].overrides.Nope", "has no child at path 'Nope'"}},
+                   {{"prefabs/Good.json", kGood}},
+                   {"objects[1].overrides.Nope", "has no child at path 'Nope'"}},
         BrokenCase{"override of a missing component",
                    R"({"prefab": "Good", "overrides": {".": {"Witness": {}}}})",
-                   {{"prefabs/Good.json", kGood}}, {"objects[1].overrides[\".\"].Witness", "no component 'Witness'"}},
+                   {{"prefabs/Good.json", kGood}},
+                   {"objects[1].overrides[\".\"].Witness", "no component 'Witness'"}},
         BrokenCase{"override with a wrong field type",
                    R"({"prefab": "Good", "overrides": {".": {"Mover": {"Speed": []}}}})",
-                   {{"prefabs/Good.json", kGood}}, {"objects[1].overrides[\".\"].Mover.Speed: expected a number"}},
-        BrokenCase{"missing sprite", MoverWith(R"("icon": {"asset": "nothing"})"), {},
+                   {{"prefabs/Good.json", kGood}},
+                   {"objects[1].overrides[\".\"].Mover.Speed: expected a number"}},
+        BrokenCase{"missing sprite",
+                   MoverWith(R"("icon": {"asset": "nothing"})"),
+                   {},
                    {kField + "icon", "no sprite named 'nothing'"}},
-        BrokenCase{"duplicate sprite name", MoverWith(R"("icon": {"asset": "coin"})"),
-                   {{"sprites/a/coin.png", ""}, {"sprites/b/coin.png", ""}},
-                   {kField + "icon", "more than one file", "sprites/a/coin.png", "sprites/b/coin.png"}},
-        BrokenCase{"sprite that is not a PNG", MoverWith(R"("icon": {"asset": "fake"})"),
-                   {{"sprites/fake.png", "not a picture at all"}}, {kField + "icon", "fake.png: not a PNG"}},
-        BrokenCase{"broken table", MoverWith(R"("table": {"asset": "cards"})"), {{"tables/cards.json", "{oops"}},
+        BrokenCase{
+            "duplicate sprite name",
+            MoverWith(R"("icon": {"asset": "coin"})"),
+            {{"sprites/a/coin.png", ""}, {"sprites/b/coin.png", ""}},
+            {kField + "icon", "more than one file", "sprites/a/coin.png", "sprites/b/coin.png"}},
+        BrokenCase{"sprite that is not a PNG",
+                   MoverWith(R"("icon": {"asset": "fake"})"),
+                   {{"sprites/fake.png", "not a picture at all"}},
+                   {kField + "icon", "fake.png: not a PNG"}},
+        BrokenCase{"broken table",
+                   MoverWith(R"("table": {"asset": "cards"})"),
+                   {{"tables/cards.json", "{oops"}},
                    {kField + "table", "/tables/cards.json: line 1, column 2"}},
-        BrokenCase{"asset name leaving the assets folder", MoverWith(R"("table": {"asset": "../../etc/passwd"})"),
-                   {}, {kField + "table", "not a valid asset name"}}));
+        BrokenCase{"asset name leaving the assets folder",
+                   MoverWith(R"("table": {"asset": "../../etc/passwd"})"),
+                   {},
+                   {kField + "table", "not a valid asset name"}}));
 
 // Frames until the operation is done (the parse runs on a worker thread).
 void RunUntilDone(Runtime& rt, AsyncOperation& op) {
@@ -294,8 +374,10 @@ TEST_F(LoaderTest, AsyncLoadChecksOnTheWorkerAndBuildsOnActivation) {
     auto bad = rt().Scenes().LoadSceneAsync("bad");
     RunUntilDone(rt(), *bad);
     EXPECT_TRUE(bad->Failed());
-    EXPECT_THAT(Errors(), HasSubstr("Cannot load scene 'bad': " + Root() +
-                                    "/scenes/bad.json: objects[0].components[0].type: unknown component type"));
+    EXPECT_THAT(
+        Errors(),
+        HasSubstr("Cannot load scene 'bad': " + Root() +
+                  "/scenes/bad.json: objects[0].components[0].type: unknown component type"));
 
     auto good = rt().Scenes().LoadSceneAsync("Main");
     RunUntilDone(rt(), *good);
@@ -305,7 +387,8 @@ TEST_F(LoaderTest, AsyncLoadChecksOnTheWorkerAndBuildsOnActivation) {
 }
 
 TEST_F(LoaderTest, ATemplateThatFailsLeavesNoObjectsAndIsNotCached) {
-    Write("prefabs/Half.json", R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
+    Write("prefabs/Half.json",
+          R"({"components": [{"type": "Mover", "fields": {"buddy": {"ref": "Arm"}}}],
                                    "children": [{"name": "Arm"}]})");
     size_t before = Object::LiveCount();
     std::string error;
@@ -313,12 +396,14 @@ TEST_F(LoaderTest, ATemplateThatFailsLeavesNoObjectsAndIsNotCached) {
     EXPECT_THAT(error, HasSubstr("Half.json: components[0].fields.buddy"));
     EXPECT_EQ(Object::LiveCount(), before);
     // Fixed on disk, it loads: failures are not remembered.
-    Write("prefabs/Half.json", R"({"components": [{"type": "Mover"}], "children": [{"name": "Arm"}]})");
+    Write("prefabs/Half.json",
+          R"({"components": [{"type": "Mover"}], "children": [{"name": "Arm"}]})");
     EXPECT_NE(Resources::Load("Half", error), nullptr) << error;
 }
 
 TEST_F(LoaderTest, ResourcesRefuseUnsafeNamesAndReportMissingFiles) {
-    for (const char* name : {"../x", "a/../../x", "/etc/passwd", "a\\b", "", "a//b", "./a", "c:x"}) {
+    for (const char* name :
+         {"../x", "a/../../x", "/etc/passwd", "a\\b", "", "a//b", "./a", "c:x"}) {
         std::string error;
         EXPECT_EQ(Resources::Load(name, error), nullptr) << name;
         EXPECT_THAT(error, HasSubstr("not a valid asset name")) << name;

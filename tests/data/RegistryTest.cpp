@@ -39,7 +39,8 @@ TEST(ComponentRegistryTest, RefusesASecondClassUnderATakenName) {
     LogCapture log;
     EXPECT_FALSE(ComponentRegistry::Instance().Register<Impostor>("Mover"));
     EXPECT_EQ(ComponentRegistry::Instance().Find("Mover")->type, typeid(datatest::Mover));
-    EXPECT_TRUE(ComponentRegistry::Instance().Register<datatest::Mover>("Mover")) << "the same class again is fine";
+    EXPECT_TRUE(ComponentRegistry::Instance().Register<datatest::Mover>("Mover"))
+        << "the same class again is fine";
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_NE(log.Errors()[0].find("Two component classes register as 'Mover'"), std::string::npos);
 }

@@ -44,27 +44,49 @@ TEST_F(ValidateSceneTextTest, AcceptsAGoodScene) {
 
 TEST_F(ValidateSceneTextTest, RefusesGarbageWithAMessage) {
     const std::vector<std::string> inputs = {
-        "", " ", "null", "0", "\"objects\"", "{", "}", "[]", "{}", "{\"objects\": 5}",
-        "{\"objects\": [5, null, \"x\", []]}", std::string("{\"objects\": [{\"name\": \"\0\"}]}", 27),
-        "{\"objects\": [{\"name\": \"\xff\xfe\"}]}", "{\"objects\": [{\"layer\": 1e400}]}",
-        "{\"objects\": [{\"layer\": -1}]}", "{\"objects\": [{\"layer\": 18446744073709551615}]}",
-        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"prices\": [[[[1]]]]}}]}]}",
+        "",
+        " ",
+        "null",
+        "0",
+        "\"objects\"",
+        "{",
+        "}",
+        "[]",
+        "{}",
+        "{\"objects\": 5}",
+        "{\"objects\": [5, null, \"x\", []]}",
+        std::string("{\"objects\": [{\"name\": \"\0\"}]}", 27),
+        "{\"objects\": [{\"name\": \"\xff\xfe\"}]}",
+        "{\"objects\": [{\"layer\": 1e400}]}",
+        "{\"objects\": [{\"layer\": -1}]}",
+        "{\"objects\": [{\"layer\": 18446744073709551615}]}",
+        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"prices\": "
+        "[[[[1]]]]}}]}]}",
         "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"Speed\": 1e39}}]}]}",
-        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": 1}}}]}]}",
-        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": \"\"}}}]}]}",
-        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": \"a\", "
+        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": "
+        "1}}}]}]}",
+        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": "
+        "\"\"}}}]}]}",
+        "{\"objects\": [{\"components\": [{\"type\": \"Mover\", \"fields\": {\"target\": {\"ref\": "
+        "\"a\", "
         "\"prefab\": \"b\"}}}]}]}",
-        "{\"objects\": [{\"prefab\": \"\"}]}", "{\"objects\": [{\"prefab\": \"a/../../b\"}]}",
-        "{\"objects\": [{\"overrides\": {}}]}", "{\"objects\": [{\"prefab\": \"P\", \"overrides\": []}]}",
+        "{\"objects\": [{\"prefab\": \"\"}]}",
+        "{\"objects\": [{\"prefab\": \"a/../../b\"}]}",
+        "{\"objects\": [{\"overrides\": {}}]}",
+        "{\"objects\": [{\"prefab\": \"P\", \"overrides\": []}]}",
         "{\"objects\": [{\"transform\": {\"localRotation\": [0, 0, 0, 0]}}]}",
-        "{\"objects\": [{\"transform\": {\"localEulerAngles\": [0, 0, 0], \"localRotation\": [0, 0, 0, 1]}}]}",
-        Nested("[", "]", 100000), Nested("{\"a\":", "}", 50000), DeepChildren(500),
+        "{\"objects\": [{\"transform\": {\"localEulerAngles\": [0, 0, 0], \"localRotation\": [0, "
+        "0, 0, 1]}}]}",
+        Nested("[", "]", 100000),
+        Nested("{\"a\":", "}", 50000),
+        DeepChildren(500),
         std::string(kValid).substr(0, 40),
     };
     for (const std::string& text : inputs) {
         std::string error;
         EXPECT_FALSE(ValidateSceneText(text, error)) << text.substr(0, 80);
-        EXPECT_EQ(error.rfind("<text>", 0), 0u) << "messages name the input: " << error.substr(0, 200);
+        EXPECT_EQ(error.rfind("<text>", 0), 0u)
+            << "messages name the input: " << error.substr(0, 200);
     }
 }
 
@@ -78,9 +100,15 @@ TEST_F(ValidateSceneTextTest, SurvivesMutationsOfAGoodScene) {
         for (int e = 0; e < edits && !text.empty(); ++e) {
             size_t at = rng() % text.size();
             switch (rng() % 3) {
-                case 0: text[at] = pieces[rng() % (sizeof pieces - 1)]; break;
-                case 1: text.erase(at, 1 + rng() % 8); break;
-                default: text.insert(at, 1, pieces[rng() % (sizeof pieces - 1)]); break;
+                case 0:
+                    text[at] = pieces[rng() % (sizeof pieces - 1)];
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, pieces[rng() % (sizeof pieces - 1)]);
+                    break;
             }
         }
         std::string error;
