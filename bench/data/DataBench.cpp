@@ -33,6 +33,39 @@ public:
 
 STAMPEDE_REGISTER_COMPONENT(BenchPart)
 
+// The same five objects made and wired by hand: the floor Instantiate is measured against.
+static void BM_BuildFiveObjectsByHand(benchmark::State& state) {
+    engine::Runtime rt;
+    engine::GameObject* world = engine::GameObject::Create("World");
+    constexpr int kBatch = 1000;
+    std::vector<engine::GameObject*> made;
+    made.reserve(kBatch);
+    for (auto _ : state) {
+        rt.BeginBatch();
+        engine::GameObject* root = engine::GameObject::Create("Unit");
+        std::vector<engine::GameObject*> parts{root};
+        for (const char* arm : {"ArmL", "ArmR"}) {
+            engine::GameObject* a = engine::GameObject::Create(arm, &root->GetTransform());
+            parts.push_back(a);
+            parts.push_back(engine::GameObject::Create("Hand", &a->GetTransform()));
+        }
+        for (engine::GameObject* p : parts) {
+            auto* c = p->AddComponent<BenchPart>();
+            c->target = &root->GetTransform();
+            c->outside = world;
+        }
+        rt.EndBatch();
+        made.push_back(root);
+        if (made.size() == kBatch) {
+            state.PauseTiming();
+            for (engine::GameObject* c : made) engine::DestroyImmediate(c);
+            made.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_BuildFiveObjectsByHand);
+
 static void BM_InstantiateFiveObjectTemplate(benchmark::State& state) {
     engine::Runtime rt;
     engine::Scene& templates = rt.CreateDormantScene("Templates");

@@ -14,20 +14,72 @@ namespace engine {
 
 namespace {
 
-struct CopyJob {
-    IdRemap remap;
-    std::vector<std::pair<Component*, Component*>> components;  // original, copy
-};
-
-// The source tree in pre-order, taken before anything is made: a copy placed
-// under its own original must not be walked while it is being built.
 struct SourceNode {
     const GameObject* object;
     int parent;  // index in the list, -1 for the root
 };
 
-void Flatten(const GameObject& root, std::vector<SourceNode>& out) {
-    std::vector<SourceNode> stack{{&root, -1}};
+struct CopyJob {
+    IdRemap remap;
+    std::vector<std::pair<Component*, Component*>> components;  // original, copy
+    std::vector<SourceNode> nodes, stack;
+    std::vector<GameObject*> made;
+    FieldCopier copier;
+    void Clear() {
+        remap.Clear();
+        components.clear();
+        nodes.clear();
+        stack.clear();
+        made.clear();
+    }
+};
+
+// Reused buffers, so a warm Instantiate allocates only what the objects need.
+// A lease per copy: an Awake run by one copy may start another.
+class JobLease {
+public:
+    JobLease() {
+        if (Free().empty()) {
+            job_ = new CopyJob();
+        } else {
+            job_ = Free().back();
+            Free().pop_back();
+        }
+        job_->Clear();
+    }
+    ~JobLease() { Free().push_back(job_); }
+    JobLease(const JobLease&) = delete;
+    JobLease& operator=(const JobLease&) = delete;
+    CopyJob& operator*() { return *job_; }
+
+private:
+    static std::vector<CopyJob*>& Free() {
+        static std::vector<CopyJob*>* free = new std::vector<CopyJob*>();
+        return *free;
+    }
+    CopyJob* job_;
+};
+
+// typeid hashing walks the mangled name; the classes of one tree repeat.
+const ComponentRegistry::Entry* EntryFor(const Component& c) {
+    struct Slot {
+        const std::type_info* type = nullptr;
+        const ComponentRegistry::Entry* entry = nullptr;
+    };
+    static Slot cache[16];
+    const std::type_info& t = typeid(c);
+    Slot& slot = cache[(reinterpret_cast<uintptr_t>(&t) >> 4) & 15];
+    if (slot.type == &t) return slot.entry;
+    const ComponentRegistry::Entry* e =
+        ComponentRegistry::Instance().FindByType(std::type_index(t));
+    if (e) slot = {&t, e};
+    return e;
+}
+
+// The source tree in pre-order, taken before anything is made: a copy placed
+// under its own original must not be walked while it is being built.
+void Flatten(const GameObject& root, std::vector<SourceNode>& out, std::vector<SourceNode>& stack) {
+    stack.push_back({&root, -1});
     while (!stack.empty()) {
         SourceNode n = stack.back();
         stack.pop_back();
@@ -41,7 +93,6 @@ void Flatten(const GameObject& root, std::vector<SourceNode>& out) {
 }
 
 GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
-    const ComponentRegistry& registry = ComponentRegistry::Instance();
     GameObject* dst = scene.CreateObject(src.Name(), parent);
     job.remap.Add(src.Id(), dst->Id());
     job.remap.Add(src.GetTransform().Id(), dst->GetTransform().Id());
@@ -57,7 +108,7 @@ GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, Copy
     for (const auto& owned : src.Components()) {
         Component& c = *owned;
         if (&c == &st) continue;
-        const ComponentRegistry::Entry* e = registry.FindByType(std::type_index(typeid(c)));
+        const ComponentRegistry::Entry* e = EntryFor(c);
         if (!e) {
             Log::Error("Instantiate: '" + src.Name() + "' has a " + Demangle(typeid(c).name()) +
                        ", which is not a registered component class; the copy goes without it");
@@ -74,12 +125,10 @@ GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, Copy
 }
 
 void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
-    std::vector<SourceNode> nodes;
-    Flatten(src, nodes);
-    std::vector<GameObject*> made(nodes.size(), nullptr);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        Transform* p = nodes[i].parent < 0 ? parent : &made[nodes[i].parent]->GetTransform();
-        made[i] = CopyOne(*nodes[i].object, scene, p, job);
+    Flatten(src, job.nodes, job.stack);
+    for (const SourceNode& n : job.nodes) {
+        Transform* p = n.parent < 0 ? parent : &job.made[n.parent]->GetTransform();
+        job.made.push_back(CopyOne(*n.object, scene, p, job));
     }
 }
 
@@ -91,9 +140,8 @@ GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent,
     job.remap.Seal();
     auto* root = static_cast<GameObject*>(Object::Resolve(job.remap.Map(original.Id())));
     // Fields after the whole tree exists, so inner references have somewhere to point.
-    static FieldCopier copier;
     for (auto& [from, to] : job.components)
-        if (!copier.Copy(*from, *to, job.remap))
+        if (!job.copier.Copy(*from, *to, job.remap))
             Log::Error("Instantiate: the fields of " + std::string(from->TypeName()) + " on '" +
                        from->GetGameObject().Name() + "' did not copy cleanly");
     if (root && position) root->GetTransform().SetPosition(*position);
@@ -111,30 +159,30 @@ Scene& SceneFor(Transform*& parent) {
 }  // namespace
 
 GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transform* parent) {
-    CopyJob job;
-    return Copy(original, scene, parent, nullptr, nullptr, job);
+    JobLease job;
+    return Copy(original, scene, parent, nullptr, nullptr, *job);
 }
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
     Scene& scene = SceneFor(parent);
-    CopyJob job;
-    return Copy(original, scene, parent, nullptr, nullptr, job);
+    JobLease job;
+    return Copy(original, scene, parent, nullptr, nullptr, *job);
 }
 
 GameObject* Instantiate(const GameObject& original, const Vector3& position,
                         const Quaternion& rotation, Transform* parent) {
     Scene& scene = SceneFor(parent);
-    CopyJob job;
-    return Copy(original, scene, parent, &position, &rotation, job);
+    JobLease job;
+    return Copy(original, scene, parent, &position, &rotation, *job);
 }
 
 namespace detail {
 Component* InstantiateComponent(const Component& original, Transform* parent) {
     Scene& scene = SceneFor(parent);
-    CopyJob job;
-    Copy(original.GetGameObject(), scene, parent, nullptr, nullptr, job);
+    JobLease job;
+    Copy(original.GetGameObject(), scene, parent, nullptr, nullptr, *job);
     ObjectId copy;
-    if (!job.remap.Find(original.Id(), copy)) return nullptr;
+    if (!(*job).remap.Find(original.Id(), copy)) return nullptr;
     return static_cast<Component*>(Object::Resolve(copy));
 }
 }  // namespace detail

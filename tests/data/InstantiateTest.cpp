@@ -203,6 +203,27 @@ TEST_F(InstantiateTest, LaterCopiesShowTemplateEditsAndLiveObjectsCopyToo) {
     EXPECT_TRUE(log.Errors().empty());
 }
 
+TEST_F(InstantiateTest, LargeTreesRemapEveryInnerReference) {
+    GameObject* root = templates.CreateObject("Root");
+    std::vector<GameObject*> nodes{root};
+    for (int i = 0; i < 60; ++i)
+        nodes.push_back(
+            templates.CreateObject("N" + std::to_string(i), &nodes[i / 2]->GetTransform()));
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i]->AddComponent<Mover>()->target =
+            &nodes[(i * 7 + 3) % nodes.size()]->GetTransform();
+    GameObject* copy = Instantiate(*root);
+    std::vector<Transform*> copies{&copy->GetTransform()};
+    for (size_t i = 0; i < copies.size(); ++i)
+        for (Transform* c : copies[i]->Children()) copies.push_back(c);
+    ASSERT_EQ(copies.size(), nodes.size());
+    for (Transform* t : copies) {
+        Transform* target = t->GetGameObject().GetComponent<Mover>()->target.Get();
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->IsChildOf(copy->GetTransform())) << t->GetGameObject().Name();
+    }
+}
+
 TEST_F(InstantiateTest, CopyUnderItsOwnOriginalCopiesTheTreeAsItWas) {
     GameObject* root = GameObject::Create("Root");
     GameObject::Create("A", &root->GetTransform());
