@@ -8,13 +8,10 @@ namespace engine {
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(&center, &size) {}
+
     Vector3 center{0, 0, 0};
     Vector3 size{1, 1, 1};  // negative sides are mirrored (logged once)
-
-    void Shape(Vector3& c, Vector3& s) const override {
-        c = center;
-        s = size;
-    }
 
     void Fields(FieldVisitor& v) override {
         v.Field("center", center);

@@ -1,7 +1,8 @@
 #pragma once
-// A uniform grid over one layer's boxes, built when that layer is the smaller
-// side of an interacting layer pair. The other layer's boxes query it, so
-// the cost is one grid lookup per box of the larger side.
+// A uniform grid over one layer's boxes. Each box sits in the one cell that
+// holds its low corner, and a query widens itself by the largest box extent
+// on its low side, so building is one pass and no pair is reported twice.
+// Boxes much larger than a cell go to a short list tested against every query.
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace engine {
 
 class BroadPhaseGrid {
 public:
-    // Rebuilds over `boxes`; item i of a query result is boxes[i].
+    // Rebuilds over `boxes` (all finite); item i of a query result is boxes[i].
     void Build(const Aabb* boxes, uint32_t count);
 
     // Calls fn(item) once for every item whose box overlaps `q`.
@@ -28,27 +29,26 @@ private:
     };
     int CellOf(float v, int axis) const {
         float f = (v - origin_[axis]) * inverseCell_[axis];
-        if (!(f >= 0)) return 0;  // also catches NaN
-        if (f >= float(dims_[axis])) return dims_[axis] - 1;
+        f = f < 0 ? 0 : f;
+        f = f > lastCell_[axis] ? lastCell_[axis] : f;
         return static_cast<int>(f);
     }
-    bool Range(const Aabb& b, int lo[3], int hi[3]) const {
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = CellOf(b.min[a], a);
-            hi[a] = CellOf(b.max[a], a);
-        }
-        return true;
+    int CellIndex(const Vector3& p) const {
+        return (CellOf(p.z, 2) * dims_[1] + CellOf(p.y, 1)) * dims_[0] + CellOf(p.x, 0);
     }
 
-    Aabb bounds_;
+    Aabb bounds_;                   // of every box, for a quick miss
     Vector3 origin_{0, 0, 0};
     Vector3 inverseCell_{0, 0, 0};
+    Vector3 lastCell_{0, 0, 0};     // dims_ - 1, as floats
+    Vector3 reach_{0, 0, 0};        // largest extent of a box kept in the cells
     int dims_[3] = {1, 1, 1};
     bool empty_ = true;
     std::vector<uint32_t> cellStart_;  // items of cell c: [cellStart_[c], cellStart_[c + 1])
     std::vector<Item> items_;
-    std::vector<Item> large_;  // boxes spanning many cells, tested against every query
-    std::vector<uint32_t> scratch_;
+    std::vector<Item> large_;
+    std::vector<float> scratch_;
+    std::vector<uint8_t> isLarge_;
 };
 
 template <class Fn>
@@ -56,25 +56,17 @@ void BroadPhaseGrid::Query(const Aabb& q, Fn&& fn) const {
     for (const Item& it : large_)
         if (q.Overlaps(it.box)) fn(it.index);
     if (empty_ || !q.Overlaps(bounds_)) return;
-    int lo[3], hi[3];
-    Range(q, lo, hi);
-    for (int z = lo[2]; z <= hi[2]; ++z) {
-        for (int y = lo[1]; y <= hi[1]; ++y) {
-            int row = (z * dims_[1] + y) * dims_[0];
-            for (int x = lo[0]; x <= hi[0]; ++x) {
-                uint32_t end = cellStart_[row + x + 1];
-                for (uint32_t k = cellStart_[row + x]; k < end; ++k) {
-                    const Item& it = items_[k];
-                    if (!q.Overlaps(it.box)) continue;
-                    // Report a pair only in the cell holding the low corner of the
-                    // overlap, so boxes sharing several cells meet once.
-                    if (CellOf(std::max(q.min.x, it.box.min.x), 0) != x ||
-                        CellOf(std::max(q.min.y, it.box.min.y), 1) != y ||
-                        CellOf(std::max(q.min.z, it.box.min.z), 2) != z)
-                        continue;
-                    fn(it.index);
-                }
-            }
+    const Vector3 from = q.min - reach_;
+    const int x0 = CellOf(from.x, 0), x1 = CellOf(q.max.x, 0);
+    const int y0 = CellOf(from.y, 1), y1 = CellOf(q.max.y, 1);
+    const int z0 = CellOf(from.z, 2), z1 = CellOf(q.max.z, 2);
+    for (int z = z0; z <= z1; ++z) {
+        for (int y = y0; y <= y1; ++y) {
+            const int row = (z * dims_[1] + y) * dims_[0];
+            // Cells of one row are contiguous, and so are their items.
+            const uint32_t end = cellStart_[row + x1 + 1];
+            for (uint32_t k = cellStart_[row + x0]; k < end; ++k)
+                if (q.Overlaps(items_[k].box)) fn(items_[k].index);
         }
     }
 }

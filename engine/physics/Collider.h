@@ -27,13 +27,18 @@ public:
     bool Registered() const { return world_ != nullptr; }
 
     // The box in the transform's local space.
-    virtual void Shape(Vector3& center, Vector3& size) const = 0;
+    const Vector3& LocalCenter() const { return *center_; }
+    const Vector3& LocalSize() const { return *size_; }
 
 protected:
-    Collider() = default;
+    // The derived class owns the shape fields; the world reads them through
+    // these pointers each step, without a virtual call.
+    Collider(const Vector3* center, const Vector3* size) : center_(center), size_(size) {}
 
 private:
     friend class PhysicsWorld;
+    const Vector3* center_;
+    const Vector3* size_;
     PhysicsWorld* world_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t serial_ = 0;  // registration number; a new one on every enable

@@ -6,7 +6,8 @@ namespace engine {
 
 namespace {
 
-float MaxAbs(const Vector3& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
+float Max(float a, float b) { return a > b ? a : b; }
+float MaxAbs(const Vector3& v) { return Max(std::fabs(v.x), Max(std::fabs(v.y), std::fabs(v.z))); }
 
 // Normalised without squaring first, so huge vectors do not overflow.
 Vector3 Unit(const Vector3& v) {
@@ -31,7 +32,7 @@ OrientedBox OrientedBox::FromMatrix(const Matrix4& m, const Vector3& localCenter
     float longest = 0;
     for (int i = 0; i < 3; ++i) {
         b.halfAxes[i] = columns[i] * (localSize[i] * 0.5f);
-        longest = std::fmax(longest, MaxAbs(b.halfAxes[i]));
+        longest = Max(longest, MaxAbs(b.halfAxes[i]));
     }
     // Flat sides get a sliver of thickness in a direction that keeps the
     // three axes independent; otherwise face normals vanish and the test
@@ -73,11 +74,9 @@ bool OrientedBox::IsAxisAligned() const {
 }
 
 bool OrientedBox::IsFinite() const {
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(center[i]) || !std::isfinite(halfAxes[0][i]) ||
-            !std::isfinite(halfAxes[1][i]) || !std::isfinite(halfAxes[2][i]))
-            return false;
-    return true;
+    // v * 0 is 0 for finite v and NaN otherwise; a sum cannot overflow.
+    Vector3 z = center * 0.0f + halfAxes[0] * 0.0f + halfAxes[1] * 0.0f + halfAxes[2] * 0.0f;
+    return z.x + z.y + z.z == 0.0f;
 }
 
 namespace {
@@ -97,22 +96,36 @@ bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
     const Vector3 d = b.center - a.center;
     const Vector3* u = a.halfAxes;
     const Vector3* v = b.halfAxes;
+    const bool alignedA = a.IsAxisAligned(), alignedB = b.IsAxisAligned();
+    // An axis-aligned box's face normals are the world axes: one bounds test.
+    if ((alignedA || alignedB) && !a.Bounds().Overlaps(b.Bounds())) return false;
+    if (alignedA && alignedB) return true;
     // Face normals; for skewed boxes these are the cross products of edges.
-    for (int i = 0; i < 3; ++i) {
-        if (Separates(a, b, d, glm::cross(u[(i + 1) % 3], u[(i + 2) % 3]))) return false;
-        if (Separates(a, b, d, glm::cross(v[(i + 1) % 3], v[(i + 2) % 3]))) return false;
-    }
+    if (!alignedA)
+        for (int i = 0; i < 3; ++i)
+            if (Separates(a, b, d, glm::cross(u[(i + 1) % 3], u[(i + 2) % 3]))) return false;
+    if (!alignedB)
+        for (int i = 0; i < 3; ++i)
+            if (Separates(a, b, d, glm::cross(v[(i + 1) % 3], v[(i + 2) % 3]))) return false;
     // Edge pairs. Near-parallel edges give a tiny, noisy axis: the face
     // normals already cover that case, so skip it.
+    float uu[3], vv[3];
+    for (int i = 0; i < 3; ++i) {
+        uu[i] = glm::dot(u[i], u[i]);
+        vv[i] = glm::dot(v[i], v[i]);
+    }
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            Vector3 axis = glm::cross(u[i], v[j]);
-            // In double: the product of squared lengths overflows float for huge boxes.
-            double len2 = glm::dot(glm::dvec3(axis), glm::dvec3(axis));
-            double scale = glm::dot(glm::dvec3(u[i]), glm::dvec3(u[i])) *
-                           glm::dot(glm::dvec3(v[j]), glm::dvec3(v[j]));
-            if (len2 <= 1e-10 * scale) continue;
-            if (Separates(a, b, d, axis)) return false;
+            const Vector3 axis = glm::cross(u[i], v[j]);
+            const float scale = uu[i] * vv[j];
+            bool parallel;
+            if (std::isfinite(scale)) {
+                parallel = glm::dot(axis, axis) <= 1e-10f * scale;
+            } else {  // huge boxes: the squares overflow float
+                glm::dvec3 ad(axis), ud(u[i]), vd(v[j]);
+                parallel = glm::dot(ad, ad) <= 1e-10 * glm::dot(ud, ud) * glm::dot(vd, vd);
+            }
+            if (!parallel && Separates(a, b, d, axis)) return false;
         }
     }
     return true;

@@ -23,7 +23,8 @@ struct OrientedBox {
     bool IsFinite() const;
 };
 
-// Separating-axis test; touching boxes overlap.
+// Separating-axis test; touching boxes overlap. Exact on its own, though an
+// axis-aligned side leaves its face axes to a bounds test it runs itself.
 bool Overlaps(const OrientedBox& a, const OrientedBox& b);
 
 }  // namespace engine

@@ -90,6 +90,7 @@ void PhysicsWorld::Register(Collider& c) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
+        boxes_.emplace_back();
     }
     Slot& s = slots_[index];
     s = Slot{};
@@ -124,7 +125,7 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     s.layer = layer;
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
     g.slots.push_back(index);
-    g.boxes.push_back(s.box.Bounds());
+    g.boxes.push_back(boxes_[index].Bounds());
     g.gridDirty = true;
     usedLayers_ |= 1u << layer;
 }
@@ -182,19 +183,20 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         RemoveFromGroup(index);
         return;
     }
-    Collider& c = *s.collider;
+    const Collider& c = *s.collider;
     s.trigger = c.isTrigger;
-    Vector3 center, size;
-    c.Shape(center, size);
-    uint32_t version = s.transform->WorldVersion();
-    int layer = ValidLayer(s);
-    bool moved = s.fresh || version != s.worldVersion || center != s.center || size != s.size;
+    const Vector3 center = c.LocalCenter();
+    const Vector3 size = c.LocalSize();
+    const uint32_t version = s.transform->WorldVersion();
+    const int layer = ValidLayer(s);
+    const bool moved = s.fresh || version != s.worldVersion || center != s.center || size != s.size;
     if (moved) {
         s.fresh = false;
         s.worldVersion = version;
         s.center = center;
         s.size = size;
-        s.finite = BuildBox(s, s.box, center, size);
+        OrientedBox& box = boxes_[index];
+        s.finite = BuildBox(s, box, center, size);
         if (!s.finite) {
             if (!s.warned) {
                 s.warned = true;
@@ -204,7 +206,7 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
             RemoveFromGroup(index);
             return;
         }
-        s.axisAligned = s.box.IsAxisAligned();
+        s.axisAligned = box.IsAxisAligned();
     }
     if (!s.finite) return;
     if (s.layer != layer) {
@@ -212,14 +214,32 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         AddToGroup(index, layer);
     } else if (moved) {
         Group& g = groups_[layer];
-        g.boxes[s.groupIndex] = s.box.Bounds();
+        g.boxes[s.groupIndex] = boxes_[index].Bounds();
         g.gridDirty = true;
     }
 }
 
 void PhysicsWorld::UpdateBoxes() {
-    for (uint32_t i = 0, n = static_cast<uint32_t>(slots_.size()); i < n; ++i)
-        if (slots_[i].collider) RefreshSlot(i);
+    // Most colliders are unchanged: a tight check, with the slow path apart,
+    // lets the loads of many slots be in flight at once.
+    Slot* slots = slots_.data();
+    for (uint32_t i = 0, n = static_cast<uint32_t>(slots_.size()); i < n; ++i) {
+        if (i + 8 < n && slots[i + 8].collider) {
+            const Slot& ahead = slots[i + 8];
+            __builtin_prefetch(&ahead.collider->isTrigger);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 144);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 260);
+        }
+        Slot& s = slots[i];
+        if (!s.collider) continue;
+        const Collider& c = *s.collider;
+        const bool same = s.layer >= 0 && !s.object->DestroyPending() &&
+                          s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
+                          c.LocalCenter() == s.center && c.LocalSize() == s.size &&
+                          s.transform->WorldVersion() == s.worldVersion;
+        if (!same) RefreshSlot(i);
+    }
 }
 
 // ---- step 2: pairs -----------------------------------------------------------
@@ -229,7 +249,7 @@ void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
     const Slot& sb = slots_[b];
     if (!sa.trigger && !sb.trigger) return;
     if (sa.object == sb.object) return;  // an object's own colliders never meet
-    if (!(sa.axisAligned && sb.axisAligned) && !Overlaps(sa.box, sb.box)) return;
+    if (!(sa.axisAligned && sb.axisAligned) && !Overlaps(boxes_[a], boxes_[b])) return;
     uint64_t key = ContactTable::Key(sa.serial, sb.serial);
     bool aLow = sa.serial < sb.serial;
     if (!contacts_.Insert(key, aLow ? a : b, aLow ? b : a)) return;
@@ -240,22 +260,25 @@ void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
 }
 
 void PhysicsWorld::TestLayers(int small, int large) {
+    // The grid goes over the larger side and the smaller side queries it: a
+    // crowd that stands still is never rebuilt, and one that moves costs one
+    // predictable pass instead of one lookup per unit.
     Group& gs = groups_[small];
     Group& gl = groups_[large];
-    if (gs.gridDirty) {
-        gs.grid.Build(gs.boxes.data(), static_cast<uint32_t>(gs.boxes.size()));
-        gs.gridDirty = false;
+    if (gl.gridDirty) {
+        gl.grid.Build(gl.boxes.data(), static_cast<uint32_t>(gl.boxes.size()));
+        gl.gridDirty = false;
     }
-    const uint32_t n = static_cast<uint32_t>(gl.boxes.size());
+    const uint32_t n = static_cast<uint32_t>(gs.boxes.size());
     if (small == large) {
         for (uint32_t i = 0; i < n; ++i)
-            gs.grid.Query(gl.boxes[i], [&](uint32_t j) {
-                if (j > i) Candidate(gl.slots[i], gs.slots[j]);
+            gl.grid.Query(gs.boxes[i], [&](uint32_t j) {
+                if (j > i) Candidate(gs.slots[i], gl.slots[j]);
             });
         return;
     }
     for (uint32_t i = 0; i < n; ++i)
-        gs.grid.Query(gl.boxes[i], [&](uint32_t j) { Candidate(gl.slots[i], gs.slots[j]); });
+        gl.grid.Query(gs.boxes[i], [&](uint32_t j) { Candidate(gs.slots[i], gl.slots[j]); });
 }
 
 void PhysicsWorld::FindContacts() {
@@ -377,8 +400,8 @@ void PhysicsWorld::BruteForceContacts(std::vector<Pair>& out) const {
     std::vector<Item> items;
     for (const Slot& s : slots_) {
         if (!s.collider || s.object->DestroyPending()) continue;
-        Vector3 center, size;
-        s.collider->Shape(center, size);
+        const Vector3& center = s.collider->LocalCenter();
+        const Vector3& size = s.collider->LocalSize();
         Item it{&s, OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, glm::abs(size)),
                 s.object->Layer()};
         if (!it.box.IsFinite()) continue;

@@ -72,7 +72,6 @@ private:
         uint32_t worldVersion = 0;
         Vector3 center{0, 0, 0};  // the shape the box was built from
         Vector3 size{0, 0, 0};
-        OrientedBox box;
         int layer = -1;            // group it sits in; -1: out of the broad phase
         uint32_t groupIndex = 0;
         bool fresh = true;         // box must be rebuilt
@@ -113,6 +112,7 @@ private:
     int hook_ = 0;
     uint32_t ignore_[Physics::kLayerCount] = {};  // bit b of ignore_[a]: layers a, b ignore each other
     std::vector<Slot> slots_;
+    std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<uint32_t> freeSlots_;
     size_t liveCount_ = 0;
     uint32_t nextSerial_ = 1;
