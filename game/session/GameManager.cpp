@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/Renderers.h"
+#include "engine/sdk/SdkServices.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/YieldInstructionCache.h"
 #include "game/session/KeyStore.h"
@@ -48,7 +49,26 @@ void GameManager::Awake() {
                              : 0;
     Coin = PlayerPrefs::HasKey(KeyStore::CoinKey) ? PlayerPrefs::GetInt(KeyStore::CoinKey) : 0;
     engine::Time::SetTargetFrameRate(60);
-    // Analytics dependency check: wired to engine/sdk's AnalyticsSdk when it lands.
+    StartAnalytics();
+}
+
+void GameManager::StartAnalytics() {
+    std::shared_ptr<engine::AnalyticsSdk> sdk = engine::SdkServices::Current().analytics;
+    if (!sdk) {
+        engine::Log::Info("Analytics not initialised: no analytics service");
+        return;
+    }
+    // Runs on a worker thread: it touches only the shared result and the log.
+    sdk->CheckAndFixDependencies([result = analytics_](engine::DependencyStatus status) {
+        if (status == engine::DependencyStatus::Available) {
+            result->succeeded.store(true);
+            engine::Log::Info("Analytics initialised");
+        } else {
+            engine::Log::Error("Analytics dependency check failed with status " +
+                               std::to_string(static_cast<int>(status)));
+            engine::Log::Info("Analytics not initialised");
+        }
+    });
 }
 
 void GameManager::Start() {
@@ -96,6 +116,10 @@ void GameManager::ChooseSkybox() {
 }
 
 void GameManager::Update() {
+    // The handle is taken here, on the main thread, so `app` is never written
+    // by the worker while the game may read it.
+    if (!app && analytics_->succeeded.load())
+        if (auto sdk = engine::SdkServices::Current().analytics) app = sdk->DefaultInstance();
     if (!State || !isConnected) return;
     engine::Transform* road = Road.Get();
     if (!road) return;

@@ -4,6 +4,7 @@
 // on and the device is online, starts the run, switches to the finish view and
 // restarts the stage by reloading "Game". Every other part reaches it through
 // GameManager::Instance() and shares state through its public fields.
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Material.h"
+#include "engine/sdk/AnalyticsSdk.h"
 #include "game/collection/CardData.h"
 #include "game/collection/CardTable.h"
 #include "game/core/Singleton.h"
@@ -22,6 +24,9 @@ public:
     STAMPEDE_COMPONENT(GameManager)
 
     GameManager();
+
+    // The analytics app, once the dependency check has succeeded; nothing reads it.
+    std::shared_ptr<engine::AnalyticsApp> app;
 
     // Scene references (set in the scene file, never written by code).
     engine::Ref<engine::GameObject> canvas;
@@ -72,9 +77,18 @@ public:
     static constexpr const char* kGameScene = "Game";
 
 private:
+    // What the analytics check's worker thread hands back. Shared, so a
+    // check that completes after this component is gone writes nowhere unsafe.
+    struct AnalyticsResult {
+        std::atomic<bool> succeeded{false};
+    };
+
+    void StartAnalytics();
     void ShowReviewInvitation();
     void ChooseSkybox();
     engine::Routine RestartRoutine();
+
+    std::shared_ptr<AnalyticsResult> analytics_ = std::make_shared<AnalyticsResult>();
 };
 
 }  // namespace game

@@ -114,8 +114,11 @@ TEST_F(Session, ReviewInvitationOnStagesThreeAndSevenOnly) {
         Make();
         rt.Frame(kDt);
         EXPECT_EQ(panel->ActiveSelf(), c.shown);
-        if (c.shown) EXPECT_TRUE(save.GetBool(KeyStore::StageReviewKey(c.stage)));
-        else if (!c.preset) EXPECT_FALSE(save.HasKey(KeyStore::StageReviewKey(c.stage)));
+        if (c.shown) {
+            EXPECT_TRUE(save.GetBool(KeyStore::StageReviewKey(c.stage)));
+        } else if (!c.preset) {
+            EXPECT_FALSE(save.HasKey(KeyStore::StageReviewKey(c.stage)));
+        }
         for (auto* go : {road, menu, panel, &gm->GetGameObject()}) engine::Destroy(go);
         rt.Frame(kDt);
     }

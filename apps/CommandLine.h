@@ -1,0 +1,31 @@
+#pragma once
+// The options of the `stampede` executable, parsed without side effects so
+// tests can check every refusal.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/sdk/SimSettings.h"
+
+namespace app {
+
+struct Options {
+    enum class Mode { Play, Save, Help };
+    Mode mode = Mode::Play;
+    bool headless = false;
+    std::optional<int> frames;  // stop after this many frames
+    std::string savePath;       // empty: the default save
+    std::optional<std::uint64_t> seed;
+    bool offline = false;
+    engine::SimSettings sim;  // from --ads key=value,...
+    std::vector<std::string> saveArgs;  // after "save": list | get KEY | set KEY KIND VALUE
+};
+
+// Parses argv[1..]. On a bad command line returns nothing and sets `error` to
+// one line saying what is wrong.
+std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+const char* UsageText();
+
+}  // namespace app

@@ -1,0 +1,85 @@
+// The options of the `stampede` executable: what is accepted and what is
+// refused with a one-line reason.
+#include <gtest/gtest.h>
+
+#include "apps/CommandLine.h"
+
+using app::Options;
+using app::ParseCommandLine;
+
+namespace {
+
+TEST(CommandLine, AcceptedForms) {
+    std::string error;
+    auto o = ParseCommandLine({"--headless", "--frames", "600", "--save", "/tmp/x.db", "--seed", "42",
+                               "--offline"},
+                              error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->mode, Options::Mode::Play);
+    EXPECT_TRUE(o->headless && o->offline);
+    EXPECT_EQ(o->frames, 600);
+    EXPECT_EQ(o->savePath, "/tmp/x.db");
+    EXPECT_EQ(o->seed, 42u);
+
+    o = ParseCommandLine({"--headless", "--frames", "1", "--ads", "analytics=3,fill=0.5"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->sim.analytics.status, 3);
+    EXPECT_DOUBLE_EQ(o->sim.ads.fillRate, 0.5);
+
+    o = ParseCommandLine({"save", "set", "stage", "int", "-3", "--save", "/tmp/s.db"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->mode, Options::Mode::Save);
+    EXPECT_EQ(o->saveArgs, (std::vector<std::string>{"set", "stage", "int", "-3"}));
+    EXPECT_EQ(o->savePath, "/tmp/s.db");
+
+    o = ParseCommandLine({"--save", "/tmp/s.db", "save", "list"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->saveArgs, (std::vector<std::string>{"list"}));
+
+    o = ParseCommandLine({"--frames", "0", "--headless"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->frames, 0);
+
+    o = ParseCommandLine({"--frames", "3", "--help"}, error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->mode, Options::Mode::Help);
+
+    o = ParseCommandLine({}, error);  // a window, until closed
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->headless);
+}
+
+TEST(CommandLine, RefusedWithOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--frames"}, "--frames needs a whole number"},
+        {{"--frames", "ten"}, "--frames needs a whole number"},
+        {{"--frames", "-1"}, "--frames needs a whole number"},
+        {{"--frames", "+5"}, "--frames needs a whole number"},
+        {{"--frames", "99999999999"}, "--frames needs a whole number"},
+        {{"--frames", "5", "--frames", "6"}, "--frames is given twice"},
+        {{"--seed", "1.5"}, "--seed needs a whole number"},
+        {{"--save"}, "--save needs a file path"},
+        {{"--save", ""}, "--save needs a file path"},
+        {{"--save", "a", "--save", "b"}, "--save is given twice"},
+        {{"--headless"}, "--headless needs --frames N"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"play"}, "unexpected argument play"},
+        {{"--headless", "save", "list"}, "unexpected argument save"},
+        {{"save"}, "save needs list"},
+        {{"--ads", "fill=2"}, "--ads: "},
+        {{"--ads", "nonsense"}, "--ads: "},
+        {{"--ads"}, "--ads needs key=value settings"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(c.args, error)) << c.args[0];
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The shipped "Game" scene with the executable's set-up: the session objects
+// are wired, the review invitation, offline pause, analytics and the reload.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "apps/GameSystems.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/headless/HeadlessApp.h"
+#include "engine/sdk/SimAnalyticsSdk.h"
+#include "game/session/GameManager.h"
+#include "game/session/KeyStore.h"
+#include "SessionFixture.h"
+
+using game::GameManager;
+
+namespace {
+
+class GameScene : public session_test::SessionFixture {
+protected:
+    ~GameScene() override { engine::Platform::SetForcedOffline(false); }
+    void Load() { ASSERT_TRUE(rt.Scenes().LoadSceneNow("Game")) << ::testing::PrintToString(log.Errors()); }
+    engine::GameObject* Find(const char* name) { return rt.Scenes().ActiveScene()->Find(name, true); }
+    bool WaitForLine(const char* text) {
+        for (int i = 0; i < 300 && !log.Contains(text); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return log.Contains(text);
+    }
+
+    app::GameSystems systems{rt};
+    engine::HeadlessApp app{rt};
+};
+
+TEST_F(GameScene, LoadsWiredAndOnline) {
+    Load();
+    app.Run(3);
+    GameManager* gm = GameManager::Instance();
+    EXPECT_FALSE(gm->GetGameObject().Hidden());  // the scene's own, not a stand-in
+    ASSERT_TRUE(gm->Road);
+    EXPECT_EQ(gm->Road.Get(), &Find("Road")->GetTransform());
+    ASSERT_TRUE(gm->cardTable);
+    EXPECT_GE(gm->GetCardDataCount(), 20);
+    EXPECT_EQ(&gm->GetCardData(1000), &gm->cardTable->CardList().back());
+    EXPECT_TRUE(gm->isConnected);
+    EXPECT_FALSE(Find("ConnectionAlert")->ActiveSelf());
+    EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());  // stage 1
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
+    store.SetInt(KeyStore::StageKey, 3);
+    Load();
+    app.Step();
+    EXPECT_TRUE(Find("ReviewPanel")->ActiveSelf());
+    EXPECT_TRUE(store.GetBool("3isReview"));
+
+    GameManager* gm = GameManager::Instance();
+    gm->GameStart();
+    app.Run(30);
+    EXPECT_LT(Find("Road")->GetTransform().Position().z, -3.0f);
+    gm->ReStart();
+    app.Step();  // reloaded at the end of that frame
+    app.Step();
+    GameManager* next = GameManager::Instance();
+    EXPECT_NE(next, gm);
+    EXPECT_EQ(next->Stage, 3);
+    EXPECT_FALSE(next->State);
+    EXPECT_EQ(Find("Road")->GetTransform().Position().z, 0.0f);
+    EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());
+}
+
+TEST_F(GameScene, OfflineShowsTheAlertAndFreezesTime) {
+    engine::Platform::SetForcedOffline(true);
+    Load();
+    GameManager::Instance()->GameStart();
+    app.Run(20);
+    EXPECT_TRUE(Find("ConnectionAlert")->ActiveSelf());
+    EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+    EXPECT_EQ(Find("Road")->GetTransform().Position().z, 0.0f);
+    engine::Platform::SetForcedOffline(false);
+    app.Run(2);
+    EXPECT_FALSE(Find("ConnectionAlert")->ActiveSelf());
+    EXPECT_LT(Find("Road")->GetTransform().Position().z, 0.0f);
+}
+
+TEST_F(GameScene, AnalyticsCheckLogsItsOutcome) {
+    Load();
+    ASSERT_TRUE(WaitForLine("Analytics initialised"));
+    app.Step();
+    EXPECT_TRUE(GameManager::Instance()->app);
+}
+
+TEST_F(GameScene, AFailedAnalyticsCheckOnlyLogs) {
+    engine::SimAnalyticsSettings failing;
+    failing.status = 3;
+    systems.Services().analytics->SetSettings(failing);
+    Load();
+    ASSERT_TRUE(WaitForLine("Analytics not initialised"));
+    EXPECT_TRUE(log.Contains("Analytics dependency check failed with status 3"));
+    app.Run(2);
+    EXPECT_FALSE(GameManager::Instance()->app);
+    // The error comes before the information line.
+    auto lines = log.Lines();
+    int errorAt = -1, infoAt = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].text.find("failed with status 3") != std::string::npos) errorAt = i;
+        if (lines[i].text == "Analytics not initialised") infoAt = i;
+    }
+    EXPECT_EQ(lines[static_cast<size_t>(errorAt)].level, engine::LogLevel::Error);
+    EXPECT_LT(errorAt, infoAt);
+}
+
+}  // namespace
