@@ -13,7 +13,8 @@ endif()
 
 add_library(stampede_warnings INTERFACE)
 target_compile_options(stampede_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
 # stampede_module(NAME SOURCES... DEPS ...): one engine or game library.
 function(stampede_module name)

@@ -12,7 +12,7 @@ PACKAGES=(
   libtweeny-dev libbullet-dev
   fonts-dejavu-core
   xvfb xauth
-  clang
+  clang libclang-rt-14-dev
 )
 
 missing=()
