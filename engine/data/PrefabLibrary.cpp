@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace {
+// Each nested template is one more level of loading; a chain this long is a mistake.
+constexpr size_t kMaxNesting = 32;
+}  // namespace
+
 PrefabLibrary& PrefabLibrary::Current() {
     Runtime& rt = Runtime::Current();
     if (auto* lib = rt.GetService<PrefabLibrary>()) return *lib;
@@ -79,6 +84,11 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
                         std::string(name) + ")";
                 return nullptr;
             }
+        if (loading_.size() >= kMaxNesting) {
+            error = "templates nested more than " + std::to_string(kMaxNesting) + " deep at '" +
+                    std::string(name) + "'";
+            return nullptr;
+        }
         std::string file = Resources::FilePath("prefabs", name, ".json", error);
         if (file.empty()) return nullptr;
         std::string text;

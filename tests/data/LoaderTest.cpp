@@ -401,6 +401,17 @@ TEST_F(LoaderTest, ATemplateThatFailsLeavesNoObjectsAndIsNotCached) {
     EXPECT_NE(Resources::Load("Half", error), nullptr) << error;
 }
 
+TEST_F(LoaderTest, DeepChainsOfTemplatesAreRefused) {
+    for (int i = 0; i < 40; ++i)
+        Write("prefabs/P" + std::to_string(i) + ".json",
+              R"({"children": [{"prefab": "P)" + std::to_string(i + 1) + R"("}]})");
+    Write("prefabs/P40.json", "{}");
+    std::string error;
+    EXPECT_EQ(Resources::Load("P0", error), nullptr);
+    EXPECT_THAT(error, HasSubstr("nested more than 32 deep"));
+    EXPECT_NE(Resources::Load("P20", error), nullptr) << "a shorter chain is fine: " << error;
+}
+
 TEST_F(LoaderTest, ResourcesRefuseUnsafeNamesAndReportMissingFiles) {
     for (const char* name :
          {"../x", "a/../../x", "/etc/passwd", "a\\b", "", "a//b", "./a", "c:x"}) {
