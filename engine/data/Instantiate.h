@@ -6,9 +6,9 @@
 // and every listed field. References to objects inside the copied tree point
 // at their copies; references to anything outside are kept as they are.
 // A copy drops: whatever a component holds outside its field list (it gets
-// its constructor's value), routines, children and components already
-// marked for destruction, and components of classes that are not registered
-// (logged as an error). The copy is made in one Runtime batch: no Awake runs
+// its constructor's value), routines, children already marked for
+// destruction, and components of classes that are not registered (logged as
+// an error). The copy is made in one Runtime batch: no Awake runs
 // until the whole tree and its fields are in place.
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
