@@ -1,0 +1,49 @@
+#include "game/services/GDPR.h"
+
+#include "engine/core/Log.h"
+#include "engine/sdk/SdkServices.h"
+
+namespace game {
+
+STAMPEDE_REGISTER_COMPONENT(GDPR)
+
+void GDPR::Start() {
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) engine::Log::Error("GDPR: there is no AdsManager; the consent mark cannot be set.");
+    std::shared_ptr<engine::ConsentSdk> consent = engine::SdkServices::Current().consent;
+    if (consent) {
+        engine::ConsentRequestParameters params;
+        params.tagForUnderAgeOfConsent = false;
+        AdsManager::Link link = ads ? ads->MakeLink() : AdsManager::Link{};
+        consent->Update(params, [consent, link](std::optional<engine::FormError> error) {
+            OnConsentInfoUpdated(consent, link, std::move(error));
+        });
+    } else {
+        engine::Log::Error("GDPR: no consent service is installed.");
+    }
+    ShowAppOpenAd();
+}
+
+void GDPR::ShowAppOpenAd() {
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads || !ads->isNewStart) return;
+    ads->isNewStart = false;
+    if (ads->IsAppOpenAdLoaded()) ads->ShowAppOpenAd();
+}
+
+void GDPR::OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& consent,
+                                const AdsManager::Link& ads,
+                                std::optional<engine::FormError> error) {
+    // Every answer counts, an error too: the next return to the foreground is
+    // the consent form's, not an app-open ad's.
+    ads.With([](AdsManager& m) { m.isGDPRShowing = true; });
+    if (error) {
+        engine::Log::Error(error->ToString());
+        return;
+    }
+    consent->LoadAndShowConsentFormIfRequired([](std::optional<engine::FormError> formError) {
+        if (formError) engine::Log::Error(formError->ToString());
+    });
+}
+
+}  // namespace game

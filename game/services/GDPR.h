@@ -1,0 +1,33 @@
+#pragma once
+// The consent flow: on its first frame it asks the consent service to refresh
+// and, where the service says a form is required, to show it; then, in the same
+// frame and without waiting, it runs the first-start app-open step.
+//
+// The consent answers arrive on the service's thread; they only set the ads
+// manager's isGDPRShowing (atomic, reached through the manager's callback
+// link), log, and request the form.
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/sdk/ConsentSdk.h"
+#include "game/services/AdsManager.h"
+
+namespace game {
+
+class GDPR : public engine::Component {
+public:
+    STAMPEDE_COMPONENT(GDPR)
+
+    void Start() override;
+
+private:
+    // The first-start app-open step.
+    void ShowAppOpenAd();
+    // The refresh's answer, on the consent service's thread.
+    static void OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& consent,
+                                     const AdsManager::Link& ads,
+                                     std::optional<engine::FormError> error);
+};
+
+}  // namespace game
