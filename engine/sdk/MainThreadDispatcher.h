@@ -19,7 +19,7 @@ class MainThreadDispatcher : public Component {
 public:
     // Main thread: the live dispatcher, made now when there is none.
     static MainThreadDispatcher& Instance();
-    static bool Exists();
+    static bool Exists();  // main thread
 
     // Any thread. Throws std::invalid_argument for an empty action.
     static void Enqueue(std::function<void()> action);
