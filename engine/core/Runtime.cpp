@@ -82,9 +82,8 @@ GameObject* Runtime::Adopt(std::unique_ptr<GameObject> go) {
 void Runtime::EndBatch() {
     assert(batchDepth_ > 0 && "EndBatch without BeginBatch");
     if (--batchDepth_ > 0) return;
-    std::vector<GameObject*> woken;
-    woken.swap(batchObjects_);
-    std::vector<Ref<GameObject>> refs(woken.begin(), woken.end());
+    std::vector<Ref<GameObject>> refs;
+    refs.swap(batchObjects_);
     for (auto& r : refs) {
         GameObject* go = r.Get();
         if (!go || go->destroyPending_) continue;

@@ -204,3 +204,17 @@ TEST_F(ObjectModel, TimeScaleZeroFreezesScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Batch, AnObjectDestroyedBeforeTheBatchEndsIsSkipped) {
+    Runtime rt;
+    rt.BeginBatch();
+    GameObject* keep = GameObject::Create("keep");
+    GameObject* gone = GameObject::Create("gone");
+    DestroyImmediate(gone);
+    rt.EndBatch();  // must not touch the freed object
+    EXPECT_TRUE(keep->ActiveInHierarchy());
+}
+
+}  // namespace
