@@ -1,5 +1,6 @@
 #include "engine/app/EngineSystems.h"
 
+#include "engine/app/AdOverlay.h"
 #include "engine/core/Time.h"
 #include "engine/data/JsonSceneSource.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -19,6 +20,7 @@ void InstallEngineSystems(Runtime& runtime, const EngineSystemsOptions& options)
         TweenManager::Default().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     });
     PhysicsWorld::Install(runtime);
+    AdOverlay::Install(runtime);  // before the UI, so a shown ad takes the pointer first
     EventSystem::Install(runtime);
     JsonSceneSource::Install(runtime);
     runtime.Scenes().SetThreaded(options.threadedSceneLoads);
