@@ -19,6 +19,8 @@
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
+#include "game/ui/AdsBridge.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -219,12 +221,12 @@ void ChibiManager::CountUpdate() {
         if (EnemyManager* group = enemyManager.Get()) group->StopAttacking();
         HideFirstChild();
         gm->State = false;
-        // HUD issue: UIManager::Instance()->ActivateDiedPanel();
+        UIManager::Instance()->ActivateDiedPanel();
     } else {
         gm->State = false;
         HideFirstChild();
-        // Advertising issue: AdsManager::Instance()->ShowInterstitialAd();
-        // HUD issue: UIManager::Instance()->ShowCompletedPanel(false, nullptr);
+        ads::ShowInterstitialAd();
+        UIManager::Instance()->ShowCompletedPanel(false, nullptr);
     }
 }
 
@@ -257,7 +259,7 @@ void ChibiManager::CardAnimation() {
     // Every unit off the ramp calls this; only the first finds the run on.
     if (!gm->State) return;
     gm->State = false;
-    // HUD issue: the card grading starts here (gradeSlider = 0, AnimateGradeUp(card, Low)).
+    StartCardGrading();
 }
 
 void ChibiManager::SpawnUnits(int count) {

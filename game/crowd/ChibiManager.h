@@ -14,6 +14,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "game/collection/CardData.h"
 #include "game/collection/ChibiData.h"
 #include "game/collection/ChibiTable.h"
 #include "game/core/ObservableProperty.h"
@@ -82,6 +83,16 @@ public:
     // Every unit to its spiral place, clamped to the road, over 0.5 s.
     void FormatChibi();
 
+    // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
+    // One attempt at the grade after `grade`, paid in units.
+    void AnimateGradeUp(CardData& cardData, int grade);
+    // The card flight (once per stage), then the stage-end panel that advances.
+    void NextChibiAnimation();
+    void ChangeRunner(std::shared_ptr<engine::Sprite> chibiSprite, bool withAnimation);
+    void ChangeRunnerAnimation();
+    // Units the grade after `grade` costs: 20, 40, then 250.
+    static int GradePrice(int grade);
+
     // Units alive under chibiParent (those destroyed this frame no longer count).
     int LiveChibiCount() const;
 
@@ -91,6 +102,8 @@ public:
     static constexpr float kLayoutDuration = 0.5f;
 
 private:
+    void StartCardGrading();
+    void CompleteGradeAttempt(CardData& cardData, int grade, float fill, int price);
     void CountUpdate();
     void MoveTheChibis();
     void AttackStep();

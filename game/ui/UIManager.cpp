@@ -1,0 +1,245 @@
+#include "game/ui/UIManager.h"
+
+#include <cstdio>
+
+#include "engine/core/FieldVisitor.h"
+#include "engine/core/Log.h"
+#include "engine/data/Instantiate.h"
+#include "engine/render/Renderers.h"
+#include "engine/tween/TransformTweens.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/KeyStore.h"
+#include "game/session/PlayerPrefs.h"
+
+namespace game {
+
+STAMPEDE_REGISTER_COMPONENT(game::UIManager)
+
+namespace {
+
+// Scene controls call the run's start and the restart through these names; the
+// target's own GameManager if it has one, else the scene's.
+[[maybe_unused]] const bool kSceneMethods = [] {
+    engine::UiMethods::Register("GameManager.GameStart", [](engine::GameObject& go,
+                                                            const engine::PersistentCall&) {
+        GameManager* gm = go.GetComponent<GameManager>();
+        (gm ? gm : GameManager::Instance())->GameStart();
+    });
+    engine::UiMethods::Register("GameManager.ReStart", [](engine::GameObject& go,
+                                                          const engine::PersistentCall&) {
+        GameManager* gm = go.GetComponent<GameManager>();
+        (gm ? gm : GameManager::Instance())->ReStart();
+    });
+    return true;
+}();
+
+void Restart() { GameManager::Instance()->ReStart(); }
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (engine::GameObject* go = object.Get()) go->SetActive(shown);
+}
+
+void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
+    if (engine::Text* t = label.Get()) t->text = text;
+}
+
+constexpr engine::Color kAffordable{1, 1, 1, 1};
+constexpr engine::Color kTooDear{1, 0, 0, 1};
+
+}  // namespace
+
+void UIManager::Fields(engine::FieldVisitor& v) {
+    v.Field("tapToStartText", tapToStartText);
+    v.Field("stageText", stageText);
+    v.Field("notifyMessage", notifyMessage);
+    v.Field("diedPanel", diedPanel);
+    v.Field("mainMenu", mainMenu);
+    v.Field("particle", particle);
+    v.Field("coin", coin);
+    v.Field("illustrationPanel", illustrationPanel);
+    v.Field("illustration", illustration);
+    v.Field("illustrationClose", illustrationClose);
+    v.Field("chibiSelectPanel", chibiSelectPanel);
+    v.Field("ChibiSelectorButton", ChibiSelectorButton);
+    v.Field("ChibiSelectorClose", ChibiSelectorClose);
+    v.Field("MoreButton", MoreButton);
+    v.Field("completedPanel", completedPanel);
+    v.Field("completed_Chibi", completed_Chibi);
+    v.Field("completed_Illustration", completed_Illustration);
+    v.Field("LevelInfo", LevelInfo);
+    v.Field("UnLockedText", UnLockedText);
+    v.Field("getCoinAmount", getCoinAmount);
+    v.Field("newChibiImage", newChibiImage);
+    v.Field("completedIllustation", completedIllustation);
+    v.Field("chibiSilhouette", chibiSilhouette);
+    v.Field("nextLevelButton_Chibi", nextLevelButton_Chibi);
+    v.Field("chibiClaimADButton", chibiClaimADButton);
+    v.Field("chibiClaimNoThanksButton", chibiClaimNoThanksButton);
+    v.Field("nextLevelButton_Illustration", nextLevelButton_Illustration);
+    v.Field("teamSizeLevelText", teamSizeLevelText);
+    v.Field("teamSizeUpgradeCostText", teamSizeUpgradeCostText);
+    v.Field("teamSizeSlider", teamSizeSlider);
+    v.Field("teamSizeUpgradeButton", teamSizeUpgradeButton);
+    v.Field("TeamSizeADButton", TeamSizeADButton);
+    v.Field("incomeLevelText", incomeLevelText);
+    v.Field("incomeUpgradeCostText", incomeUpgradeCostText);
+    v.Field("incomeSlider", incomeSlider);
+    v.Field("incomeUpgradeButton", incomeUpgradeButton);
+    v.Field("IncomeADButton", IncomeADButton);
+    v.Field("bonusChibiPanel", bonusChibiPanel);
+    v.Field("bonusChibiImage", bonusChibiImage);
+    v.Field("bonusChibiNoThanksButton", bonusChibiNoThanksButton);
+    v.Field("bonusChibiADButton", bonusChibiADButton);
+    v.Field("premiumPanel", premiumPanel);
+    v.Field("premiumImage", premiumImage);
+    v.Field("premiumADButton", premiumADButton);
+    v.Field("premiumNoThanksButton", premiumNoThanksButton);
+    v.Field("coinReward", coinReward);
+}
+
+std::string UIManager::TwoDigits(int value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, value < 0 ? "-%02d" : "%02d", value < 0 ? -value : value);
+    return buf;
+}
+
+void UIManager::Awake() {
+    auto wire = [](const engine::Ref<engine::Button>& button, std::function<void()> fn) {
+        if (engine::Button* b = button.Get()) b->onClick.AddListener(std::move(fn));
+    };
+    // The character selector and the illustration viewer wire their own
+    // buttons (ChibiSelectorButton, ChibiSelectorClose, MoreButton) when they arrive.
+    wire(nextLevelButton_Chibi, Restart);
+    wire(nextLevelButton_Illustration, Restart);
+    wire(illustrationClose, [this] { SetShown(illustrationPanel, false); });
+    wire(teamSizeUpgradeButton, [this] { teamSizeUpgradeOnClicked(); });
+    wire(incomeUpgradeButton, [this] { incomeUpgradeOnClicked(); });
+    wire(bonusChibiADButton, [this] { BonusChibiADButtonOnClicked(); });
+    wire(bonusChibiNoThanksButton, [this] { SetShown(bonusChibiPanel, false); });
+}
+
+void UIManager::Start() {
+    MainSceneUIUpdate();
+    SetText(stageText, "Stage : " + TwoDigits(GameManager::Instance()->Stage));
+    if (engine::Text* label = tapToStartText.Get()) {
+        // The kill may come from the label's own destruction: hold it weakly.
+        engine::Ref<engine::Transform> t(&label->GetTransform());
+        engine::tween::PunchScale(*t, {0.2f, 0.2f, 0.2f}, 0.5f, 5, 1.0f)
+            .SetLoops(-1, engine::LoopType::Restart)
+            .OnKill([t] {
+                if (engine::Transform* live = t.Get()) live->SetLocalScale({1, 1, 1});
+            });
+    }
+    ShowBonusPanel();
+    SetPremiumPanelImage();
+}
+
+void UIManager::CoinTextUpdate() { SetText(coin, std::to_string(GameManager::Instance()->Coin)); }
+
+UIManager::Row UIManager::TeamSizeRow() const {
+    return {teamSizeSlider.Get(), teamSizeUpgradeCostText.Get(), teamSizeUpgradeButton.Get(),
+            TeamSizeADButton.Get()};
+}
+
+UIManager::Row UIManager::IncomeRow() const {
+    return {incomeSlider.Get(), incomeUpgradeCostText.Get(), incomeUpgradeButton.Get(),
+            IncomeADButton.Get()};
+}
+
+void UIManager::RefreshRow(const Row& row, int index, const std::vector<int>& prices) {
+    const int coins = GameManager::Instance()->Coin;
+    if (index >= 0 && index < static_cast<int>(prices.size())) {
+        if (row.slider) {
+            row.slider->maxValue = static_cast<float>(prices[static_cast<size_t>(index)]);
+            row.slider->SetValue(static_cast<float>(coins));
+        }
+        if (row.costText) row.costText->text = std::to_string(prices[static_cast<size_t>(index)]);
+        return;
+    }
+    if (row.costText) row.costText->text = "MAX";
+    if (row.button) row.button->interactable = false;
+    if (row.slider) row.slider->SetValue(row.slider->maxValue);
+    if (row.adMarker) row.adMarker->SetActive(false);
+}
+
+void UIManager::MainSceneUIUpdate() {
+    GameManager* gm = GameManager::Instance();
+    const int teamSize = ChibiManager::Instance()->TeamSize;
+    CoinTextUpdate();
+    SetText(teamSizeLevelText, "LEVEL : " + std::to_string(teamSize));
+    SetText(incomeLevelText, "LEVEL : " + std::to_string(gm->IncomeUpgradeCount + 1));
+    RefreshRow(TeamSizeRow(), teamSize - 1, gm->TeamSizeUpgradeCost);
+    RefreshRow(IncomeRow(), gm->IncomeUpgradeCount, gm->incomeUpgradeCost);
+    SetTextColor();
+}
+
+void UIManager::ApplyAffordability(const Row& row, void (UIManager::*coinPath)(),
+                                   void (UIManager::*adPath)()) {
+    // A full bar means the coins cover the price; a row at "MAX" shows a full bar too.
+    const bool affordable = !row.slider || row.slider->Value() >= row.slider->maxValue;
+    if (row.costText) row.costText->color = affordable ? kAffordable : kTooDear;
+    if (row.adMarker) row.adMarker->SetActive(!affordable);
+    if (row.button) {
+        row.button->onClick.RemoveAllListeners();
+        auto path = affordable ? coinPath : adPath;
+        row.button->onClick.AddListener([this, path] { (this->*path)(); });
+    }
+}
+
+void UIManager::SetTextColor() {
+    ApplyAffordability(TeamSizeRow(), &UIManager::teamSizeUpgradeOnClicked,
+                       &UIManager::teamSizeUpgradeADOnClicked);
+    ApplyAffordability(IncomeRow(), &UIManager::incomeUpgradeOnClicked,
+                       &UIManager::incomeUpgradeADOnClicked);
+}
+
+void UIManager::ShowNotifyMessage(const std::string& message) {
+    engine::Text* label = notifyMessage.Get();
+    if (!label) return;
+    label->text = message;
+    engine::Ref<engine::Transform> t(&label->GetTransform());
+    engine::tween::LocalScale(*t, 1.0f, 0.5f).OnComplete([t] {
+        if (engine::Transform* live = t.Get()) engine::tween::LocalScale(*live, 0.0f, 0.5f).SetDelay(1.0f);
+    });
+}
+
+void UIManager::ActivateDiedPanel() {
+    engine::GameObject* panel = diedPanel.Get();
+    if (!panel) {
+        engine::Log::Error("UIManager: no diedPanel in the scene; restarting the stage");
+        Restart();
+        return;
+    }
+    panel->SetActive(true);
+    if (auto* button = panel->GetComponentInChildren<engine::Button>(false))
+        button->onClick.AddListener(Restart);
+}
+
+void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
+                                   std::shared_ptr<engine::Sprite> cardSprite) {
+    GameManager* gm = GameManager::Instance();
+    SetText(LevelInfo, "STAGE : " + TwoDigits(gm->Stage));
+    if (engine::Image* img = completedIllustation.Get()) img->sprite = std::move(cardSprite);
+    if (isCompletelyFinish) {
+        ++gm->Stage;
+        PlayerPrefs::SetInt(KeyStore::StageKey, gm->Stage);
+        if (engine::Button* b = nextLevelButton_Illustration.Get()) {
+            b->onClick.RemoveAllListeners();
+            b->onClick.AddListener([this] { IllustrationNextButtonOnClicked(); });
+        }
+    } else {
+        IllustrationNextButtonOnClicked();
+    }
+    SetShown(completedPanel, true);
+}
+
+void UIManager::ShowParticleIn(engine::GameObject& panel) {
+    engine::GameObject* tmpl = particle.Get();
+    if (!tmpl) return;
+    engine::GameObject* copy = engine::Instantiate(*tmpl, &panel.GetTransform());
+    copy->SetActive(true);
+    if (auto* fx = copy->GetComponentInChildren<engine::ParticleSystem>()) fx->Play();
+}
+
+}  // namespace game

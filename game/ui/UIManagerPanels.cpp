@@ -1,0 +1,158 @@
+// The stage-end character progress, the bonus offer at the start of every
+// third stage and the premium-card offer when the grading stops at High.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/ui/UiTweens.h"
+#include "game/collection/CardGrade.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
+#include "game/session/KeyStore.h"
+#include "game/session/PlayerPrefs.h"
+#include "game/ui/AdsBridge.h"
+#include "game/ui/UIManager.h"
+
+namespace game {
+
+namespace {
+
+void Show(engine::GameObject* go, bool shown) {
+    if (go) go->SetActive(shown);
+}
+
+// Grows a hidden button to full size over 1.5 s, then shows it.
+void ShowAfterGrowing(engine::Button* button) {
+    if (!button) return;
+    engine::GameObject* go = &button->GetGameObject();
+    engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] { go->SetActive(true); });
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+void UIManager::IllustrationNextButtonOnClicked() {
+    Show(completed_Illustration.Get(), false);
+    Show(completed_Chibi.Get(), true);
+    GameManager* gm = GameManager::Instance();
+    nextChibi = ChibiManager::Instance()->GetStageChibi();
+
+    const float saved = PlayerPrefs::HasKey(KeyStore::FillAmountKey)
+                            ? PlayerPrefs::GetFloat(KeyStore::FillAmountKey)
+                            : 0.0f;
+    Fill = std::min(1.0f, saved + static_cast<float>(gm->WallCount) * 0.015f);
+    if (engine::Image* img = newChibiImage.Get()) {
+        if (nextChibi) img->sprite = nextChibi->Sprite;
+        img->SetFillAmount(saved);
+        engine::tween::FillAmount(*img, Fill, 0.7f).OnComplete([this] { RevealProgress(); });
+    } else {
+        RevealProgress();
+    }
+    if (engine::Image* img = chibiSilhouette.Get(); img && nextChibi) img->sprite = nextChibi->Sprite;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f%%", static_cast<double>(Fill) * 100.0);
+    if (engine::Text* t = UnLockedText.Get()) t->text = percent;
+    if (engine::Text* t = getCoinAmount.Get()) t->text = std::to_string(gm->TempCoin);
+    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
+    gm->GetCoin();
+    // The stage's coins fly to the counter, which then shows the new total.
+    CoinTextUpdate();
+    if (RewardAnimation* fx = coinReward.Get(); fx && gm->TempCoin > 0) fx->CountCoins();
+}
+
+void UIManager::RevealProgress() {
+    if (Fill < 1.0f || !nextChibi) {
+        if (engine::Button* b = nextLevelButton_Chibi.Get()) b->GetGameObject().SetActive(true);
+        return;
+    }
+    if (engine::GameObject* panel = completedPanel.Get()) ShowParticleIn(*panel);
+    if (engine::Text* t = UnLockedText.Get()) t->text = Upper(nextChibi->Name) + " UNLOCKED!";
+    ChibiData* chibi = nextChibi;
+    if (engine::Button* claim = chibiClaimADButton.Get()) {
+        claim->onClick.RemoveAllListeners();
+        claim->onClick.AddListener([this, chibi] {
+            ads::OfferRewardedAd([this, chibi] { UpdateStageData(*chibi); });
+        });
+        claim->GetGameObject().SetActive(true);
+    }
+    if (engine::Button* decline = chibiClaimNoThanksButton.Get()) {
+        decline->onClick.RemoveAllListeners();
+        decline->onClick.AddListener([chibi] {
+            PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi->Name), true);
+            PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
+            GameManager::Instance()->ReStart();
+        });
+        ShowAfterGrowing(decline);
+    }
+}
+
+void UIManager::UpdateStageData(ChibiData& chibi) {
+    // Making it the selected character (menu pictures, saved choice) comes with the selector.
+    ChibiManager::Instance()->ChangeRunner(chibi.Sprite, false);
+    chibi.isUnlocked = true;
+    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
+    PlayerPrefs::SetBool(chibi.Name, chibi.isUnlocked);
+    PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi.Name), true);
+}
+
+void UIManager::ShowBonusPanel() {
+    if (GameManager::Instance()->Stage % 3 != 0) return;
+    Show(bonusChibiPanel.Get(), true);
+    ShowAfterGrowing(bonusChibiNoThanksButton.Get());
+}
+
+void UIManager::SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite) {
+    if (engine::Image* img = bonusChibiImage.Get()) img->sprite = std::move(_sprite);
+}
+
+void UIManager::BonusChibiADButtonOnClicked() {
+    ads::OfferRewardedAd([this] {
+        Show(bonusChibiPanel.Get(), false);
+        ChibiManager* crowd = ChibiManager::Instance();
+        crowd->CreateChibi(crowd->ChibiCount.Value() + 50);
+    });
+}
+
+void UIManager::SetPremiumPanelImage() {
+    GameManager* gm = GameManager::Instance();
+    if (engine::Image* img = premiumImage.Get())
+        img->sprite = gm->GetCardData(gm->Stage - 1).GetCardSprite(CardGrade::Premium);
+    if (engine::Button* b = premiumADButton.Get())
+        b->onClick.AddListener([this] { PremiumADButtonOnClicked(); });
+    if (engine::Button* b = premiumNoThanksButton.Get()) {
+        b->onClick.AddListener([this] {
+            Show(premiumPanel.Get(), false);
+            ChibiManager::Instance()->NextChibiAnimation();
+        });
+        ShowAfterGrowing(b);
+    }
+}
+
+void UIManager::ShowPremiumPanel() {
+    engine::GameObject* panel = premiumPanel.Get();
+    if (!panel) {
+        // Without the offer the grading would stop here for good.
+        engine::Log::Error("UIManager: no premiumPanel in the scene; the card flight follows");
+        ChibiManager::Instance()->NextChibiAnimation();
+        return;
+    }
+    panel->SetActive(true);
+    ShowParticleIn(*panel);
+}
+
+void UIManager::PremiumADButtonOnClicked() {
+    ads::OfferRewardedAd([this] {
+        Show(premiumPanel.Get(), false);
+        ChibiManager::Instance()->NextChibiAnimation();
+        if (engine::Image* img = premiumImage.Get(); img && img->sprite)
+            PlayerPrefs::SetBool(img->sprite->AssetName(), true);
+    });
+}
+
+}  // namespace game
