@@ -47,15 +47,27 @@ protected:
         game::PlayerPrefs::SetStore(nullptr);
     }
 
-    // Loads "Game" and runs its first frame (Awake, Start).
-    void Load() {
+    // Loads "Game" and runs its first frame (Awake, Start). Unless `withTrack`,
+    // the track's placed content (gates, hazards, coins) is taken off the road
+    // before any physics step, so that only a test's own objects meet the crowd.
+    void Load(bool withTrack = false) {
         ASSERT_TRUE(rt.Scenes().LoadSceneNow("Game")) << "assets/scenes/Game.json did not load";
         app.Step();
+        if (!withTrack) ClearTrack();
         crowd = game::ChibiManager::Instance();
         gm = game::GameManager::Instance();
         ASSERT_FALSE(crowd->GetGameObject().Hidden()) << "the scene has no crowd";
         parent = crowd->chibiParent.Get();
         ASSERT_NE(parent, nullptr);
+    }
+
+    void ClearTrack() {
+        engine::GameObject* content = engine::GameObject::Find("Content");
+        if (!content) return;
+        std::vector<engine::GameObject*> placed;
+        for (engine::Transform* t : content->GetTransform().Children())
+            placed.push_back(&t->GetGameObject());
+        for (engine::GameObject* go : placed) engine::DestroyImmediate(go);
     }
 
     // The run on, with the road held still so nothing of the track arrives.

@@ -1,0 +1,92 @@
+// One frame of a running stage with a crowd of 100, 1,000 and 10,000 units on
+// the real Game scene: steering from a held drag, the road sliding, the
+// crowd's running hop, the trigger world refreshing every unit's box, and (in
+// the second benchmark) a full re-layout with its tweens. The track's own
+// content is taken off the road so the crowd keeps its size.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/app/EngineSystems.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/headless/HeadlessApp.h"
+#include "engine/tween/TweenManager.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
+
+namespace {
+
+struct Stage {
+    engine::Runtime rt;
+    engine::HeadlessApp app{rt, 1080, 1920, 1.0f / 60.0f};
+    game::ChibiManager* crowd = nullptr;
+    float x = 540;
+    float dx = 3;
+
+    explicit Stage(int units) {
+        engine::Resources::SetRoot(STAMPEDE_SOURCE_DIR "/assets");
+        engine::InstallEngineSystems(rt, {.threadedSceneLoads = false});
+        if (!engine::ComponentRegistry::Instance().Find("BoxCollider"))
+            engine::ComponentRegistry::Instance().Register<engine::BoxCollider>("BoxCollider");
+        engine::Platform::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        if (!rt.Scenes().LoadSceneNow("Game")) std::abort();
+        app.Step();
+        game::GameManager* gm = game::GameManager::Instance();
+        for (engine::Transform* t : gm->Road->Children()) engine::Destroy(&t->GetGameObject());
+        crowd = game::ChibiManager::Instance();
+        crowd->CreateChibi(units);
+        gm->GameStart();
+        app.Run(60);  // layout tweens done, running hop on
+        app.PointerDown({x, 900});
+        app.Step();
+    }
+    ~Stage() { engine::TweenManager::Default().Reset(); }
+
+    // A finger sweeping left and right across the middle of the screen.
+    void SteeredFrame() {
+        x += dx;
+        if (x > 700 || x < 380) dx = -dx;
+        app.PointerMove({x, 900});
+        app.Step();
+    }
+};
+
+void Report(benchmark::State& state, int units) {
+    state.counters["units"] = units;
+    state.counters["per_unit"] = benchmark::Counter(
+        units, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_RunningFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    if (stage.crowd->ChibiCount.Value() != units) state.SkipWithError("crowd size changed");
+    for (auto _ : state) stage.SteeredFrame();
+    Report(state, units);
+}
+BENCHMARK(BM_RunningFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A frame that lays the whole crowd out again (a gate, an obstacle passed, a landing).
+void BM_RelayoutFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    for (auto _ : state) {
+        stage.crowd->FormatChibi();
+        stage.SteeredFrame();
+        // Let the 0.5 s layout tweens finish untimed, so they do not pile up.
+        state.PauseTiming();
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        state.ResumeTiming();
+    }
+    Report(state, units);
+}
+BENCHMARK(BM_RelayoutFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
