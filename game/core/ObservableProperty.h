@@ -1,9 +1,10 @@
 #pragma once
 // A value that tells its subscribers when a write changes it. Subscribing and
-// unsubscribing may happen on any thread: the callback list is replaced whole
-// with a compare-and-swap, so a writer always walks a consistent list.
-#include <atomic>
+// unsubscribing may happen on any thread: the callback list is immutable and
+// replaced whole with a compare-and-swap, so a writer always walks a
+// consistent list and never holds a lock while callbacks run.
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace game {
@@ -82,17 +83,26 @@ private:
     using List = std::vector<Callback>;
     using Ptr = std::shared_ptr<const List>;
 
-#if defined(__cpp_lib_atomic_shared_ptr)
-    Ptr Load() const { return list_.load(); }
-    bool Swap(Ptr& expected, Ptr desired) { return list_.compare_exchange_weak(expected, desired); }
-    std::atomic<Ptr> list_;
-#else
-    Ptr Load() const { return std::atomic_load(&list_); }
-    bool Swap(Ptr& expected, Ptr desired) {
-        return std::atomic_compare_exchange_weak(&list_, &expected, desired);
+    // The pointer itself is guarded by a small lock held only to copy or swap
+    // it; lists are built outside it. (libstdc++ 12's std::atomic<shared_ptr>
+    // releases its internal lock with relaxed order in load(), which races
+    // with the next swap on weakly ordered CPUs, so it is not used.)
+    Ptr Load() const {
+        std::lock_guard lock(listMutex_);
+        return list_;
     }
+    // Installs `desired` if the list is still `expected`; else `expected` gets the current one.
+    bool Swap(Ptr& expected, Ptr desired) {
+        std::lock_guard lock(listMutex_);
+        if (list_ != expected) {
+            expected = list_;
+            return false;
+        }
+        list_ = std::move(desired);
+        return true;
+    }
+    mutable std::mutex listMutex_;
     Ptr list_;
-#endif
 
     template <class Build>
     void Update(Build build) {

@@ -11,6 +11,8 @@
 #include "engine/sdk/SdkServices.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/YieldInstructionCache.h"
+#include "game/crowd/CameraController.h"
+#include "game/crowd/ChibiTweener.h"
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
 #include "game/session/UpgradePrices.h"
@@ -24,6 +26,8 @@ GameManager::GameManager()
 
 void GameManager::Fields(engine::FieldVisitor& v) {
     v.Field("canvas", canvas);
+    v.Field("cameraController", cameraController);
+    v.Field("chibiTweener", chibiTweener);
     v.Field("mainMenu", mainMenu);
     v.Field("Road", Road);
     v.Field("skyBoxes", skyBoxes);
@@ -130,7 +134,7 @@ void GameManager::Update() {
 
 void GameManager::GameStart() {
     State = true;
-    // chibiTweener->StartRunningAnimation() is added with the crowd model tweens.
+    if (ChibiTweener* tweener = chibiTweener.Get()) tweener->StartRunningAnimation();
     if (engine::GameObject* menu = mainMenu.Get()) menu->SetActive(false);
     Speed = kRunSpeed;
 }
@@ -141,7 +145,7 @@ void GameManager::OpenCanvas() {
 
 void GameManager::FinishView() {
     Speed = kFinishSpeed;
-    // cameraController->SetFinishView() is added with the camera.
+    if (CameraController* camera = cameraController.Get()) camera->SetFinishView();
 }
 
 void GameManager::ReStart() {

@@ -16,6 +16,8 @@
 #include "game/collection/CardData.h"
 #include "game/collection/CardTable.h"
 #include "game/core/Singleton.h"
+#include "game/crowd/CameraController.h"
+#include "game/crowd/ChibiTweener.h"
 
 namespace game {
 
@@ -30,8 +32,8 @@ public:
 
     // Scene references (set in the scene file, never written by code).
     engine::Ref<engine::GameObject> canvas;
-    // cameraController: Ref<CameraController>, added with the camera (crowd folder).
-    // chibiTweener: Ref<ChibiTweener>, added with the crowd model tweens.
+    engine::Ref<CameraController> cameraController;
+    engine::Ref<ChibiTweener> chibiTweener;  // the crowd model's running animation
     engine::Ref<engine::GameObject> mainMenu;
     engine::Ref<engine::Transform> Road;
     std::vector<std::shared_ptr<engine::Material>> skyBoxes;

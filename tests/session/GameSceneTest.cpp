@@ -21,7 +21,11 @@ namespace {
 class GameScene : public session_test::SessionFixture {
 protected:
     ~GameScene() override { engine::Platform::SetForcedOffline(false); }
-    void Load() { ASSERT_TRUE(rt.Scenes().LoadSceneNow("Game")) << ::testing::PrintToString(log.Errors()); }
+    // Use as ASSERT_TRUE(Load()): nothing else in a test makes sense without the scene.
+    ::testing::AssertionResult Load() {
+        if (rt.Scenes().LoadSceneNow("Game")) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << ::testing::PrintToString(log.Errors());
+    }
     engine::GameObject* Find(const char* name) { return rt.Scenes().ActiveScene()->Find(name, true); }
     bool WaitForLine(const char* text) {
         for (int i = 0; i < 300 && !log.Contains(text); ++i)
@@ -34,7 +38,7 @@ protected:
 };
 
 TEST_F(GameScene, LoadsWiredAndOnline) {
-    Load();
+    ASSERT_TRUE(Load());
     app.Run(3);
     GameManager* gm = GameManager::Instance();
     EXPECT_FALSE(gm->GetGameObject().Hidden());  // the scene's own, not a stand-in
@@ -43,6 +47,8 @@ TEST_F(GameScene, LoadsWiredAndOnline) {
     ASSERT_TRUE(gm->cardTable);
     EXPECT_GE(gm->GetCardDataCount(), 20);
     EXPECT_EQ(&gm->GetCardData(1000), &gm->cardTable->CardList().back());
+    EXPECT_TRUE(gm->cameraController);
+    EXPECT_TRUE(gm->chibiTweener);
     EXPECT_TRUE(gm->isConnected);
     EXPECT_FALSE(Find("ConnectionAlert")->ActiveSelf());
     EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());  // stage 1
@@ -51,7 +57,7 @@ TEST_F(GameScene, LoadsWiredAndOnline) {
 
 TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
     store.SetInt(KeyStore::StageKey, 3);
-    Load();
+    ASSERT_TRUE(Load());
     app.Step();
     EXPECT_TRUE(Find("ReviewPanel")->ActiveSelf());
     EXPECT_TRUE(store.GetBool("3isReview"));
@@ -71,9 +77,25 @@ TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
     EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());
 }
 
+TEST_F(GameScene, GameStartRunsTheCrowdModelAndFinishViewTurnsTheCamera) {
+    ASSERT_TRUE(Load());
+    app.Step();
+    GameManager* gm = GameManager::Instance();
+    EXPECT_FALSE(gm->chibiTweener->runningSequence.IsActive());
+    gm->GameStart();
+    EXPECT_TRUE(gm->chibiTweener->runningSequence.IsActive());
+
+    engine::Transform& camera = gm->cameraController->GetTransform();
+    engine::Vector3 before = camera.Position();
+    gm->FinishView();
+    EXPECT_EQ(gm->Speed, 15);
+    app.Run(120);
+    EXPECT_GT(glm::length(camera.Position() - before), 0.01f);
+}
+
 TEST_F(GameScene, OfflineShowsTheAlertAndFreezesTime) {
     engine::Platform::SetForcedOffline(true);
-    Load();
+    ASSERT_TRUE(Load());
     GameManager::Instance()->GameStart();
     app.Run(20);
     EXPECT_TRUE(Find("ConnectionAlert")->ActiveSelf());
@@ -86,7 +108,7 @@ TEST_F(GameScene, OfflineShowsTheAlertAndFreezesTime) {
 }
 
 TEST_F(GameScene, AnalyticsCheckLogsItsOutcome) {
-    Load();
+    ASSERT_TRUE(Load());
     ASSERT_TRUE(WaitForLine("Analytics initialised"));
     app.Step();
     EXPECT_TRUE(GameManager::Instance()->app);
@@ -96,7 +118,7 @@ TEST_F(GameScene, AFailedAnalyticsCheckOnlyLogs) {
     engine::SimAnalyticsSettings failing;
     failing.status = 3;
     systems.Services().analytics->SetSettings(failing);
-    Load();
+    ASSERT_TRUE(Load());
     ASSERT_TRUE(WaitForLine("Analytics not initialised"));
     EXPECT_TRUE(log.Contains("Analytics dependency check failed with status 3"));
     app.Run(2);
