@@ -1,0 +1,78 @@
+// What one frame of drawing costs on the CPU: gathering the live drawables
+// into batches (the part every renderer pays), with the draw calls it needs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/data/Sprite.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/SpriteRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+// A stage-like scene: a road, a few dozen obstacle meshes, labels, and `units` sprites.
+void BuildScene(int units) {
+    GameObject* cam = GameObject::Create("camera");
+    cam->AddComponent<Camera>();
+    cam->GetTransform().SetLocalPosition({0, 12, -14});
+    cam->GetTransform().SetLocalEulerAngles({35, 0, 0});
+    auto sprite = std::make_shared<Sprite>();
+    sprite->imagePath = "unit.png";
+    auto enemy = std::make_shared<Sprite>();
+    enemy->imagePath = "enemy.png";
+    GameObject* crowd = GameObject::Create("crowd");
+    for (int i = 0; i < units; ++i) {
+        GameObject* u = GameObject::Create("unit", &crowd->GetTransform());
+        u->AddComponent<SpriteRenderer>()->sprite = sprite;
+        float r = 0.3f * std::sqrt(static_cast<float>(i)), a = 2.4f * i;
+        u->GetTransform().SetLocalPosition({r * std::cos(a), 0, r * std::sin(a)});
+    }
+    for (int i = 0; i < 60; ++i) {
+        GameObject* e = GameObject::Create("enemy");
+        e->AddComponent<SpriteRenderer>()->sprite = enemy;
+        e->GetTransform().SetLocalPosition({static_cast<float>(i % 8) - 4, 0, 40.0f + i / 8});
+    }
+    const char* meshes[] = {"cube", "cylinder", "cone", "blade", "ramp", "sphere"};
+    for (int i = 0; i < 40; ++i) {
+        GameObject* m = GameObject::Create("mesh");
+        m->AddComponent<MeshRenderer>()->mesh = meshes[i % 6];
+        m->GetTransform().SetLocalPosition({static_cast<float>(i % 5) - 2, 0.5f, 10.0f + i * 3});
+    }
+    for (int i = 0; i < 20; ++i) {
+        GameObject* w = GameObject::Create("wall");
+        auto* mr = w->AddComponent<MeshRenderer>();
+        mr->color = {1, 0.5f, 0.2f, i < 3 ? 0.5f : 1.0f};  // a few fading walls
+        w->GetTransform().SetLocalPosition({-2, 1, 150.0f + i});
+    }
+    for (int i = 0; i < 6; ++i) {
+        GameObject* t = GameObject::Create("label");
+        t->AddComponent<TextMesh>()->text = "X3";
+        t->GetTransform().SetLocalPosition({-2, 2, 30.0f + i * 20});
+    }
+}
+
+void BM_BuildDrawList(benchmark::State& state) {
+    Runtime rt;
+    rt.SetScreen(1080, 1920);
+    int units = static_cast<int>(state.range(0));
+    BuildScene(units);
+    FrameBuilder builder;
+    DrawList list;
+    builder.Build(1080, 1920, list);  // warm: capacities settle
+    for (auto _ : state) {
+        builder.Build(1080, 1920, list);
+        benchmark::DoNotOptimize(list.billboards.data());
+    }
+    state.counters["draw_calls"] = list.DrawCalls();
+    state.counters["ns_per_unit"] = benchmark::Counter(
+        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate |
+                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildDrawList)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
