@@ -89,4 +89,23 @@ void BM_RelayoutFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A frame while the whole crowd's 0.5 s layout tweens run (the frames after a gate).
+void BM_TweeningFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 25 == 0) {
+            state.PauseTiming();
+            for (int i = 0; i < 32; ++i) stage.SteeredFrame();  // the last layout has ended
+            stage.crowd->FormatChibi();
+            stage.SteeredFrame();  // its first frame, measured above
+            state.ResumeTiming();
+        }
+        stage.SteeredFrame();
+    }
+    Report(state, units);
+}
+BENCHMARK(BM_TweeningFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
