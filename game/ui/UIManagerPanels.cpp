@@ -12,6 +12,8 @@
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
+#include "game/shop/ChibiSelector.h"
+#include "game/shop/RewardAction.h"
 #include "game/ui/AdsBridge.h"
 #include "game/ui/UIManager.h"
 
@@ -76,8 +78,9 @@ void UIManager::RevealProgress() {
     ChibiData* chibi = nextChibi;
     if (engine::Button* claim = chibiClaimADButton.Get()) {
         claim->onClick.RemoveAllListeners();
+        // The reward may land after a reload: it then finds this panel gone.
         claim->onClick.AddListener([this, chibi] {
-            ads::OfferRewardedAd([this, chibi] { UpdateStageData(*chibi); });
+            OfferRewardTo(*this, [chibi](UIManager& ui) { ui.UpdateStageData(*chibi); });
         });
         claim->GetGameObject().SetActive(true);
     }
@@ -93,7 +96,7 @@ void UIManager::RevealProgress() {
 }
 
 void UIManager::UpdateStageData(ChibiData& chibi) {
-    // Making it the selected character (menu pictures, saved choice) comes with the selector.
+    if (ChibiSelector* selector = chibiSelector.Get()) selector->ChangeUI(chibi);
     ChibiManager::Instance()->ChangeRunner(chibi.Sprite, false);
     chibi.isUnlocked = true;
     PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
@@ -112,8 +115,8 @@ void UIManager::SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite) {
 }
 
 void UIManager::BonusChibiADButtonOnClicked() {
-    ads::OfferRewardedAd([this] {
-        Show(bonusChibiPanel.Get(), false);
+    OfferRewardTo(*this, [](UIManager& ui) {
+        Show(ui.bonusChibiPanel.Get(), false);
         ChibiManager* crowd = ChibiManager::Instance();
         crowd->CreateChibi(crowd->ChibiCount.Value() + 50);
     });
@@ -147,10 +150,10 @@ void UIManager::ShowPremiumPanel() {
 }
 
 void UIManager::PremiumADButtonOnClicked() {
-    ads::OfferRewardedAd([this] {
-        Show(premiumPanel.Get(), false);
+    OfferRewardTo(*this, [](UIManager& ui) {
+        Show(ui.premiumPanel.Get(), false);
         ChibiManager::Instance()->NextChibiAnimation();
-        if (engine::Image* img = premiumImage.Get(); img && img->sprite)
+        if (engine::Image* img = ui.premiumImage.Get(); img && img->sprite)
             PlayerPrefs::SetBool(img->sprite->AssetName(), true);
     });
 }

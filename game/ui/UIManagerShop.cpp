@@ -4,7 +4,7 @@
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
-#include "game/ui/AdsBridge.h"
+#include "game/shop/RewardAction.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -52,17 +52,18 @@ void UIManager::incomeUpgradeOnClicked() {
     MainSceneUIUpdate();
 }
 
+// A reward that lands after a reload finds this menu gone and upgrades nothing.
 void UIManager::teamSizeUpgradeADOnClicked() {
-    ads::OfferRewardedAd([] {
+    OfferRewardTo(*this, [](UIManager& ui) {
         ChibiManager::Instance()->UpgradeChibiTeamSize();
-        UIManager::Instance()->MainSceneUIUpdate();
+        ui.MainSceneUIUpdate();
     });
 }
 
 void UIManager::incomeUpgradeADOnClicked() {
-    ads::OfferRewardedAd([] {
+    OfferRewardTo(*this, [](UIManager& ui) {
         GameManager::Instance()->UpgradeIncome();
-        UIManager::Instance()->MainSceneUIUpdate();
+        ui.MainSceneUIUpdate();
     });
 }
 
