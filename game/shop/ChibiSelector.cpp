@@ -47,8 +47,9 @@ void ChibiSelector::Awake() {
     cost = PlayerPrefs::GetInt(KeyStore::ChibiOpenKey, kFirstCost);
     if (engine::Text* t = costTxt.Get()) t->text = std::to_string(cost);
     if (!chibiTable || chibiTable->ChibiDatas().empty()) {
-        engine::Log::Error("ChibiSelector: no character table (or an empty one) in the scene; "
-                           "the selector lists nothing");
+        engine::Log::Error(
+            "ChibiSelector: no character table (or an empty one) in the scene; "
+            "the selector lists nothing");
         return;
     }
     // A saved index outside the table is logged by the table and read as 0.
@@ -102,8 +103,7 @@ void ChibiSelector::Start() {
     }
     if (engine::Button* b = OpenButton.Get())
         b->onClick.AddListener([this] { OpenChibiButtonOnCliked(); });
-    if (engine::Button* b = ADButton.Get())
-        b->onClick.AddListener([this] { ADButtonOnClicked(); });
+    if (engine::Button* b = ADButton.Get()) b->onClick.AddListener([this] { ADButtonOnClicked(); });
 }
 
 void ChibiSelector::ChangeUI(ChibiData& chibiData) {
@@ -195,9 +195,9 @@ void ChibiSelector::SetBorderAnimation() {
     engine::Image* border = selectedBorder.Get();
     if (!border) return;
     engine::Transform* t = &border->GetTransform();
-    engine::tween::LocalScale(*t, 1.05f, 0.5f)
-        .SetLoops(-1, engine::LoopType::Yoyo)
-        .OnKill([t] { t->SetLocalScale({1, 1, 1}); });
+    engine::tween::LocalScale(*t, 1.05f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).OnKill([t] {
+        t->SetLocalScale({1, 1, 1});
+    });
 }
 
 }  // namespace game

@@ -16,8 +16,7 @@ void ChibiSlot::Fields(engine::FieldVisitor& v) {
 
 void ChibiSlot::Awake() {
     button = GetGameObject().GetComponent<engine::Button>();
-    if (engine::Button* b = button.Get())
-        b->onClick.AddListener([this] { ChangeRunner(); });
+    if (engine::Button* b = button.Get()) b->onClick.AddListener([this] { ChangeRunner(); });
 }
 
 void ChibiSlot::SetChibiSlot(ChibiData& data) {

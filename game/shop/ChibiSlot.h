@@ -15,7 +15,7 @@ class ChibiSlot : public engine::Component {
 public:
     STAMPEDE_COMPONENT(ChibiSlot)
 
-    SlotEvent<ChibiData> OnChibiChanged;  // an unlocked slot was clicked
+    SlotEvent<ChibiData> OnChibiChanged;   // an unlocked slot was clicked
     SlotEvent<ChibiSlot> OnChibiSelected;  // any click
     engine::Ref<engine::Image> chibiImage;
     engine::Ref<engine::Text> chibiName;

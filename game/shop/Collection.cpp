@@ -49,7 +49,8 @@ void Collection::Awake() {
 
 void Collection::OnEnable() {
     index = 0;
-    MaxIndex = PageCount(GameManager::Instance()->GetCardDataCount(), static_cast<int>(slots.size()));
+    MaxIndex =
+        PageCount(GameManager::Instance()->GetCardDataCount(), static_cast<int>(slots.size()));
     UpdateUI();
 }
 

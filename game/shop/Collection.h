@@ -17,8 +17,8 @@ public:
     engine::Ref<engine::Button> NextButton;
     engine::Ref<engine::Button> BackButton;
     std::vector<engine::Ref<Slot_CardData>> slots;  // the rows of a page, found when created
-    int index = 0;                                   // current page
-    int MaxIndex = 0;                                // number of pages
+    int index = 0;                                  // current page
+    int MaxIndex = 0;                               // number of pages
 
     void Awake() override;
     void OnEnable() override;

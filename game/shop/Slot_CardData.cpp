@@ -18,8 +18,8 @@ void Slot_CardData::updateUI(int index, CardData& cardData) {
         Slot* cell = g < slots.size() ? slots[g].Get() : nullptr;
         if (!cell) {
             // An authoring fault of the row; the grades it has room for still show.
-            engine::Log::Error("Slot_CardData: " + GetGameObject().Name() + " has no cell for grade " +
-                               std::to_string(g));
+            engine::Log::Error("Slot_CardData: " + GetGameObject().Name() +
+                               " has no cell for grade " + std::to_string(g));
             continue;
         }
         Card& card = cardData.Grades[g];

@@ -10,8 +10,10 @@ namespace game {
 void UIManager::ShowIllustration(std::shared_ptr<engine::Sprite> _sprite) {
     if (!_sprite) {
         ChibiSelector* selector = chibiSelector.Get();
-        if (selector) _sprite = selector->GetIllustration();
-        else engine::Log::Error("UIManager: no character selector; the viewer shows no picture");
+        if (selector)
+            _sprite = selector->GetIllustration();
+        else
+            engine::Log::Error("UIManager: no character selector; the viewer shows no picture");
     }
     if (engine::Image* img = illustration.Get()) img->sprite = std::move(_sprite);
     if (engine::GameObject* panel = illustrationPanel.Get()) panel->SetActive(true);

@@ -31,7 +31,8 @@ protected:
             char stage[8];
             std::snprintf(stage, sizeof stage, "%02d", i);
             for (const char* g : grades)
-                entry["Grades"].push_back({{"Sprite", {{"asset", std::string("card_") + stage + "_" + g}}}});
+                entry["Grades"].push_back(
+                    {{"Sprite", {{"asset", std::string("card_") + stage + "_" + g}}}});
             list.push_back(entry);
         }
         std::string error;

@@ -41,7 +41,10 @@ protected:
     void ClickSlot(size_t i) { Click(Slots().at(i)->button.Get()); }
     std::shared_ptr<engine::Sprite> CrowdPicture() {
         engine::Transform* units = crowd->chibiParent.Get();
-        return units->GetChild(0)->GetGameObject().GetComponentInChildren<engine::SpriteRenderer>()->sprite;
+        return units->GetChild(0)
+            ->GetGameObject()
+            .GetComponentInChildren<engine::SpriteRenderer>()
+            ->sprite;
     }
     game::ChibiData& Character(size_t i) { return selector->chibiTable->ChibiDatas()[i]; }
     void Buy() { Click(selector->OpenButton.Get()); }

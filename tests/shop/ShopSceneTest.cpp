@@ -54,8 +54,10 @@ TEST_F(Upgrades, TheLastPriceMovesEitherRowToMaxAtLevel28) {
         SCOPED_TRACE(c.row);
         LoadWith(20780, c.teamSize, c.income);
         const bool team = c.teamSize == 27;
-        engine::Button* button = team ? ui->teamSizeUpgradeButton.Get() : ui->incomeUpgradeButton.Get();
-        engine::Text* cost = team ? ui->teamSizeUpgradeCostText.Get() : ui->incomeUpgradeCostText.Get();
+        engine::Button* button =
+            team ? ui->teamSizeUpgradeButton.Get() : ui->incomeUpgradeButton.Get();
+        engine::Text* cost =
+            team ? ui->teamSizeUpgradeCostText.Get() : ui->incomeUpgradeCostText.Get();
         engine::Text* level = team ? ui->teamSizeLevelText.Get() : ui->incomeLevelText.Get();
         EXPECT_EQ(cost->text, "20780");
         Click(button);
@@ -105,7 +107,9 @@ protected:
         ui->ShowCompletedPanel(false, nullptr);
     }
     std::string Line() const { return ui->UnLockedText->text; }
-    bool Shown(const engine::Ref<engine::Button>& b) const { return b->GetGameObject().ActiveSelf(); }
+    bool Shown(const engine::Ref<engine::Button>& b) const {
+        return b->GetGameObject().ActiveSelf();
+    }
     game::ChibiData& Character(size_t i) { return crowd->chibiTable->ChibiDatas()[i]; }
 };
 
@@ -232,7 +236,8 @@ TEST_F(Offers, OnlyACompletedPremiumAdOwnsThePremiumCard) {
             Reload();
         else
             Load();
-        const std::string key = gm->GetCardData(c.stage - 1).GetCardSprite(game::CardGrade::Premium)->AssetName();
+        const std::string key =
+            gm->GetCardData(c.stage - 1).GetCardSprite(game::CardGrade::Premium)->AssetName();
         Seconds(1.6f);  // the no-thanks button grows in from the first frame
         ui->ShowPremiumPanel();
         if (c.watch) {
