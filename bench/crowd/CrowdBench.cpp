@@ -18,6 +18,7 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/tween/TweenManager.h"
 #include "game/crowd/ChibiManager.h"
+#include "game/crowd/ChibiTweener.h"
 #include "game/session/GameManager.h"
 
 namespace {
@@ -107,5 +108,20 @@ void BM_TweeningFrame(benchmark::State& state) {
     Report(state, units);
 }
 BENCHMARK(BM_TweeningFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Units with nothing to do: the run not started and the model's idle loop
+// stopped. No unit has per-frame work, so the frame should not grow with the crowd.
+void BM_StillFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    game::GameManager::Instance()->State = false;
+    if (auto* model = stage.crowd->chibiParent->GetGameObject().GetComponent<game::ChibiTweener>())
+        model->StopAllTween();
+    stage.app.PointerUp();
+    stage.app.Run(2);
+    for (auto _ : state) stage.app.Step();
+    Report(state, units);
+}
+BENCHMARK(BM_StillFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
