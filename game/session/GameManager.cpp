@@ -16,6 +16,7 @@
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
 #include "game/session/UpgradePrices.h"
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -77,7 +78,7 @@ void GameManager::StartAnalytics() {
 
 void GameManager::Start() {
     ShowReviewInvitation();
-    // Coin label refresh (UIManager::CoinTextUpdate) is added with the HUD.
+    UIManager::Instance()->CoinTextUpdate();
     ChooseSkybox();
     if (cardTable)
         cardTable->LoadData();

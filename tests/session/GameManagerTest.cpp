@@ -144,8 +144,9 @@ TEST_F(Session, WithoutAPanelTheInvitationIsNotRecordedAsShown) {
     gm->reviewPanel = nullptr;
     rt.Frame(kDt);
     EXPECT_FALSE(store.HasKey("7isReview"));
-    ASSERT_EQ(log.Errors().size(), 1u);
-    EXPECT_NE(log.Errors()[0].find("reviewPanel"), std::string::npos);
+    EXPECT_EQ(log.Count("GameManager: no reviewPanel is set in the scene; the review invitation "
+                        "of stage 7 is not shown"),
+              1);
 }
 
 // One row per frame: what the flags are, and how far the road should move.

@@ -12,6 +12,7 @@
 #include "engine/sdk/SimAnalyticsSdk.h"
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
+#include "game/ui/UIManager.h"
 #include "SessionFixture.h"
 
 using game::GameManager;
@@ -53,6 +54,15 @@ TEST_F(GameScene, LoadsWiredAndOnline) {
     EXPECT_FALSE(Find("ConnectionAlert")->ActiveSelf());
     EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());  // stage 1
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+}
+
+TEST_F(GameScene, SavedCoinsAreOnTheLabelFromTheFirstFrame) {
+    store.SetInt(KeyStore::CoinKey, 250);
+    ASSERT_TRUE(Load());
+    app.Step();
+    engine::Text* label = game::UIManager::Instance()->coin.Get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "250");
 }
 
 TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
