@@ -34,7 +34,7 @@ bool SaveKeyRegistry::IsReserved(std::string_view key) {
     static const std::string_view fixed[] = {
         KeyStore::TeamSizeKey, KeyStore::IncomeUpgradeKey, KeyStore::SelectedChibiKey,
         KeyStore::CoinKey,     KeyStore::StageKey,         KeyStore::FillAmountKey,
-        KeyStore::ChibiOpenKey, KeyStore::IsReviewKey};
+        KeyStore::ChibiOpenKey, KeyStore::IsReviewKey, KeyStore::StartTutorialDoneKey};
     for (std::string_view f : fixed)
         if (key == f) return true;
     // The review flag of a stage: the stage number in decimal, then "isReview".

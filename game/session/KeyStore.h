@@ -15,6 +15,8 @@ struct KeyStore {
     // The player was sent to the store review.
     static constexpr const char* IsReviewKey = "isReview";
     static constexpr const char* IsClearSuffix = "isClear";
+    // The first-launch pointer at the start control has been used.
+    static constexpr const char* StartTutorialDoneKey = "startTutorialDone";
 
     // "3isReview": the review invitation was shown on that stage.
     static std::string StageReviewKey(int stage) { return std::to_string(stage) + IsReviewKey; }

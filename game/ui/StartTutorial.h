@@ -4,6 +4,7 @@
 // the save remembers.
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
+#include "game/session/KeyStore.h"
 #include "game/ui/attentionToTarget.h"
 
 namespace game {
@@ -18,7 +19,7 @@ public:
     void Start() override;
     void Fields(engine::FieldVisitor& visitor) override;
 
-    static constexpr const char* kDoneKey = "startTutorialDone";
+    static constexpr const char* kDoneKey = KeyStore::StartTutorialDoneKey;
 };
 
 }  // namespace game
