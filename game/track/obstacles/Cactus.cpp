@@ -1,0 +1,7 @@
+#include "game/track/obstacles/Cactus.h"
+
+namespace game {
+
+STAMPEDE_REGISTER_COMPONENT(Cactus)
+
+}  // namespace game
