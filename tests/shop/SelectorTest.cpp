@@ -64,6 +64,8 @@ TEST_F(Selector, ANewPlayerSeesEveryCharacterWithOnlyTheFirstUnlocked) {
     }
     EXPECT_EQ(selector->costTxt->text, "1000");
     EXPECT_EQ(store.GetInt(KeyStore::SelectedChibiKey, -1), 0);
+    ClickSlot(slots.size() - 1);  // the whole list fits on screen
+    EXPECT_EQ(selector->selectedSlot.Get(), slots.back());
 
     Click(ui->ChibiSelectorClose.Get());
     EXPECT_TRUE(ui->mainMenu->ActiveSelf());
@@ -150,6 +152,16 @@ TEST_F(Selector, ALockedSlotOnlyMovesTheHighlight) {
     EXPECT_NEAR(border.LocalScale().x, 1.05f, 0.01f);
     ClickSlot(4);  // the old pulse is killed and its scale restored before the new one
     EXPECT_NEAR(border.LocalScale().x, 1.0f, 0.01f);
+}
+
+TEST_F(Selector, ClickingTheSelectedCharacterAgainPunchesTheCrowdAndKeepsTheChoice) {
+    LoadWithCoins(0);
+    OpenSelector();
+    ASSERT_FALSE(crowd->chibiPunchScale.IsActive());
+    ClickSlot(0);
+    EXPECT_TRUE(crowd->chibiPunchScale.IsActive());
+    EXPECT_EQ(store.GetInt(KeyStore::SelectedChibiKey, -1), 0);
+    EXPECT_EQ(CrowdPicture(), Character(0).Sprite);
 }
 
 // The buy buttons can be on screen from scene state before any slot is picked:
