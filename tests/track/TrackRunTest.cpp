@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,7 +59,7 @@ protected:
     }
     // Where to steer: through the better gate of a pair ahead, else away from
     // the hazards in the next stretch. False when nothing is ahead.
-    bool Autopilot(float roadZ, float& x) {
+    bool Autopilot(float& x) {
         ChibiManager* crowd = ChibiManager::Instance();
         const float half = 0.5f * (crowd->maxChibiX - crowd->minChibiX);
         const int n = crowd->ChibiCount.Value();
@@ -83,7 +81,6 @@ protected:
                 if (go.CompareTag("Obstacle") && p.z > -1 && p.z < 12) hazards.push_back(p.x);
             }
         }
-        (void)roadZ;
         if (hazards.empty()) return false;
         float bestGap = -1;
         for (float c = -4 + half; c <= 4 - half + 1e-3f; c += 0.25f) {
@@ -141,7 +138,7 @@ TEST_F(TrackRun, FullTrackCountsAddUp) {
             const float time = frames / 60.0f;
             if (time - lastSteer > 0.25f) {
                 lastSteer = time;
-                if (float x; Autopilot(road.Position().z, x)) {
+                if (float x = 0; Autopilot(x)) {
                     SteerTo(x);
                     frames += 8;
                     continue;
@@ -152,9 +149,6 @@ TEST_F(TrackRun, FullTrackCountsAddUp) {
             ASSERT_EQ(crowd->ChibiCount.Value(), LiveChildren(units)) << "frame " << frames;
             for (EnemyManager* g : groups)
                 ASSERT_EQ(g->enemyCount.Value(), LiveChildren(g->GetTransform()));
-            if (getenv("TRACK_TRACE") && frames % 30 == 0)
-                printf("%5.2fs z=%7.2f x=%5.2f count=%d speed=%.1f\n", time, -road.Position().z,
-                       crowd->GetTransform().Position().x, crowd->ChibiCount.Value(), gm->Speed);
             overFinish = overFinish || gm->Finish;
             fought = fought || crowd->Attack;
             if (!crowd->GetTransform().GetChild(0)->GetGameObject().ActiveSelf()) break;  // ended
