@@ -1,13 +1,28 @@
 #include "engine/physics/BroadPhaseGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
 
 namespace {
 constexpr int kMaxCellsPerAxis = 1024;
+
+// Quarter-octave bucket of a non-negative float, from its exponent and top
+// two mantissa bits: a cheap histogram key that keeps the order of values.
+uint32_t Bucket(float v) { return std::bit_cast<uint32_t>(v) >> 21; }
+float BucketTop(uint32_t bucket) { return std::bit_cast<float>((bucket + 1) << 21); }
 }  // namespace
+
+float BroadPhaseGrid::Percentile90(uint32_t count, int axis) const {
+    const uint32_t* h = histogram_.data() + axis * kBuckets;
+    const uint32_t want = count - count / 10;  // at least nine in ten at or below
+    uint32_t seen = 0;
+    for (uint32_t b = 0; b < kBuckets; ++b)
+        if ((seen += h[b]) >= want) return b == 0 ? 0.0f : BucketTop(b);
+    return 0.0f;
+}
 
 void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
     items_.clear();
@@ -17,24 +32,27 @@ void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
         cellStart_.assign(2, 0);
         return;
     }
+    // One pass for the bounds and the extent histograms of all three axes.
     bounds_ = boxes[0];
     Aabb corners{boxes[0].min, boxes[0].min};
+    histogram_.assign(3 * kBuckets, 0);
     for (uint32_t i = 0; i < count; ++i) {
         bounds_.Grow(boxes[i]);
-        corners.Grow({boxes[i].min, boxes[i].min});
+        corners.min = glm::min(corners.min, boxes[i].min);
+        corners.max = glm::max(corners.max, boxes[i].min);
+        const Vector3 extent = glm::max(boxes[i].max - boxes[i].min, Vector3(0));
+        ++histogram_[Bucket(extent.x)];
+        ++histogram_[kBuckets + Bucket(extent.y)];
+        ++histogram_[2 * kBuckets + Bucket(extent.z)];
     }
     // Cells as large as nine boxes in ten: few boxes go to the large list
     // and a query rarely widens by more than one cell.
-    scratch_.resize(count);
     const Vector3 span = corners.max - corners.min;
     double want[3];
     double total = 1;
     float cellSize[3];
     for (int a = 0; a < 3; ++a) {
-        for (uint32_t i = 0; i < count; ++i) scratch_[i] = boxes[i].max[a] - boxes[i].min[a];
-        auto p90 = scratch_.begin() + (count - 1) * 9 / 10;
-        std::nth_element(scratch_.begin(), p90, scratch_.end());
-        cellSize[a] = std::max(*p90, span[a] / kMaxCellsPerAxis);
+        cellSize[a] = std::max(Percentile90(count, a), span[a] / kMaxCellsPerAxis);
         want[a] = (span[a] > 0 && cellSize[a] > 0) ? std::ceil(span[a] / cellSize[a]) : 1.0;
         want[a] = std::clamp(want[a], 1.0, double(kMaxCellsPerAxis));
         total *= want[a];

@@ -27,6 +27,9 @@ private:
         Aabb box;
         uint32_t index;
     };
+    // A size that nine boxes in ten do not exceed on that axis (within a quarter octave).
+    static constexpr uint32_t kBuckets = 1024;  // quarter octaves of a float
+    float Percentile90(uint32_t count, int axis) const;
     int CellOf(float v, int axis) const {
         float f = (v - origin_[axis]) * inverseCell_[axis];
         f = f < 0 ? 0 : f;
@@ -47,7 +50,7 @@ private:
     std::vector<uint32_t> cellStart_;  // items of cell c: [cellStart_[c], cellStart_[c + 1])
     std::vector<Item> items_;
     std::vector<Item> large_;
-    std::vector<float> scratch_;
+    std::vector<uint32_t> histogram_;  // extents per axis, kBuckets each
     std::vector<uint8_t> isLarge_;
 };
 

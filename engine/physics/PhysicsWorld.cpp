@@ -15,37 +15,21 @@ namespace engine {
 
 // ---- set-up ------------------------------------------------------------------
 
-namespace {
-// Runtime::SetService does not compile yet (its map needs a default-constructible
-// deleter), so the world is owned by its own fixed-step hook and found here.
-// One Runtime per process, hence one world.
-PhysicsWorld* g_world = nullptr;
-Runtime* g_worldRuntime = nullptr;
-}  // namespace
-
 PhysicsWorld& PhysicsWorld::Install(Runtime& runtime) {
     if (PhysicsWorld* w = Find(runtime)) return *w;
-    auto world = std::make_shared<PhysicsWorld>(runtime);
-    PhysicsWorld* raw = world.get();
-    // The hook list dies after the runtime has destroyed every object, so
-    // colliders always leave a living world.
-    raw->hook_ = runtime.AddHook(Phase::FixedStep, [world] { world->Step(); });
-    g_world = raw;
-    g_worldRuntime = &runtime;
-    return *raw;
+    return runtime.SetService(std::make_unique<PhysicsWorld>(runtime));
 }
 
-PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) {
-    return g_worldRuntime == &runtime ? g_world : nullptr;
+PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) { return runtime.GetService<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+    hook_ = runtime_.AddHook(Phase::FixedStep, [this] { Step(); });
 }
 
-PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {}
-
+// The runtime destroys its objects before its services, so colliders have
+// left by now; any still here are cut loose rather than left dangling.
 PhysicsWorld::~PhysicsWorld() {
-    if (g_world == this) {
-        g_world = nullptr;
-        g_worldRuntime = nullptr;
-    }
+    runtime_.RemoveHook(hook_);
     for (Slot& s : slots_)
         if (s.collider) {
             s.collider->world_ = nullptr;
@@ -328,15 +312,16 @@ bool PhysicsWorld::EventAlive(const Event& e, Collider*& lo, Collider*& hi) cons
 }
 
 void PhysicsWorld::Send(const Event& e, bool toLo) {
-    Collider* lo;
-    Collider* hi;
-    if (!EventAlive(e, lo, hi)) return;
-    GameObject& target = (toLo ? lo : hi)->GetGameObject();
+    auto* target = static_cast<Collider*>(Object::Resolve(toLo ? e.lo : e.hi));
+    if (!target) return;
+    // Listeners first: most objects have none, and then nothing else is looked up.
     recipients_.clear();
-    for (const auto& c : target.Components())
+    for (const auto& c : target->GetGameObject().Components())
         if (c->IsActiveAndEnabled() && (c->CallbackMask() & callbacks::Trigger))
             recipients_.push_back(c->Id());
     // Ids, not pointers: a callback may destroy the next recipient.
+    Collider* lo;
+    Collider* hi;
     for (size_t i = 0; i < recipients_.size(); ++i) {
         if (!EventAlive(e, lo, hi)) return;
         auto* c = static_cast<Component*>(Object::Resolve(recipients_[i]));

@@ -4,8 +4,8 @@
 //
 // Each fixed step (a FixedStep hook of the runtime):
 //  1. refresh the world box of colliders whose transform, shape or layer changed
-//  2. for every pair of layers that interact, query the smaller layer's grid
-//     with the larger layer's boxes (ignored layer pairs are never visited)
+//  2. for every pair of layers that interact, query a grid over the larger
+//     layer with the smaller layer's boxes (ignored layer pairs are never visited)
 //  3. compare with the previous step's contacts and queue enter/exit events
 //  4. dispatch the events, exits first, each group ordered by the colliders'
 //     registration numbers
@@ -30,8 +30,8 @@ class Transform;
 
 class PhysicsWorld {
 public:
-    // The runtime's world, created and hooked into the fixed step on first call;
-    // it lives as long as the runtime.
+    // The runtime's world (a service), created and hooked into the fixed step
+    // on first call.
     static PhysicsWorld& Install(Runtime& runtime);
     // The runtime's world, or null before Install.
     static PhysicsWorld* Find(Runtime& runtime);
