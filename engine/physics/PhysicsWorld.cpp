@@ -361,7 +361,7 @@ void PhysicsWorld::Step() {
     stepping_ = false;
 }
 
-// ---- inspection --------------------------------------------------------------
+// ---- looking inside ---------------------------------------------------------
 
 void PhysicsWorld::GetContacts(std::vector<Pair>& out) const {
     out.clear();

@@ -48,7 +48,7 @@ public:
     void IgnoreLayerCollision(int a, int b, bool ignore = true);
     bool GetIgnoreLayerCollision(int a, int b) const;
 
-    // ---- inspection (tests, tools, benchmarks) ----
+    // ---- looking inside (tests, tools, benchmarks) ----
     using Pair = std::pair<Collider*, Collider*>;
     size_t ColliderCount() const { return liveCount_; }
     size_t ContactCount() const { return contacts_.Size(); }

@@ -34,7 +34,7 @@ public:
     }
 };
 
-struct BoxSpec {
+struct BoxDesc {
     Vector3 position{0, 0, 0};
     Vector3 size{1, 1, 1};
     bool trigger = true;
@@ -47,13 +47,13 @@ protected:
     PhysicsWorld& world = PhysicsWorld::Install(rt);
     std::vector<std::string> log;
 
-    GameObject* Box(const std::string& name, BoxSpec spec = {}, Transform* parent = nullptr) {
+    GameObject* Box(const std::string& name, BoxDesc desc = {}, Transform* parent = nullptr) {
         GameObject* go = GameObject::Create(name, parent);
-        go->SetLayer(spec.layer);
-        go->GetTransform().SetPosition(spec.position);
+        go->SetLayer(desc.layer);
+        go->GetTransform().SetPosition(desc.position);
         auto* box = go->AddComponent<BoxCollider>();
-        box->size = spec.size;
-        box->isTrigger = spec.trigger;
+        box->size = desc.size;
+        box->isTrigger = desc.trigger;
         go->AddComponent<TriggerLog>()->log = &log;
         return go;
     }
