@@ -12,10 +12,6 @@ namespace app {
 GameSystems::GameSystems(engine::Runtime& runtime, const engine::SimSettings& sim,
                          engine::SimScheduler::Mode mode)
     : runtime_(runtime), services_(engine::SimulatedServices::Make(sim, mode)) {
-    // The physics module has no registration call of its own yet; it has to be
-    // in before the scene source records the classes' field lists.
-    auto& registry = engine::ComponentRegistry::Instance();
-    if (!registry.Find("BoxCollider")) registry.Register<engine::BoxCollider>("BoxCollider");
     engine::InstallEngineSystems(runtime);
     engine::SdkServices::Install(services_.Services());
     // Scene loads are the quiet moments to fold the save's journal into its file.

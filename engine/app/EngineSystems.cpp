@@ -2,7 +2,11 @@
 
 #include "engine/app/AdOverlay.h"
 #include "engine/core/Time.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/data/JsonSceneSource.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Font.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/tween/TweenManager.h"
@@ -14,6 +18,9 @@ namespace engine {
 void InstallEngineSystems(Runtime& runtime, const EngineSystemsOptions& options) {
     RegisterRenderComponents();
     RegisterUiComponents();
+    auto& registry = ComponentRegistry::Instance();
+    if (!registry.Find("BoxCollider")) registry.Register<BoxCollider>("BoxCollider");
+    Font::SetDefaultPath(Resources::Root() + "/fonts/DejaVuSans-Bold.ttf");
     // Tweens of a previous runtime (an earlier test) must not reach this one.
     TweenManager::Default().Reset();
     runtime.AddHook(Phase::Tweens, [] {

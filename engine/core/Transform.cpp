@@ -9,18 +9,32 @@
 
 namespace engine {
 
+namespace {
+// One counter for every transform: a version is never handed out twice, so
+// "the largest version along the chain" changes whenever anything above moves.
+uint32_t g_versionCounter = 0;
+}  // namespace
+
 void Transform::MarkDirty() {
-    ++version_;
+    version_ = ++g_versionCounter;
     if (dirty_) return;  // children are dirty already
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
 }
 
 void Transform::Recompute() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: cheaper than two matrix products.
+    glm::mat3 r = glm::mat3_cast(localRotation_);
+    Matrix4 local(Vector4(r[0] * localScale_.x, 0), Vector4(r[1] * localScale_.y, 0),
+                  Vector4(r[2] * localScale_.z, 0), Vector4(localPosition_, 1));
     if (parent_) {
-        world_ = parent_->LocalToWorld() * local;
+        const Matrix4& p = parent_->LocalToWorld();
+        // Both are affine: the bottom rows are (0, 0, 0, 1).
+        glm::mat3 pr(p);
+        glm::mat3 lr(local);
+        glm::mat3 wr = pr * lr;
+        world_ = Matrix4(Vector4(wr[0], 0), Vector4(wr[1], 0), Vector4(wr[2], 0),
+                         Vector4(pr * localPosition_ + Vector3(p[3]), 1));
         worldRotation_ = parent_->Rotation() * localRotation_;
     } else {
         world_ = local;
@@ -38,7 +52,7 @@ Matrix4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
 
 uint32_t Transform::WorldVersion() const {
     uint32_t v = version_;
-    for (const Transform* p = parent_; p; p = p->parent_) v += p->version_;
+    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
     return v;
 }
 
