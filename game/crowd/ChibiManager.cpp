@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
@@ -286,6 +287,8 @@ void ChibiManager::FormatChibi() {
     const float s = parent->LocalScale().z;
     const float limit = roadWidth / s;
     const float y0 = prefab->GetTransform().Position().y;
+    layoutTween_.Kill();
+    layoutMoves_.clear();
     int i = 0;
     for (engine::Transform* unit : parent->Children()) {
         // A unit destroyed this frame would leave a hole in the disc.
@@ -301,9 +304,28 @@ void ChibiManager::FormatChibi() {
         }
         minChibiX = std::min(minChibiX, x * s);
         maxChibiX = std::max(maxChibiX, x * s);
-        engine::tween::LocalMove(*unit, {x, y0, z}, kLayoutDuration).SetEase(engine::Ease::OutBack);
+        layoutMoves_.push_back({unit, {}, {x, y0, z}});
         ++i;
     }
+    // One tween for the crowd instead of one per unit: the same motion for each
+    // unit, at a fraction of the cost for thousands of them.
+    layoutStarted_ = false;
+    layoutTween_ = engine::tween::To<float>([] { return 0.0f; },
+                                            [this](float eased) { ApplyLayout(eased); }, 1.0f,
+                                            kLayoutDuration)
+                       .SetEase(engine::Ease::OutBack)
+                       .SetTarget(this);
+}
+
+void ChibiManager::ApplyLayout(float eased) {
+    if (!layoutStarted_) {
+        // Like a tween of each unit, the move starts from where the unit stands now.
+        layoutStarted_ = true;
+        for (LayoutMove& m : layoutMoves_)
+            if (engine::Transform* t = m.unit.Get()) m.from = t->LocalPosition();
+    }
+    for (const LayoutMove& m : layoutMoves_)
+        if (engine::Transform* t = m.unit.Get()) t->SetLocalPosition(m.from + (m.to - m.from) * eased);
 }
 
 void ChibiManager::HideFirstChild() {

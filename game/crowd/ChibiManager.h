@@ -5,6 +5,7 @@
 // crowd object's own trigger volume (gates, enemy zone, finish line, ramp).
 // The crowd object stays put in depth; the road slides under it.
 #include <memory>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
@@ -12,6 +13,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Renderers.h"
 #include "engine/tween/Sequence.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/collection/CardData.h"
@@ -80,7 +82,8 @@ public:
     ChibiData* GetStageChibi() { return chibiData; }
     // A unit ended its ramp jump; the first call of a run starts the card progress.
     void CardAnimation();
-    // Every unit to its spiral place, clamped to the road, over 0.5 s.
+    // Every unit to its spiral place, clamped to the road, over 0.5 s (OutBack).
+    // One tween drives the whole crowd; a new layout takes over from the last.
     void FormatChibi();
 
     // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
@@ -102,6 +105,19 @@ public:
     static constexpr float kLayoutDuration = 0.5f;
 
 private:
+    // One unit's move of the running layout: from where it stood when the
+    // layout's first frame came, to its spiral place.
+    struct LayoutMove {
+        engine::Ref<engine::Transform> unit;
+        engine::Vector3 from{0, 0, 0};
+        engine::Vector3 to{0, 0, 0};
+    };
+    void ApplyLayout(float eased);
+
+    std::vector<LayoutMove> layoutMoves_;
+    engine::Tween layoutTween_;
+    bool layoutStarted_ = false;
+
     void StartCardGrading();
     void CompleteGradeAttempt(CardData& cardData, int grade, float fill, int price);
     void CountUpdate();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/Input.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/SpriteRenderer.h"
@@ -307,6 +309,30 @@ TEST_F(CrowdController, GateInTheFrameOfADeathCreatesForTheLiveUnitsOnly) {
     app.Step();
     EXPECT_EQ(Count(), 16);
     EXPECT_EQ(parent->ChildCount(), 16u);
+}
+
+TEST_F(CrowdController, ALayoutStartsWhereUnitsStandAndANewOneTakesOver) {
+    store.SetInt(KeyStore::TeamSizeKey, 6);
+    Load();
+    Seconds(0.6f);
+    const float y0 = crowd->chibiPrefab->GetTransform().Position().y;
+    Unit(4)->SetLocalPosition({3, y0, -3});
+    crowd->FormatChibi();
+    app.Step();
+    // One frame of 0.5 s OutBack: on its way from where it stood, far from the end.
+    const Vector3 start(3, y0, -3);
+    const float whole = glm::distance(start, Spiral(*crowd, 4, y0));
+    const float gone = glm::distance(Unit(4)->LocalPosition(), start);
+    EXPECT_GT(gone, 0.0f);
+    EXPECT_LT(gone, 0.3f * whole);
+    Seconds(0.2f);
+    engine::Destroy(&Unit(2)->GetGameObject());  // dies midway
+    crowd->ChibiCount = crowd->ChibiCount.Value() - 1;
+    crowd->FormatChibi();
+    Seconds(0.6f);
+    ASSERT_EQ(parent->ChildCount(), 5u);
+    for (size_t i = 0; i < parent->ChildCount(); ++i)
+        ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
 }
 
 TEST_F(CrowdController, UpgradeTeamSizeAddsAUnitAndSavesIt) {
