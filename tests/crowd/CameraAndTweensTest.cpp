@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "game/crowd/ChibiTweener.h"
+#include "game/crowd/RunnerController.h"
 #include "game/crowd/tweeners/PulsingTweener.h"
 #include "game/crowd/tweeners/RotationTweener.h"
 #include "tests/crowd/CrowdFixture.h"
@@ -189,6 +190,33 @@ TEST_F(ModelTweens, RotationSpinsAboutZAtItsSpeed) {
     EXPECT_NEAR(t.EulerAngles().z, 90.0f, 1.0f);
     Seconds(0.5f);
     EXPECT_NEAR(t.EulerAngles().z, 135.0f, 1.0f);
+}
+
+// The standalone steering: clamped to the road itself, whatever the run flags.
+TEST_F(ModelTweens, RunnerControllerSteersWithinTheRoad) {
+    engine::HeadlessApp app(rt, 1080, 1920, 0.01f);
+    engine::GameObject* go = Object();
+    auto* runner = go->AddComponent<game::RunnerController>();
+    ASSERT_EQ(runner->swipeSensitivity, 2.0f);
+    struct Case {
+        float drag, x;
+    };
+    for (Case c : {Case{135, 1.0f}, Case{-270, -2.0f}, Case{1080, 4.0f}, Case{-1080, -4.0f}}) {
+        go->GetTransform().SetLocalPosition({0, 1, 0});
+        app.Drag({540, 500}, {540 + c.drag, 500}, 6);
+        EXPECT_NEAR(go->GetTransform().LocalPosition().x, c.x, 1e-4f) << "drag " << c.drag;
+        EXPECT_EQ(go->GetTransform().LocalPosition().y, 1.0f);
+    }
+}
+
+TEST_F(CameraZoom, GameStartSwitchesTheCrowdModelToRunning) {
+    game::ChibiTweener* model = gm->chibiTweener.Get();
+    ASSERT_NE(model, nullptr) << "GameManager.chibiTweener is not set in the scene";
+    EXPECT_TRUE(model->idleSequence.IsActive());
+    gm->GameStart();
+    EXPECT_TRUE(model->runningSequence.IsActive());
+    EXPECT_FALSE(model->idleSequence.IsActive());
+    EXPECT_EQ(model->GetTransform().Parent(), &crowd->GetTransform());
 }
 
 }  // namespace
