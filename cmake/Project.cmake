@@ -1,9 +1,32 @@
 # Shared build helpers: warnings, third-party targets, test and bench registration.
 
-find_package(Threads REQUIRED)
-find_package(nlohmann_json REQUIRED)
-find_package(glm REQUIRED)
-find_package(SQLite3 REQUIRED)
+if(EMSCRIPTEN)
+  # Emscripten's sysroot hides /usr, and -I/usr/include would pull in the host's
+  # C headers: the header-only libraries come in through a folder of links.
+  set(_web_include ${CMAKE_BINARY_DIR}/web-include)
+  file(MAKE_DIRECTORY ${_web_include})
+  foreach(_dir nlohmann glm stb)
+    if(NOT EXISTS ${_web_include}/${_dir})
+      file(CREATE_LINK /usr/include/${_dir} ${_web_include}/${_dir} SYMBOLIC)
+    endif()
+  endforeach()
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_web_include})
+  add_library(glm::glm INTERFACE IMPORTED)
+  set_target_properties(glm::glm PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_web_include})
+  add_library(stb::stb INTERFACE IMPORTED)
+  set_target_properties(stb::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_web_include}/stb)
+  # A page without cross-origin isolation has no threads: nothing links pthreads.
+  add_library(Threads::Threads INTERFACE IMPORTED)
+  # The loaders catch parse errors; Emscripten aborts on a throw unless told.
+  add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+  add_link_options(-fexceptions)
+else()
+  find_package(Threads REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(glm REQUIRED)
+  find_package(SQLite3 REQUIRED)
+endif()
 
 if(NOT TARGET stb::stb)
   add_library(stb INTERFACE)

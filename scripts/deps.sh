@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  emscripten node-acorn chromium
 )
 
 missing=()

@@ -1,0 +1,89 @@
+// The browser entry: the same boot as the desktop game (save, services,
+// engine systems, the "Game" scene), with the save in localStorage, the
+// simulated services delivered from the frame loop and scene loads read
+// without a worker, since a plain page has no threads.
+#include <emscripten.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/web/WebDebugState.h"
+#include "engine/app/EngineSystems.h"
+#include "engine/core/Log.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/web/WebApp.h"
+#include "engine/save/BrowserStore.h"
+#include "engine/save/MemoryStore.h"
+#include "engine/sdk/SimulatedServices.h"
+#include "game/session/GameManager.h"
+#include "game/session/PlayerPrefs.h"
+
+namespace {
+
+// Everything the page keeps after main returns: the browser calls the frame
+// loop from then on.
+struct WebGame {
+    std::unique_ptr<engine::KeyValueStore> store;
+    engine::Runtime runtime;
+    engine::SimulatedServices services;
+    std::unique_ptr<engine::WebApp> app;
+};
+
+EM_JS(void, stampede_console, (int error, const char* text), {
+    var line = UTF8ToString(text);
+    if (error) console.error(line); else console.log(line);
+});
+
+std::unique_ptr<engine::KeyValueStore> OpenSave() {
+    std::string error;
+    if (auto storage = engine::OpenLocalStorage(error))
+        return std::make_unique<engine::BrowserStore>(std::move(storage));
+    engine::Log::Error("save: the browser gives no localStorage (" + error +
+                       "); progress lasts only until the page closes");
+    return std::make_unique<engine::MemoryStore>();
+}
+
+}  // namespace
+
+int main() {
+    // Log lines reach the browser console at their own level.
+    engine::Log::SetEcho(false);
+    engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
+        std::string line(text);
+        stampede_console(level == engine::LogLevel::Error ? 1 : 0, line.c_str());
+    });
+    engine::Resources::SetRoot("/assets");  // where --preload-file puts them
+
+    auto* game = new WebGame;  // lives as long as the page
+    game->store = OpenSave();
+    game::PlayerPrefs::SetStore(game->store.get());
+
+    engine::Runtime& runtime = game->runtime;
+    auto& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Find("BoxCollider")) registry.Register<engine::BoxCollider>("BoxCollider");
+    engine::InstallEngineSystems(runtime, {.threadedSceneLoads = false});
+    game->services = engine::SimulatedServices::Make({}, engine::SimScheduler::Mode::Inline);
+    game->services.AdvanceWithFrames(runtime);
+    engine::SdkServices::Install(game->services.Services());
+    runtime.Scenes().SubscribeSceneLoaded(
+        [](engine::Scene&, engine::LoadSceneMode) { game::PlayerPrefs::Store().Checkpoint(); });
+
+    game->app = std::make_unique<engine::WebApp>(runtime);
+    if (!game->app->Open(engine::WebAppOptions{})) return 1;
+    // The entry scene loads "Game" behind the loading overlay; builds without
+    // one start on "Game" itself.
+    std::error_code ec;
+    const char* first = std::filesystem::exists("/assets/scenes/Entry.json", ec) ? "Entry"
+                                                                                   : game::GameManager::kGameScene;
+    if (!runtime.Scenes().LoadSceneNow(first)) {
+        engine::WebApp::ShowPageMessage(std::string("The scene \"") + first +
+                                        "\" could not be loaded (see the console)");
+        return 1;
+    }
+    game->app->SetDebugState([game] { return app_web::DebugState(game->runtime, *game->app); });
+    game->app->Run();
+    return 0;
+}

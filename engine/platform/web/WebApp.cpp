@@ -1,0 +1,284 @@
+#include "engine/platform/web/WebApp.h"
+
+#include <GLES3/gl3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace {
+
+// The canvas's offset in the page's viewport, for events heard on the window.
+EM_JS(void, stampede_canvas_origin, (const char* selector, double* left, double* top), {
+    var el = document.querySelector(UTF8ToString(selector));
+    var r = el ? el.getBoundingClientRect() : { left: 0, top: 0 };
+    HEAPF64[left >> 3] = r.left;
+    HEAPF64[top >> 3] = r.top;
+});
+
+EM_JS(void, stampede_page_event, (const char* name, const char* detail), {
+    window.dispatchEvent(new CustomEvent(UTF8ToString(name), { detail: UTF8ToString(detail) }));
+});
+
+// navigator.onLine now and at every online/offline event; "cellular" where the
+// browser tells the connection type.
+EM_JS(void, stampede_listen_reachability, (), {
+    var report = function() {
+        var c = navigator.connection;
+        var level = !navigator.onLine ? 0 : (c && c.type === 'cellular' ? 1 : 2);
+        _stampede_web_reachability(level);
+    };
+    window.addEventListener('online', report);
+    window.addEventListener('offline', report);
+    report();
+});
+
+EM_JS(void, stampede_install_state_hook, (), {
+    Module['stampedeState'] = function() { return JSON.parse(UTF8ToString(_stampede_web_debug_state())); };
+});
+
+std::function<std::string()> g_debugState;
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void stampede_web_reachability(int level) {
+    engine::Platform::SetInternetReachability(static_cast<engine::NetworkReachability>(level));
+}
+EMSCRIPTEN_KEEPALIVE const char* stampede_web_debug_state() {
+    static std::string text;
+    text = g_debugState ? g_debugState() : "{}";
+    return text.c_str();
+}
+}
+
+namespace engine {
+
+struct WebApp::Impl {
+    explicit Impl(Runtime& rt) : runtime(rt) {}
+
+    Runtime& runtime;
+    WebAppOptions options;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    GlRenderer renderer;
+    FrameBuilder builder;
+    DrawList list;
+    std::function<void()> beforeFrame;
+    double lastMs = 0;
+    bool firstFrameShown = false;
+    // Letter-boxed game viewport in canvas pixels (GL origin bottom left).
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    int canvasW = 0, canvasH = 0;
+    double cssW = 1, cssH = 1;
+    double originLeft = 0, originTop = 0;  // canvas in the page, CSS px
+    float pixelScale = 1;                  // canvas pixels per CSS pixel
+    long touchId = -1;
+
+    const char* Target() const { return options.canvas.c_str(); }
+
+    void Layout() {
+        emscripten_get_element_css_size(Target(), &cssW, &cssH);
+        if (cssW < 1) cssW = 1;
+        if (cssH < 1) cssH = 1;
+        double dpr = emscripten_get_device_pixel_ratio();
+        int w = static_cast<int>(std::lround(cssW * dpr));
+        int h = static_cast<int>(std::lround(cssH * dpr));
+        if (w != canvasW || h != canvasH) {
+            emscripten_set_canvas_element_size(Target(), w, h);
+            canvasW = w;
+            canvasH = h;
+        }
+        pixelScale = static_cast<float>(canvasW / cssW);
+        stampede_canvas_origin(Target(), &originLeft, &originTop);
+        const float aspect = 9.0f / 16.0f;
+        if (static_cast<float>(canvasW) / canvasH > aspect) {
+            vh = canvasH;
+            vw = static_cast<int>(canvasH * aspect + 0.5f);
+        } else {
+            vw = canvasW;
+            vh = static_cast<int>(canvasW / aspect + 0.5f);
+        }
+        vx = (canvasW - vw) / 2;
+        vy = (canvasH - vh) / 2;
+        runtime.SetScreen(vw, vh);
+    }
+
+    // CSS pixels from the canvas's top left (y down) to game pixels (y up).
+    Vector2 ToGame(double x, double y) const {
+        float px = static_cast<float>(x) * pixelScale, py = static_cast<float>(y) * pixelScale;
+        return {px - vx, (canvasH - py) - vy};
+    }
+
+    void Press(Vector2 at) {
+        PointerState& p = runtime.Pointer();
+        p.down = p.held = true;
+        p.position = at;
+    }
+    void Release(Vector2 at) {
+        PointerState& p = runtime.Pointer();
+        if (!p.held) return;
+        p.held = false;
+        p.up = true;
+        p.position = at;
+    }
+
+    static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
+        auto* self = static_cast<Impl*>(data);
+        if (self->touchId >= 0) return EM_FALSE;  // a touch is steering
+        // Down is heard on the canvas, move and up on the window so a drag
+        // that leaves the canvas still ends.
+        Vector2 at = type == EMSCRIPTEN_EVENT_MOUSEDOWN
+                         ? self->ToGame(e->targetX, e->targetY)
+                         : self->ToGame(e->clientX - self->originLeft, e->clientY - self->originTop);
+        switch (type) {
+            case EMSCRIPTEN_EVENT_MOUSEDOWN:
+                if (e->button != 0) return EM_FALSE;
+                self->Press(at);
+                return EM_TRUE;
+            case EMSCRIPTEN_EVENT_MOUSEUP:
+                if (e->button != 0) return EM_FALSE;
+                self->Release(at);
+                return EM_FALSE;
+            case EMSCRIPTEN_EVENT_MOUSEMOVE: self->runtime.Pointer().position = at; return EM_FALSE;
+            default: return EM_FALSE;
+        }
+    }
+
+    static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* data) {
+        auto* self = static_cast<Impl*>(data);
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            Vector2 at = self->ToGame(t.targetX, t.targetY);
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (self->touchId >= 0) continue;  // the first finger steers
+                self->touchId = t.identifier;
+                self->Press(at);
+            } else if (t.identifier == self->touchId) {
+                if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                    self->runtime.Pointer().position = at;
+                } else {
+                    self->touchId = -1;
+                    self->Release(at);
+                }
+            }
+        }
+        return EM_TRUE;  // no scrolling or zooming, no copied mouse events
+    }
+
+    static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+        auto* self = static_cast<Impl*>(data);
+        Platform::SendPause(self->runtime, e->hidden != 0);
+        return EM_FALSE;
+    }
+
+    static EM_BOOL OnContextLost(int, const void*, void*) {
+        Log::Error("The WebGL context was lost; reload the page");
+        return EM_FALSE;
+    }
+
+    static void Tick(void* data) { static_cast<Impl*>(data)->Frame(); }
+
+    void Frame() {
+        double now = emscripten_get_now();
+        double elapsed = (now - lastMs) / 1000.0;
+        // A display faster than the target rate: skip animation frames rather
+        // than run the game faster than it asks.
+        int fps = runtime.TimeData().targetFrameRate;
+        if (fps > 0 && elapsed < 0.75 / fps) return;
+        lastMs = now;
+        float dt = static_cast<float>(elapsed);
+        if (dt > 0.25f) dt = 0.25f;  // a hidden tab must not jump the game
+        Layout();
+        if (beforeFrame) beforeFrame();
+        runtime.Frame(dt);
+        builder.Build(vw, vh, list);
+        if (vw != canvasW || vh != canvasH) {
+            glViewport(0, 0, canvasW, canvasH);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        renderer.Draw(list, vx, vy, vw, vh);
+        if (!firstFrameShown) {
+            firstFrameShown = true;
+            stampede_page_event("stampede-first-frame", "");
+        }
+    }
+};
+
+WebApp::WebApp(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {}
+
+WebApp::~WebApp() {
+    emscripten_cancel_main_loop();
+    emscripten_html5_remove_all_event_listeners();
+    if (impl_->context > 0) emscripten_webgl_destroy_context(impl_->context);
+}
+
+void WebApp::ShowPageMessage(const std::string& text) { stampede_page_event("stampede-message", text.c_str()); }
+
+bool WebApp::Open(const WebAppOptions& options) {
+    impl_->options = options;
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_FALSE;
+    impl_->context = emscripten_webgl_create_context(impl_->Target(), &attrs);
+    if (impl_->context <= 0) {
+        std::string why = "This browser cannot give the game a WebGL2 context";
+        Log::Error(why);
+        ShowPageMessage(why);
+        return false;
+    }
+    emscripten_webgl_make_context_current(impl_->context);
+    if (!impl_->renderer.Init()) {
+        ShowPageMessage("The game's shaders could not be made (see the console)");
+        return false;
+    }
+    const char* canvas = impl_->Target();
+    Impl* self = impl_.get();
+    emscripten_set_mousedown_callback(canvas, self, EM_TRUE, &Impl::OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, &Impl::OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, &Impl::OnMouse);
+    emscripten_set_touchstart_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
+    emscripten_set_touchmove_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
+    emscripten_set_touchend_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
+    emscripten_set_touchcancel_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
+    emscripten_set_visibilitychange_callback(self, EM_TRUE, &Impl::OnVisibility);
+    emscripten_set_webglcontextlost_callback(canvas, self, EM_TRUE, &Impl::OnContextLost);
+    stampede_listen_reachability();
+    stampede_install_state_hook();
+    impl_->Layout();
+    return true;
+}
+
+void WebApp::Run(std::function<void()> beforeFrame) {
+    impl_->beforeFrame = std::move(beforeFrame);
+    impl_->lastMs = emscripten_get_now();
+    // fps 0: the browser's animation frame; no simulated infinite loop, so the
+    // caller's main returns and the page keeps running.
+    emscripten_set_main_loop_arg(&Impl::Tick, impl_.get(), 0, EM_FALSE);
+}
+
+void WebApp::SetDebugState(std::function<std::string()> state) { g_debugState = std::move(state); }
+
+WebApp::PageMapping WebApp::Mapping() const {
+    PageMapping m;
+    float s = impl_->pixelScale > 0 ? impl_->pixelScale : 1.0f;
+    m.scale = s;
+    m.left = static_cast<float>(impl_->vx) / s;
+    m.top = static_cast<float>(impl_->canvasH - impl_->vy - impl_->vh) / s;
+    m.gameWidth = impl_->vw;
+    m.gameHeight = impl_->vh;
+    return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+// The web build in a real browser: Debian's Chromium (found on PATH, or
+// $CHROMIUM) driven by playwright-core, headless, WebGL2 through SwiftShader.
+// Serves build-web/ (or $STAMPEDE_WEB_SITE) on a free port of 127.0.0.1.
+// Screenshots go beside the build: build-web/test-*.png.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { decodePng } from './png.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.env.STAMPEDE_WEB_SITE || path.join(here, '../../build-web'));
+// SwiftShader draws on the CPU: the first frames take a while on a small machine.
+const kLoadTimeout = 90_000;
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const p = path.join(dir, name);
+      try {
+        fs.accessSync(p, fs.constants.X_OK);
+        return p;
+      } catch { /* next */ }
+    }
+  }
+  throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
+}
+
+const kTypes = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                 '.data': 'application/octet-stream', '.png': 'image/png' };
+
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    let rel = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.join(root, path.normalize(rel));
+    if (!file.startsWith(root + path.sep)) { res.writeHead(403).end(); return; }
+    fs.readFile(file, (err, body) => {
+      if (err) { res.writeHead(404).end(); return; }
+      res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+                           'Cache-Control': 'no-store' });
+      res.end(body);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let server, browser, context, page, url;
+const problems = [];  // console errors, page errors and failed loads, as they come
+const figures = {};
+
+async function state() {
+  return page.evaluate(() => (typeof Module !== 'undefined' && Module.stampedeState ? Module.stampedeState() : null));
+}
+
+async function waitForState(what, test, timeout = kLoadTimeout) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < deadline) {
+    last = await state();
+    if (last && test(last)) return last;
+    await page.waitForTimeout(100);
+  }
+  assert.fail(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
+}
+
+// Distinct colours on a coarse grid of a screenshot: a blank or one-colour
+// canvas has one or two.
+function colourCount(png) {
+  const seen = new Set();
+  for (let y = 4; y < png.height; y += 16)
+    for (let x = 4; x < png.width; x += 16) seen.add(png.pixel(x, y).join(','));
+  return seen.size;
+}
+
+async function shot(name) {
+  const file = path.join(site, `test-${name}.png`);
+  const buf = await page.screenshot({ path: file });
+  return decodePng(buf);
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'index.html')), `no web build in ${site} (scripts/build-web.sh)`);
+  server = await serve(site);
+  url = `http://127.0.0.1:${server.address().port}/`;
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses to start as root without it
+  browser = await chromium.launch({ executablePath: findChromium(), headless: true, args });
+  context = await browser.newContext({ viewport: { width: 432, height: 768 } });
+  page = await context.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+  for (const [k, v] of Object.entries(figures)) console.log(`# figure ${k}: ${v}`);
+});
+
+describe('web build', () => {
+  it('loads, hands over from the page\'s loading line to the game, and draws', async () => {
+    // Set before the page's own scripts run, so the first frame cannot slip by.
+    await page.addInitScript(() => {
+      window.__firstFrameMs = new Promise((resolve) =>
+        window.addEventListener('stampede-first-frame', () => resolve(performance.now()), { once: true }));
+    });
+    await page.goto(url, { waitUntil: 'domcontentloaded' });
+    assert.equal(await page.locator('#loading').isVisible(), true, 'the loading line shows before the game');
+    const firstFrameMs = await page.evaluate(() => window.__firstFrameMs);
+    figures['first frame (ms from navigation)'] = Math.round(firstFrameMs);
+    assert.equal(await page.locator('#loading').isVisible(), false, 'the loading line gives way');
+    await waitForState('30 frames', (s) => s.frame >= 30);
+    const png = await shot('start');
+    assert.ok(colourCount(png) > 4, 'the canvas shows more than a flat fill');
+    assert.deepEqual(problems, []);
+  });
+});
