@@ -33,8 +33,6 @@ struct Stage {
     explicit Stage(int units) {
         engine::Resources::SetRoot(STAMPEDE_SOURCE_DIR "/assets");
         engine::InstallEngineSystems(rt, {.threadedSceneLoads = false});
-        if (!engine::ComponentRegistry::Instance().Find("BoxCollider"))
-            engine::ComponentRegistry::Instance().Register<engine::BoxCollider>("BoxCollider");
         engine::Platform::SetInternetReachability(
             engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         if (!rt.Scenes().LoadSceneNow("Game")) std::abort();

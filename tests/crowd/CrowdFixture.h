@@ -35,9 +35,6 @@ protected:
     CrowdScene() {
         game::PlayerPrefs::SetStore(&store);
         engine::InstallEngineSystems(rt, {.threadedSceneLoads = false});
-        // Scene files name BoxCollider; registered here until the physics module does it.
-        if (!engine::ComponentRegistry::Instance().Find("BoxCollider"))
-            engine::ComponentRegistry::Instance().Register<engine::BoxCollider>("BoxCollider");
         engine::Platform::SetInternetReachability(
             engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         engine::Random::Seed(5);
