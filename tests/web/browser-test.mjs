@@ -122,4 +122,70 @@ describe('web build', () => {
     assert.ok(colourCount(png) > 4, 'the canvas shows more than a flat fill');
     assert.deepEqual(problems, []);
   });
+
+  it('the loading overlay gives way to the main menu', async () => {
+    const menu = await waitForState('the main menu', (s) => s.menu && !s.loading && s.buttons?.start);
+    figures['main menu (ms from navigation)'] = Math.round(await page.evaluate(() => performance.now()));
+    await shot('menu');
+    assert.equal(menu.running, false);
+    assert.deepEqual(problems, []);
+  });
+
+  it('a click on the start control starts the run', async () => {
+    const { start } = (await state()).buttons;
+    await page.mouse.click(start.x, start.y);
+    const s = await waitForState('the run to start', (st) => st.running);
+    assert.equal(s.menu, false, 'the menu closes when the run starts');
+    assert.deepEqual(problems, []);
+  });
+
+  it('drags steer the crowd', async () => {
+    const before = await waitForState('the crowd on screen', (s) => s.crowd);
+    const y = before.crowd.y;
+    const x0 = 216;
+    // Right, held until the crowd has moved, then back to the left.
+    await page.mouse.move(x0, y);
+    await page.mouse.down();
+    await page.mouse.move(x0 + 120, y, { steps: 12 });
+    const right = await waitForState('the crowd to move right', (s) => s.crowd.x > before.crowd.x + 20);
+    await shot('run');
+    await page.mouse.move(x0 - 120, y, { steps: 24 });
+    const left = await waitForState('the crowd to move left', (s) => s.crowd.x < right.crowd.x - 20);
+    await page.mouse.up();
+    assert.ok(left.crowd.x < right.crowd.x);
+    assert.deepEqual(problems, []);
+  });
+
+  it('a purchase survives a reload: coins and levels come back', async () => {
+    // A save with coins to spend, written the way the game writes it.
+    await page.evaluate(() => localStorage.setItem('stampede:coin', 'i:5000'));
+    await page.reload();
+    const rich = await waitForState('the menu with the saved coins', (s) => s.menu && !s.loading && s.buttons?.teamSizeUpgrade);
+    assert.equal(rich.coins, 5000);
+    const { teamSizeUpgrade } = rich.buttons;
+    await page.mouse.click(teamSizeUpgrade.x, teamSizeUpgrade.y);
+    const bought = await waitForState('the upgrade to be bought', (s) => s.teamSize === rich.teamSize + 1);
+    assert.ok(bought.coins < 5000, 'the upgrade cost coins');
+    assert.equal(await page.evaluate(() => localStorage.getItem('stampede:coin')), `i:${bought.coins}`);
+
+    await page.reload();
+    const back = await waitForState('the menu after the reload', (s) => s.menu && !s.loading);
+    assert.equal(back.coins, bought.coins);
+    assert.equal(back.teamSize, bought.teamSize);
+    assert.equal(back.income, bought.income);
+    assert.equal(back.stage, bought.stage);
+    assert.deepEqual(problems, []);
+  });
+
+  it('a damaged saved value reads as absent, with one error line, and the game still starts', async () => {
+    await page.evaluate(() => localStorage.setItem('stampede:coin', 'i:a lot'));
+    await page.reload();
+    const s = await waitForState('the menu with a damaged save', (st) => st.menu && !st.loading);
+    assert.equal(s.coins, 0);
+    const errors = problems.splice(0);
+    assert.equal(errors.length, 1, errors.join('\n'));
+    assert.match(errors[0], /"coin".*cannot be read/);
+    assert.equal(await page.evaluate(() => localStorage.getItem('stampede:coin')), 'i:a lot',
+                 'nothing overwrites the damaged entry on its own');
+  });
 });
