@@ -30,12 +30,22 @@ const char* UsageText() {
            "                fill=0.5,latency=1,analytics=3 (keys: fill latency loadfail showfail\n"
            "                earlyclose watch autoclose seed analytics consent consentrequired\n"
            "                consentfail review)\n"
-           "  save ...      list, read or write the values of a save\n";
+           "  save ...      list, read or write the values of a save\n"
+           "  --window WxH  the window's size in points (default 540x960)\n"
+           "  --fps         show the frame-rate counter\n"
+           "  --screenshot PATH --at SECONDS\n"
+           "                save one PNG after that much game time, then exit; with --bot,\n"
+           "                --at gates|fight|walls|card takes it when the run gets there\n"
+           "  --bot         the bot plays, through the pointer, and prints one line per stage\n"
+           "  --stages N    the bot stops after N stage attempts (default 1 headless)\n"
+           "  --json        the bot's lines as JSON objects\n"
+           "  --watch-ads   the bot watches the rewarded ads it is offered\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     Options o;
     bool sawSave = false, sawFrames = false, sawSeed = false, sawAds = false;
+    bool sawWindow = false, sawShot = false, sawAt = false;
     auto fail = [&](std::string what) {
         error = std::move(what);
         return std::nullopt;
@@ -81,6 +91,50 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             sawAds = true;
             std::string why;
             if (!engine::ParseSimSettings(*v, o.sim, why)) return fail(why);
+        } else if (a == "--window") {
+            const std::string* v = value();
+            size_t x = v ? v->find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (!v || x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 90 || h < 160 || w > 16384 || h > 16384)
+                return fail("--window needs a size WxH, for example 540x960 (at least 90x160)");
+            if (sawWindow) return fail("--window is given twice");
+            sawWindow = true;
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--fps") {
+            o.fps = true;
+        } else if (a == "--screenshot") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--screenshot needs a file path");
+            if (sawShot) return fail("--screenshot is given twice");
+            sawShot = true;
+            o.screenshotPath = *v;
+        } else if (a == "--at") {
+            const std::string* v = value();
+            if (!v) return fail("--at needs seconds of game time");
+            if (sawAt) return fail("--at is given twice");
+            sawAt = true;
+            if (*v == "gates" || *v == "fight" || *v == "walls" || *v == "card") {
+                o.screenshotMoment = *v;
+            } else {
+                float t = 0;
+                if (!ParseNumber(*v, t) || !(t >= 0) || t > 86400)
+                    return fail("--at needs seconds of game time (0 or more) or gates|fight|walls|card");
+                o.screenshotAt = t;
+            }
+        } else if (a == "--bot") {
+            o.bot = true;
+        } else if (a == "--stages") {
+            const std::string* v = value();
+            int n = 0;
+            if (!v || !ParseNumber(*v, n) || n < 1) return fail("--stages needs a whole number, 1 or more");
+            if (o.stages) return fail("--stages is given twice");
+            o.stages = n;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--watch-ads") {
+            o.watchAds = true;
         } else if (a == "save" && o.mode == Options::Mode::Play && !o.headless && !sawFrames &&
                    !sawSeed && !o.offline && !sawAds) {
             o.mode = Options::Mode::Save;
@@ -90,8 +144,13 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return fail("unexpected argument " + a);
         }
     }
-    if (o.mode == Options::Mode::Play && o.headless && !o.frames)
-        return fail("--headless needs --frames N");
+    if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot)
+        return fail("--headless needs --frames N (or --bot)");
+    if (sawShot != sawAt) return fail("--screenshot and --at go together");
+    if (sawShot && o.headless) return fail("--screenshot needs the window (not --headless)");
+    if (!o.screenshotMoment.empty() && !o.bot) return fail("--at " + o.screenshotMoment + " needs --bot");
+    if ((o.stages || o.json || o.watchAds) && !o.bot)
+        return fail("--stages, --json and --watch-ads go with --bot");
     if (o.mode == Options::Mode::Save && o.saveArgs.empty())
         return fail("save needs list, get KEY or set KEY int|float|bool VALUE");
     return o;

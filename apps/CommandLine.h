@@ -20,6 +20,17 @@ struct Options {
     bool offline = false;
     engine::SimSettings sim;  // from --ads key=value,...
     std::vector<std::string> saveArgs;  // after "save": list | get KEY | set KEY KIND VALUE
+
+    // The desktop game and the bot player.
+    int windowWidth = 540, windowHeight = 960;  // --window WxH
+    bool fps = false;                           // --fps: the frame-rate counter
+    std::string screenshotPath;                 // --screenshot PATH with --at
+    float screenshotAt = -1;                    // --at SECONDS of game time
+    std::string screenshotMoment;               // --at gates|fight|walls|card (with --bot)
+    bool bot = false;                           // --bot
+    std::optional<int> stages;                  // --stages N (with --bot)
+    bool json = false;                          // --json: one object per stage
+    bool watchAds = false;                      // --watch-ads: the bot takes rewarded offers
 };
 
 // Parses argv[1..]. On a bad command line returns nothing and sets `error` to

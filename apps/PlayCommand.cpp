@@ -15,6 +15,8 @@
 #include "engine/save/SqliteStore.h"
 #include "game/session/GameManager.h"
 #include "game/session/PlayerPrefs.h"
+#include "game/bot/BotPlayer.h"
+#include "game/ui/FPSText.h"
 
 #if defined(STAMPEDE_HAVE_SDL)
 #include "engine/platform/sdl/SdlApp.h"
@@ -25,6 +27,35 @@ namespace app {
 namespace {
 
 constexpr float kHeadlessDelta = 1.0f / 60.0f;
+constexpr const char* kEntryScene = "Entry";
+// A bot stage that has not ended after this much game time is stuck.
+constexpr int kBotFramesPerStage = 60 * 240;
+
+game::BotPlayer::Moment MomentNamed(const std::string& name) {
+    if (name == "fight") return game::BotPlayer::Moment::Fight;
+    if (name == "walls") return game::BotPlayer::Moment::Walls;
+    if (name == "card") return game::BotPlayer::Moment::Card;
+    return game::BotPlayer::Moment::Gates;
+}
+
+// The bot's lines on stdout, as they come.
+void PrintStages(game::BotPlayer& bot, bool json) {
+    if (!json) std::cout << game::BotPlayer::TableHeader() << "\n";
+    bot.onStage = [json](const game::BotStageReport& r) {
+        std::cout << (json ? r.Json() : r.Line()) << std::endl;
+    };
+}
+
+void PrintSummary(const game::BotPlayer& bot) {
+    int clearable = 0, cleared = 0, clearedOfClearable = 0;
+    for (const game::BotStageReport& r : bot.Reports()) {
+        clearable += r.clearable;
+        cleared += r.cleared;
+        clearedOfClearable += r.cleared && r.clearable;
+    }
+    std::cout << "stages " << bot.Reports().size() << ", cleared " << cleared << ", clearable "
+              << clearable << ", cleared of the clearable " << clearedOfClearable << "\n";
+}
 
 // Clears the installed store however RunGame leaves.
 struct StoreInstall {
@@ -66,32 +97,89 @@ int RunGame(const Options& options) {
     reachability.Poll();
 
     engine::Runtime runtime;
-    GameSystems systems(runtime, options.sim);
-    if (!runtime.Scenes().LoadSceneNow(game::GameManager::kGameScene)) {
-        std::cerr << "stampede: the scene \"" << game::GameManager::kGameScene
+    // Headless, the simulated services run on game time: frames are not paced
+    // to the clock, so an ad's latency in real time would outlast the run.
+    const bool gameClock = options.headless;
+    GameSystems systems(runtime, options.sim,
+                        gameClock ? engine::SimScheduler::Mode::Inline
+                                  : engine::SimScheduler::Mode::Threaded);
+    if (gameClock) {
+        systems.Services().AdvanceWithFrames(runtime);
+        // Likewise the loader's scene parse: on the main loop, or the entry
+        // scene could wait on it for the whole of a short run.
+        runtime.Scenes().SetThreaded(false);
+    }
+    game::FPSText::enabledByCommandLine = options.fps;
+    if (!runtime.Scenes().LoadSceneNow(kEntryScene)) {
+        std::cerr << "stampede: the scene \"" << kEntryScene
                   << "\" could not be loaded (see the log above)\n";
         return 1;
     }
 
+    game::BotOptions botOptions;
+    botOptions.stages = options.stages.value_or(options.headless ? 1 : 1000000);
+    botOptions.watchAds = options.watchAds;
+    game::BotPlayer bot(runtime, botOptions);
+    if (options.bot) PrintStages(bot, options.json);
+
     if (options.headless) {
         engine::HeadlessApp app(runtime, 1080, 1920, kHeadlessDelta);
-        for (int i = 0; i < *options.frames; ++i) {
+        const long long limit = options.frames ? *options.frames
+                                               : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
+        for (long long i = 0; i < limit; ++i) {
             reachability.Poll();
+            if (options.bot) {
+                if (bot.Done()) break;
+                bot.BeforeFrame();
+            }
             app.Step();
+        }
+        if (options.bot) {
+            if (!options.json) PrintSummary(bot);
+            if (!bot.Done() && !options.frames) {
+                std::cerr << "stampede: the bot got stuck (" << bot.Reports().size() << " of "
+                          << botOptions.stages << " stages played)\n";
+                return 1;
+            }
         }
         return 0;
     }
 #if defined(STAMPEDE_HAVE_SDL)
     engine::SdlApp window(runtime);
-    if (!window.Open(engine::SdlAppOptions{})) {
+    engine::SdlAppOptions windowOptions;
+    windowOptions.windowWidth = options.windowWidth;
+    windowOptions.windowHeight = options.windowHeight;
+    if (!window.Open(windowOptions)) {
         std::cerr << "stampede: no window could be opened (try --headless --frames N)\n";
         return 1;
     }
     int frames = 0;
-    return window.Run([&] {
+    bool shotAsked = false;
+    int code = window.Run([&] {
         reachability.Poll();
         if (options.frames && frames++ >= *options.frames) window.RequestQuit();
+        if (options.bot) {
+            bot.BeforeFrame();
+            if (bot.Done() && options.screenshotPath.empty()) window.RequestQuit();
+        }
+        if (!options.screenshotPath.empty() && !shotAsked) {
+            bool due = options.screenshotMoment.empty()
+                           ? runtime.TimeData().unscaledTime >= options.screenshotAt
+                           : bot.Reached(MomentNamed(options.screenshotMoment));
+            if (due) {
+                // Saved after this frame is drawn; the loop then ends.
+                window.RequestScreenshot(options.screenshotPath);
+                window.RequestQuit();
+                shotAsked = true;
+            } else if (bot.Done()) {
+                std::cerr << "stampede: the run never reached " << options.screenshotMoment << "\n";
+                window.RequestQuit();
+            }
+        }
     });
+    if (options.bot && !options.json) PrintSummary(bot);
+    if (!options.screenshotPath.empty() && !shotAsked) return 1;
+    return code;
 #else
     std::cerr << "stampede: this build has no window; run with --headless --frames N\n";
     return 1;

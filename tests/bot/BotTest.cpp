@@ -1,0 +1,99 @@
+// The bot plays whole stages through the pointer alone, headless, from a
+// fresh save; after every stage the session's books must balance.
+#include <gtest/gtest.h>
+
+#include "apps/GameSystems.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/headless/HeadlessApp.h"
+#include "engine/save/MemoryStore.h"
+#include "game/bot/BotPlayer.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/KeyStore.h"
+#include "game/session/PlayerPrefs.h"
+
+namespace {
+
+struct Session {
+    explicit Session(std::uint64_t seed) {
+        game::PlayerPrefs::SetStore(&store);
+        engine::Random::Seed(seed);
+        systems.Services().AdvanceWithFrames(rt);
+        rt.Scenes().SetThreaded(false);  // scene parses on game time too
+    }
+    ~Session() { game::PlayerPrefs::SetStore(nullptr); }
+
+    engine::MemoryStore store;
+    engine::Runtime rt;
+    app::GameSystems systems{rt, {}, engine::SimScheduler::Mode::Inline};
+    engine::LogCapture log;
+};
+
+// Plays `stages` attempts, checking the count every frame; false if stuck.
+bool Play(Session& s, game::BotPlayer& bot, int maxFrames, int& lowestCount) {
+    engine::HeadlessApp app(s.rt, 1080, 1920, 1.0f / 60.0f);
+    engine::Ref<game::ChibiManager> crowd;
+    for (int frame = 0; frame < maxFrames && !bot.Done(); ++frame) {
+        bot.BeforeFrame();
+        app.Step();
+        if (!crowd && frame % 30 == 0) crowd = s.rt.FindObjectOfType<game::ChibiManager>();
+        if (crowd) lowestCount = std::min(lowestCount, crowd->ChibiCount.Value());
+    }
+    return bot.Done();
+}
+
+TEST(Bot, ThirtyStagesKeepCountCoinsAndSavedStageInStep) {
+    Session s(20240611);
+    ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+    game::BotPlayer bot(s.rt, {.stages = 30, .watchAds = false});
+    int cleared = 0, lowest = 0;
+    std::vector<game::BotStageReport> seen;
+    bot.onStage = [&](const game::BotStageReport& r) {
+        SCOPED_TRACE(r.Line());
+        EXPECT_GE(r.minCount, 0);
+        EXPECT_GE(r.atRamp, 0);
+        // Coins move only by the menu's purchases and the stage's takings.
+        EXPECT_EQ(r.coinsBefore, r.coinsAtMenu - r.purchases);
+        EXPECT_GE(r.coinsBefore, 0);
+        if (!seen.empty()) {
+            EXPECT_EQ(r.coinsAtMenu, seen.back().coinsAfter);
+        }
+        EXPECT_EQ(r.coinsAfter, r.coinsBefore + r.coinsEarned);
+        EXPECT_TRUE(r.coinsEarned == r.coinsTaken || (r.died && r.coinsEarned == 0))
+            << "earned " << r.coinsEarned << " of " << r.coinsTaken << " taken";
+        // The stage played is the saved one, which moves on only when cleared.
+        EXPECT_EQ(r.stage, 1 + cleared);
+        cleared += r.cleared;
+        EXPECT_EQ(game::PlayerPrefs::GetInt(::KeyStore::StageKey, 1), 1 + cleared);
+        seen.push_back(r);
+    };
+    ASSERT_TRUE(Play(s, bot, 30 * 60 * 240, lowest)) << bot.Reports().size() << " stages played";
+    EXPECT_GE(lowest, 0);
+    EXPECT_EQ(seen.size(), 30u);
+    // Stages were played, not just started: gates met, and some run reached the ramp.
+    int gatesMet = 0, reachedRamp = 0;
+    for (const auto& r : seen) {
+        gatesMet += static_cast<int>(r.afterGate.size());
+        reachedRamp += r.atRamp > 0;
+    }
+    EXPECT_GT(gatesMet, 30);
+    EXPECT_GT(reachedRamp, 0);
+    RecordProperty("cleared", cleared);
+}
+
+// The upgrades it buys are paid from the coins the stages brought in.
+TEST(Bot, WatchingAdsTakesTheOffersAndStillBalances) {
+    Session s(7);
+    game::PlayerPrefs::SetInt(::KeyStore::StageKey, 3);  // the bonus offer's stage
+    ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+    game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = true});
+    int lowest = 0;
+    ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest));
+    const game::BotStageReport& first = bot.Reports().front();
+    EXPECT_EQ(first.stage, 3);
+    // The bonus of 50 units came through the offer's ad button.
+    EXPECT_GE(first.startUnits, 50) << first.Line();
+    EXPECT_EQ(first.coinsAfter, first.coinsBefore + first.coinsEarned);
+}
+
+}  // namespace
