@@ -55,6 +55,7 @@ std::string DebugState(engine::Runtime& runtime, const engine::WebApp& app) {
         out["income"] = gm->IncomeUpgradeCount;
         out["running"] = gm->State;
         out["finish"] = gm->Finish;
+        out["online"] = gm->isConnected;
         out["menu"] = gm->mainMenu && gm->mainMenu->ActiveInHierarchy();
     }
     auto* crowd = First<game::ChibiManager>(runtime);

@@ -188,4 +188,13 @@ describe('web build', () => {
     assert.equal(await page.evaluate(() => localStorage.getItem('stampede:coin')), 'i:a lot',
                  'nothing overwrites the damaged entry on its own');
   });
+
+  it('the browser going offline and back reaches the game', async () => {
+    await waitForState('the game online', (s) => s.online === true);
+    await context.setOffline(true);  // navigator.onLine false and the offline event
+    await waitForState('the game to see it is offline', (s) => s.online === false);
+    await context.setOffline(false);
+    await waitForState('the game to see it is online again', (s) => s.online === true);
+    assert.deepEqual(problems, []);
+  });
 });
