@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Platform.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -46,6 +47,7 @@ std::string DebugState(engine::Runtime& runtime, const engine::WebApp& app) {
     const engine::WebApp::PageMapping m = app.Mapping();
     nlohmann::json out;
     out["frame"] = runtime.TimeData().frameCount;
+    out["paused"] = engine::Platform::Paused();
     auto* loading = First<game::LoadingSceneController>(runtime);
     out["loading"] = loading && loading->canvasGroup && loading->canvasGroup->alpha > 0.0f;
 

@@ -197,4 +197,20 @@ describe('web build', () => {
     await waitForState('the game to see it is online again', (s) => s.online === true);
     assert.deepEqual(problems, []);
   });
+
+  it('the page going hidden and visible again pauses and resumes the game', async () => {
+    // Headless pages stay visible, so the page's visibility is played as a
+    // tab switch would change it.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    assert.equal((await state()).paused, false);
+    await setHidden(true);
+    assert.equal((await state()).paused, true);
+    await setHidden(false);
+    assert.equal((await state()).paused, false);
+    assert.deepEqual(problems, []);
+  });
 });
