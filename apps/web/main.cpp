@@ -32,10 +32,12 @@ struct WebGame {
     std::unique_ptr<engine::WebApp> app;
 };
 
+// clang-format off
 EM_JS(void, stampede_console, (int error, const char* text), {
     var line = UTF8ToString(text);
     if (error) console.error(line); else console.log(line);
 });
+// clang-format on
 
 std::unique_ptr<engine::KeyValueStore> OpenSave() {
     std::string error;
@@ -76,8 +78,9 @@ int main() {
     // The entry scene loads "Game" behind the loading overlay; builds without
     // one start on "Game" itself.
     std::error_code ec;
-    const char* first = std::filesystem::exists("/assets/scenes/Entry.json", ec) ? "Entry"
-                                                                                   : game::GameManager::kGameScene;
+    const char* first = std::filesystem::exists("/assets/scenes/Entry.json", ec)
+                            ? "Entry"
+                            : game::GameManager::kGameScene;
     if (!runtime.Scenes().LoadSceneNow(first)) {
         engine::WebApp::ShowPageMessage(std::string("The scene \"") + first +
                                         "\" could not be loaded (see the console)");

@@ -13,14 +13,16 @@ BrowserStore::BrowserStore(std::unique_ptr<StringStorage> storage) : storage_(st
         std::optional<SaveValue> value = browser_store::DecodeValue(text, error);
         if (!value) {
             // The entry stays as it is: only a set of the key replaces it.
-            Log::Error("save: the stored value under \"" + std::string(*key) + "\" cannot be read (" +
-                       error + "); using the default");
+            Log::Error("save: the stored value under \"" + std::string(*key) +
+                       "\" cannot be read (" + error + "); using the default");
         }
         values_[std::string(*key)] = value;
     }
 }
 
-bool BrowserStore::Contains(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool BrowserStore::Contains(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<SaveValue> BrowserStore::Read(std::string_view key) const {
     auto it = values_.find(key);
@@ -30,7 +32,8 @@ std::optional<SaveValue> BrowserStore::Read(std::string_view key) const {
 
 bool BrowserStore::Write(std::string_view key, const SaveValue& value) {
     std::string error;
-    if (!storage_->SetItem(browser_store::StorageKey(key), browser_store::EncodeValue(value), error)) {
+    if (!storage_->SetItem(browser_store::StorageKey(key), browser_store::EncodeValue(value),
+                           error)) {
         Log::Error("save: storing \"" + std::string(key) + "\" failed: " + error);
         return false;
     }

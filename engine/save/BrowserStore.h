@@ -19,7 +19,8 @@ class StringStorage {
 public:
     virtual ~StringStorage() = default;
     // Every entry whose key starts with `prefix`, in any order.
-    virtual std::vector<std::pair<std::string, std::string>> Items(std::string_view prefix) const = 0;
+    virtual std::vector<std::pair<std::string, std::string>> Items(
+        std::string_view prefix) const = 0;
     // False with `error` set when the browser refuses (full, or storage disabled).
     virtual bool SetItem(const std::string& key, const std::string& value, std::string& error) = 0;
 };

@@ -49,8 +49,8 @@ std::optional<SaveValue> DecodeFloat(std::string_view body, std::string& error) 
     // strtof would skip leading blanks and read NaN and hex forms; none of those
     // are ever written, so they mark an edited entry.
     auto plain = [](char c) {
-        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' ||
-               c == 'E' || c == 'i' || c == 'n' || c == 'f';
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E' ||
+               c == 'i' || c == 'n' || c == 'f';
     };
     if (body.empty() || body.size() > 31) {
         error = "not a number";
@@ -93,14 +93,18 @@ std::optional<SaveValue> DecodeValue(std::string_view text, std::string& error) 
     }
     std::string_view body = text.substr(2);
     switch (text[0]) {
-        case 'i': return DecodeInt(body, error);
-        case 'f': return DecodeFloat(body, error);
+        case 'i':
+            return DecodeInt(body, error);
+        case 'f':
+            return DecodeFloat(body, error);
         case 'b':
             if (body == "1") return SaveValue(true);
             if (body == "0") return SaveValue(false);
             error = "not 0 or 1";
             return std::nullopt;
-        default: error = "unknown kind tag"; return std::nullopt;
+        default:
+            error = "unknown kind tag";
+            return std::nullopt;
     }
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 // Strings come back from JavaScript malloc'ed as UTF-8; the caller frees them.
 // A null return means "none" (or, for the probe, storage usable).
+// clang-format off
 EM_JS(char*, stampede_storage_probe, (), {
     var toC = function(s) {
         var n = lengthBytesUTF8(s) + 1;
@@ -25,9 +26,11 @@ EM_JS(char*, stampede_storage_probe, (), {
         return toC(String(e));
     }
 });
+// clang-format on
 
 // All entries under the prefix as one string: "<count>\n", then per entry
 // "<keyBytes> <valueBytes>\n<key><value>" (byte counts of the UTF-8 text).
+// clang-format off
 EM_JS(char*, stampede_storage_items, (const char* prefixPtr), {
     var prefix = UTF8ToString(prefixPtr);
     var out = [];
@@ -50,7 +53,9 @@ EM_JS(char*, stampede_storage_items, (const char* prefixPtr), {
     stringToUTF8(s, p, n);
     return p;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(char*, stampede_storage_set, (const char* keyPtr, const char* valuePtr), {
     try {
         localStorage.setItem(UTF8ToString(keyPtr), UTF8ToString(valuePtr));
@@ -63,6 +68,7 @@ EM_JS(char*, stampede_storage_set, (const char* keyPtr, const char* valuePtr), {
         return p;
     }
 });
+// clang-format on
 
 std::string TakeString(char* p) {
     std::string s = p ? p : "";

@@ -53,7 +53,8 @@ TEST(BrowserStoreCodec, EveryValueComesBackAsItselfAndItsKind) {
         ASSERT_EQ(KindOf(*back), KindOf(c.value)) << text;
         if (const auto* f = std::get_if<float>(&c.value)) {
             // Bit for bit, so -0 and subnormals count too.
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(*back)), std::bit_cast<std::uint32_t>(*f))
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(*back)),
+                      std::bit_cast<std::uint32_t>(*f))
                 << text;
         } else {
             EXPECT_EQ(*back, c.value) << text;
@@ -72,12 +73,44 @@ TEST(BrowserStoreCodec, TextsAreShortAndReadable) {
 
 // Texts a hand edit, another program or a damaged profile could leave.
 const char* const kUnreadable[] = {
-    "", "i", "i:", "42", ":42", "x:1", "I:1", "i;1",
-    "i:abc", "i: 1", "i:1 ", "i:+1", "i:1.5", "i:0x10", "i:2147483648", "i:-2147483649",
+    "",
+    "i",
+    "i:",
+    "42",
+    ":42",
+    "x:1",
+    "I:1",
+    "i;1",
+    "i:abc",
+    "i: 1",
+    "i:1 ",
+    "i:+1",
+    "i:1.5",
+    "i:0x10",
+    "i:2147483648",
+    "i:-2147483649",
     "i:99999999999999999999",
-    "f:", "f:nan", "f:-nan", "f:NaN", "f: 1", "f:1 ", "f:1,5", "f:0x1p3", "f:1e", "f:--1",
-    "f:1e999", "f:-1e999", "f:infinity", "f:abc", "f:1.0.0",
-    "b:", "b:2", "b:true", "b:01", "b:1 ", "b:-1",
+    "f:",
+    "f:nan",
+    "f:-nan",
+    "f:NaN",
+    "f: 1",
+    "f:1 ",
+    "f:1,5",
+    "f:0x1p3",
+    "f:1e",
+    "f:--1",
+    "f:1e999",
+    "f:-1e999",
+    "f:infinity",
+    "f:abc",
+    "f:1.0.0",
+    "b:",
+    "b:2",
+    "b:true",
+    "b:01",
+    "b:1 ",
+    "b:-1",
 };
 
 TEST(BrowserStoreCodec, UnreadableTextsGiveNothingAndAReason) {
@@ -89,7 +122,10 @@ TEST(BrowserStoreCodec, UnreadableTextsGiveNothingAndAReason) {
     }
     // A value with a NUL inside is not its prefix.
     std::string error;
-    EXPECT_FALSE(DecodeValue(std::string_view("i:1\0" "2", 5), error));
+    EXPECT_FALSE(DecodeValue(std::string_view("i:1\0"
+                                              "2",
+                                              5),
+                             error));
 }
 
 TEST(BrowserStoreCodec, KeysCarryThePrefixAndOnlyOursAreTaken) {

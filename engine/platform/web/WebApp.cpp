@@ -14,19 +14,24 @@
 namespace {
 
 // The canvas's offset in the page's viewport, for events heard on the window.
+// clang-format off
 EM_JS(void, stampede_canvas_origin, (const char* selector, double* left, double* top), {
     var el = document.querySelector(UTF8ToString(selector));
     var r = el ? el.getBoundingClientRect() : { left: 0, top: 0 };
     HEAPF64[left >> 3] = r.left;
     HEAPF64[top >> 3] = r.top;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, stampede_page_event, (const char* name, const char* detail), {
     window.dispatchEvent(new CustomEvent(UTF8ToString(name), { detail: UTF8ToString(detail) }));
 });
+// clang-format on
 
 // navigator.onLine now and at every online/offline event; "cellular" where the
 // browser tells the connection type.
+// clang-format off
 EM_JS(void, stampede_listen_reachability, (), {
     var report = function() {
         var c = navigator.connection;
@@ -37,10 +42,13 @@ EM_JS(void, stampede_listen_reachability, (), {
     window.addEventListener('offline', report);
     report();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, stampede_install_state_hook, (), {
     Module['stampedeState'] = function() { return JSON.parse(UTF8ToString(_stampede_web_debug_state())); };
 });
+// clang-format on
 
 std::function<std::string()> g_debugState;
 
@@ -132,9 +140,10 @@ struct WebApp::Impl {
         if (self->touchId >= 0) return EM_FALSE;  // a touch is steering
         // Down is heard on the canvas, move and up on the window so a drag
         // that leaves the canvas still ends.
-        Vector2 at = type == EMSCRIPTEN_EVENT_MOUSEDOWN
-                         ? self->ToGame(e->targetX, e->targetY)
-                         : self->ToGame(e->clientX - self->originLeft, e->clientY - self->originTop);
+        Vector2 at =
+            type == EMSCRIPTEN_EVENT_MOUSEDOWN
+                ? self->ToGame(e->targetX, e->targetY)
+                : self->ToGame(e->clientX - self->originLeft, e->clientY - self->originTop);
         switch (type) {
             case EMSCRIPTEN_EVENT_MOUSEDOWN:
                 if (e->button != 0) return EM_FALSE;
@@ -144,8 +153,11 @@ struct WebApp::Impl {
                 if (e->button != 0) return EM_FALSE;
                 self->Release(at);
                 return EM_FALSE;
-            case EMSCRIPTEN_EVENT_MOUSEMOVE: self->runtime.Pointer().position = at; return EM_FALSE;
-            default: return EM_FALSE;
+            case EMSCRIPTEN_EVENT_MOUSEMOVE:
+                self->runtime.Pointer().position = at;
+                return EM_FALSE;
+            default:
+                return EM_FALSE;
         }
     }
 
@@ -219,7 +231,9 @@ WebApp::~WebApp() {
     if (impl_->context > 0) emscripten_webgl_destroy_context(impl_->context);
 }
 
-void WebApp::ShowPageMessage(const std::string& text) { stampede_page_event("stampede-message", text.c_str()); }
+void WebApp::ShowPageMessage(const std::string& text) {
+    stampede_page_event("stampede-message", text.c_str());
+}
 
 bool WebApp::Open(const WebAppOptions& options) {
     impl_->options = options;
@@ -247,7 +261,8 @@ bool WebApp::Open(const WebAppOptions& options) {
     Impl* self = impl_.get();
     emscripten_set_mousedown_callback(canvas, self, EM_TRUE, &Impl::OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, &Impl::OnMouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, &Impl::OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE,
+                                      &Impl::OnMouse);
     emscripten_set_touchstart_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
     emscripten_set_touchmove_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
     emscripten_set_touchend_callback(canvas, self, EM_TRUE, &Impl::OnTouch);
@@ -268,7 +283,9 @@ void WebApp::Run(std::function<void()> beforeFrame) {
     emscripten_set_main_loop_arg(&Impl::Tick, impl_.get(), 0, EM_FALSE);
 }
 
-void WebApp::SetDebugState(std::function<std::string()> state) { g_debugState = std::move(state); }
+void WebApp::SetDebugState(std::function<std::string()> state) {
+    g_debugState = std::move(state);
+}
 
 WebApp::PageMapping WebApp::Mapping() const {
     PageMapping m;

@@ -36,7 +36,8 @@ public:
     // Game pixels per CSS pixel and the viewport's CSS offset in the canvas,
     // so a debug hook can turn game positions into page positions.
     struct PageMapping {
-        float left = 0, top = 0, scale = 1;  // CSS px of the viewport's top left; game px per CSS px
+        float left = 0, top = 0,
+              scale = 1;  // CSS px of the viewport's top left; game px per CSS px
         int gameWidth = 0, gameHeight = 0;
     };
     PageMapping Mapping() const;
