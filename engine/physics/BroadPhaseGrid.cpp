@@ -1,8 +1,8 @@
 #include "engine/physics/BroadPhaseGrid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -11,8 +11,18 @@ constexpr int kMaxCellsPerAxis = 1024;
 
 // Quarter-octave bucket of a non-negative float, from its exponent and top
 // two mantissa bits: a cheap histogram key that keeps the order of values.
-uint32_t Bucket(float v) { return std::bit_cast<uint32_t>(v) >> 21; }
-float BucketTop(uint32_t bucket) { return std::bit_cast<float>((bucket + 1) << 21); }
+// memcpy, not std::bit_cast: the web toolchain's library has no bit_cast.
+uint32_t Bucket(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits >> 21;
+}
+float BucketTop(uint32_t bucket) {
+    uint32_t bits = (bucket + 1) << 21;
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
 }  // namespace
 
 float BroadPhaseGrid::Percentile90(uint32_t count, int axis) const {
