@@ -15,8 +15,12 @@ void GDPR::Start() {
         engine::ConsentRequestParameters params;
         params.tagForUnderAgeOfConsent = false;
         AdsManager::Link link = ads ? ads->MakeLink() : AdsManager::Link{};
-        consent->Update(params, [consent, link](std::optional<engine::FormError> error) {
-            OnConsentInfoUpdated(consent, link, std::move(error));
+        // Weak: the pending answer sits in the service's own queue, which the
+        // service owns; a strong capture would keep the service, its queue and
+        // everything queued alive for ever when the answer never comes.
+        std::weak_ptr<engine::ConsentSdk> weak = consent;
+        consent->Update(params, [weak, link](std::optional<engine::FormError> error) {
+            OnConsentInfoUpdated(weak.lock(), link, std::move(error));
         });
     } else {
         engine::Log::Error("GDPR: no consent service is installed.");
@@ -41,6 +45,7 @@ void GDPR::OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& conse
         engine::Log::Error(error->ToString());
         return;
     }
+    if (!consent) return;  // the service was replaced or torn down meanwhile
     consent->LoadAndShowConsentFormIfRequired([](std::optional<engine::FormError> formError) {
         if (formError) engine::Log::Error(formError->ToString());
     });

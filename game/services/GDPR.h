@@ -24,7 +24,8 @@ public:
 private:
     // The first-start app-open step.
     void ShowAppOpenAd();
-    // The refresh's answer, on the consent service's thread.
+    // The refresh's answer, on the consent service's thread. consent is null
+    // when the service is gone by then: the mark is still set, no form is asked.
     static void OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& consent,
                                      const AdsManager::Link& ads,
                                      std::optional<engine::FormError> error);
