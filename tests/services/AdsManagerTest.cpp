@@ -297,16 +297,19 @@ TEST_F(Ads, ForegroundWhileIsNewStartDoesNothing) {
 }
 
 TEST_F(Ads, ForegroundAfterAnAdClearsTheMarksAndOnlyTheNextTripShowsAnAppOpenAd) {
+    // Plain functions rather than member-function pointers: GCC 12's vptr
+    // check miscompiles a call through one (it checks a stale register) and
+    // aborts the sanitizer build on valid code.
     struct Case {
         const char* name;
-        void (AdsManager::*show)();
+        void (*show)(AdsManager&);
     };
-    const Case cases[] = {{"interstitial", &AdsManager::ShowInterstitialAd},
-                          {"rewarded", &AdsManager::ShowRewardedAd}};
+    const Case cases[] = {{"interstitial", [](AdsManager& m) { m.ShowInterstitialAd(); }},
+                          {"rewarded", [](AdsManager& m) { m.ShowRewardedAd(); }}};
     for (const Case& c : cases) {
         Ready();
         ads->isNewStart = false;
-        (ads->*c.show)();
+        c.show(*ads);
         Background();
         Deliver(10);  // watched and closed
         Deliver();    // its replacement loaded
