@@ -186,6 +186,9 @@ TEST_F(Selector, AnAdUnlockArrivingAfterAReloadDoesNothing) {
     Click(selector->ADButton.Get());
     ASSERT_TRUE(AdShowing());
     Reload();
+    // The old selector went with its scene; the table is read through the new one.
+    selector = ui->chibiSelector.Get();
+    ASSERT_NE(selector, nullptr);
     WatchAd();
     EXPECT_FALSE(store.HasKey(Character(2).Name));
     EXPECT_EQ(store.GetInt(KeyStore::SelectedChibiKey, -1), 0);
