@@ -117,7 +117,10 @@ int RunGame(const Options& options) {
     }
 
     game::BotOptions botOptions;
-    botOptions.stages = options.stages.value_or(options.headless ? 1 : 1000000);
+    // Headless plays one stage unless told; a window plays on, or a few
+    // stages in search of the moment of a screenshot.
+    botOptions.stages = options.stages.value_or(
+        options.headless ? 1 : (options.screenshotMoment.empty() ? 1000000 : 3));
     botOptions.watchAds = options.watchAds;
     game::BotPlayer bot(runtime, botOptions);
     if (options.bot) PrintStages(bot, options.json);

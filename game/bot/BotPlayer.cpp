@@ -196,8 +196,10 @@ void BotPlayer::BeforeFrame() {
     if (runStarted_ && gm_->Finish && cur_.atRamp == 0 && cm_->ChibiCount.Value() > 0 &&
         !endPanelSeen_) {
         cur_.atRamp = cm_->ChibiCount.Value();
-        reached_[static_cast<int>(Moment::Card)] = true;
+        gradingFrames_ = 0;
     }
+    if (runStarted_ && gm_->Finish && cur_.atRamp > 0 && ++gradingFrames_ > 80)
+        reached_[static_cast<int>(Moment::Card)] = true;
     if (idle_ > 0) {
         --idle_;
         return;
@@ -456,7 +458,6 @@ void BotPlayer::RecordGates() {
         }
         cur_.gates.push_back(s + ">" + taken);
         cur_.afterGate.push_back(cm.ChibiCount.Value());
-        reached_[static_cast<int>(Moment::Gates)] = true;
     }
 }
 
@@ -483,7 +484,10 @@ float BotPlayer::ChooseX() {
             wallMin = std::min(wallMin, lo.x);
             wallMax = std::max(wallMax, hi.x);
         }
-        if (any) reached_[static_cast<int>(Moment::Walls)] = true;
+        float nearest = 1e9f;
+        for (const engine::Ref<engine::BoxCollider>& ref : walls_)
+            if (ref && ref->Registered()) nearest = std::min(nearest, ref->GetTransform().Position().z);
+        if (nearest - crowdZ < 9) reached_[static_cast<int>(Moment::Walls)] = true;
         if (!any) return std::clamp(0.0f, lower, upper);
         float wallMid = (wallMin + wallMax) * 0.5f;
         // Leave the lane early enough: each wall still takes six units on the way out.
@@ -538,7 +542,9 @@ void BotPlayer::SteerTo(float target) {
         return;
     }
     const float here = cm.GetTransform().LocalPosition().x;
-    const float maxStep = kMaxSideSpeed / 60.0f;
+    // The last frame's length stands for the next one (the window's frames vary).
+    const float dt = std::clamp(rt_.TimeData().unscaledDeltaTime, 1.0f / 240.0f, 0.1f);
+    const float maxStep = kMaxSideSpeed * dt;
     float x = here + std::clamp(target - here, -maxStep, maxStep);
     const float perUnit = w / (cm.swipeSensitivity * roadWidth);
     float px = cm.initialTouchPos.x + (x - cm.initialPlayerPos.x) * perUnit;
@@ -560,7 +566,12 @@ void BotPlayer::Run() {
     cur_.coinsTaken = gm.TempCoin;
     RecordGates();
     if (wasAttack_ && !cm.Attack) cur_.afterFight.push_back(count);
-    if (cm.Attack) reached_[static_cast<int>(Moment::Fight)] = true;
+    // Moments for screenshots: the first gate pair close ahead, a fight under way.
+    if (!pairs_.empty() && pairs_[0].a &&
+        pairs_[0].a->GetTransform().Position().z - cm.GetTransform().Position().z < 14)
+        reached_[static_cast<int>(Moment::Gates)] = true;
+    fightFrames_ = cm.Attack ? fightFrames_ + 1 : 0;
+    if (fightFrames_ > 40) reached_[static_cast<int>(Moment::Fight)] = true;
     wasAttack_ = cm.Attack;
     cur_.walls = gm.WallCount - wallsAtStart_;
     if (cm.Attack) {

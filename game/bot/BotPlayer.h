@@ -131,6 +131,8 @@ private:
     bool endPanelSeen_ = false;
     int wallsAtStart_ = 0;
     int teamAdsTaken_ = 0;
+    int gradingFrames_ = 0;
+    int fightFrames_ = 0;
     BotStageReport cur_;
     std::vector<GatePair> pairs_;
     std::vector<Hazard> hazards_;
