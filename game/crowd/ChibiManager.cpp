@@ -49,6 +49,7 @@ void ChibiManager::Fields(engine::FieldVisitor& v) {
     v.Field("swipeSensitivity", swipeSensitivity);
     v.Field("DistanceFactor", DistanceFactor);
     v.Field("Radius", Radius);
+    v.Field("fightHeight", fightHeight);
     v.Field("TeamSize", TeamSize);
     v.Field("card", card);
     v.Field("landing", landing);
@@ -154,7 +155,7 @@ void ChibiManager::AttackStep() {
     engine::Transform* parent = chibiParent.Get();
     if (!parent) return;
     const engine::Vector3 e = group->GetTransform().GetChild(0)->Position();
-    const engine::Vector3 target(e.x, kPullHeight, e.z);
+    const engine::Vector3 target(e.x, fightHeight, e.z);
     const float t = engine::math::Clamp01(dt * 0.5f);
     for (engine::Transform* unit : parent->Children()) {
         const engine::Vector3 p = unit->Position();

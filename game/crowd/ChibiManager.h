@@ -101,7 +101,9 @@ public:
 
     static constexpr float kFightSpeed = 3.0f;
     static constexpr float kPullRadius = 4.5f;
-    static constexpr float kPullHeight = 2.5f;
+    // World height the fight pulls units to: the height at which the enemies
+    // stand. 2.5 unless the scene says otherwise (our road puts both at 0.5).
+    float fightHeight = 2.5f;
     static constexpr float kLayoutDuration = 0.5f;
 
 private:

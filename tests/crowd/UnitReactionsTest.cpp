@@ -79,6 +79,19 @@ TEST_F(UnitReactions, FightPullsOnlyUnitsWithinReach) {
     EXPECT_NEAR(crowd->GetTransform().Position().x, crowdX * (1 - kDt * 0.8f), 1e-5f);
 }
 
+TEST_F(UnitReactions, FightKeepsUnitsAtTheEnemiesHeight) {
+    Crowd(1);
+    StartStill();
+    ASSERT_FLOAT_EQ(crowd->fightHeight, 0.5f) << "the shipped crowd fights on the road";
+    Unit(0)->SetPosition({0, 0.5f, 0});
+    Fight({{0, 0.5f, 3}, {1, 0.5f, 60}});
+    ASSERT_TRUE(app.RunUntil([&] { return crowd->Attack; }, 5));
+    app.Run(120);
+    // The running hop lifts the whole crowd by up to 0.25; a pull to any other
+    // height would have moved the unit more than a metre by now.
+    EXPECT_NEAR(Unit(0)->Position().y, 0.5f, 0.3f) << "a pulled unit must not float off the road";
+}
+
 TEST_F(UnitReactions, FightEndsWhenTheGroupIsDownToOneChild) {
     Crowd(4, 0.3f);
     StartStill();
