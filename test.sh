@@ -1,9 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test.
+# Installs what is missing, builds, runs every test:
+#   1. the dev build: every unit and scenario test
+#   2. screenshots of the game under Xvfb, checked automatically
+#   3. AddressSanitizer + UndefinedBehaviorSanitizer: every test again
+#   4. ThreadSanitizer: the tests that cross threads
+#   5. libFuzzer: a short fixed-time run of each target
+#   6. the web build in headless Chromium
+# STAMPEDE_QUICK=1 runs only steps 1 and 2.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 jobs=$(nproc)
+started=$(date +%s)
+step() { printf '\n== %s (%ds so far)\n' "$1" $(( $(date +%s) - started )); }
+
+step "dev build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
+step "dev tests"
 ctest --test-dir build/dev --output-on-failure -j"$jobs" "$@"
+
+if [ -x tests/screens/run.sh ]; then
+  step "screenshots"
+  tests/screens/run.sh
+fi
+
+if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
+  step "sanitizer build (address, undefined)"
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j"$jobs"
+  step "sanitizer tests (address, undefined)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/asan --output-on-failure -j"$jobs" "$@"
+
+  step "thread sanitizer build"
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services
+  step "thread sanitizer tests"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'core|session|services'
+
+  step "fuzzing (short runs)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j"$jobs" --target fuzz_scene fuzz_storage
+  corpus=build/fuzz/corpus-scene
+  mkdir -p "$corpus"
+  cp assets/scenes/*.json assets/prefabs/*.json "$corpus"/
+  build/fuzz/fuzz/fuzz_scene -max_total_time=20 -timeout=5 -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
+  mkdir -p build/fuzz/corpus-storage
+  build/fuzz/fuzz/fuzz_storage -max_total_time=10 -timeout=5 -print_final_stats=1 build/fuzz/corpus-storage 2>&1 | tail -n 3
+
+  step "web build and browser test"
+  tests/web/run.sh
+fi
+step "done"
