@@ -79,6 +79,19 @@ bool ScreenRectOf(const engine::GameObject& go, engine::Rect& out) {
     return r.Size().x > 1 && r.Size().y > 1;
 }
 
+// Units of a uniform disc of radius r centred at c that stand in the strip
+// [a, b], up to a constant: the disc's area inside the strip.
+float DiscStrip(float c, float r, float a, float b) {
+    a = std::max(a, c - r);
+    b = std::min(b, c + r);
+    if (b <= a) return 0;
+    auto F = [&](float u) {
+        float d = std::clamp((u - c) / r, -1.0f, 1.0f);
+        return 0.5f * r * r * (d * std::sqrt(1 - d * d) + std::asin(d));
+    };
+    return F(b) - F(a);
+}
+
 int GateResult(int count, const Gate& g) { return g.multiply ? count * g.randomNumber : count + g.randomNumber; }
 
 }  // namespace
@@ -422,13 +435,24 @@ void BotPlayer::StartStage() {
 }
 
 void BotPlayer::UpdateHazards(float crowdZ) {
+    const float dt = std::max(rt_.TimeData().deltaTime, 1e-4f);
     for (Hazard& h : hazards_) {
         engine::BoxCollider* c = h.collider.Get();
         if (!c || !c->Registered()) continue;
         engine::Vector3 lo, hi;
         WorldBox(*c, lo, hi);
-        h.z = (lo.z + hi.z) * 0.5f;
-        if (h.z < crowdZ - 3 || h.z > crowdZ + 60) continue;
+        engine::Vector3 mid = (lo + hi) * 0.5f;
+        h.z = mid.z;
+        if (h.z < crowdZ - 6 || h.z > crowdZ + 60) {
+            h.seen = false;
+            continue;
+        }
+        if (h.seen) h.vel = h.vel * 0.5f + ((mid - h.pos) / dt) * 0.5f;
+        h.pos = mid;
+        h.seen = true;
+        h.halfX = (hi.x - lo.x) * 0.5f;
+        h.minY = std::min(h.minY, lo.y);
+        h.maxY = std::max(h.maxY, lo.y);
         // Swinging and sliding hazards: remember the whole sweep seen so far.
         if (lo.y < kUnitTop) {
             h.minX = std::min(h.minX, lo.x);
@@ -496,30 +520,53 @@ float BotPlayer::ChooseX() {
         return wallMid < 0 ? upper : lower;
     }
 
-    // Line up on the better gate of the next pair.
+    // The next gate pair: its better gate pulls harder as it nears.
+    float gateX = 0, gatePull = 0;
     for (GatePair& p : pairs_) {
         if (p.done || !p.a) continue;
-        float z = p.a->GetTransform().Position().z;
-        if (z - crowdZ > kGateReach) break;
+        float dz = p.a->GetTransform().Position().z - crowdZ;
+        if (dz > kGateReach) break;
         Gate* best = p.a.Get();
         if (p.b && GateResult(count, *p.b) > GateResult(count, *p.a)) best = p.b.Get();
-        // The crowd's own trigger decides which gate it meets: its centre.
-        return std::clamp(best->GetTransform().Position().x, lower, upper);
+        gateX = best->GetTransform().Position().x;
+        // The crowd's own trigger (at its centre) decides which gate it meets.
+        if (dz < 7) return std::clamp(gateX, lower, upper);
+        gatePull = 40.0f * (1.0f - dz / kGateReach) + 5.0f;
+        break;
     }
 
-    // Otherwise the lane that meets the fewest hazards ahead, near the centre.
+    // The lane where the hazards ahead take the fewest units: static and
+    // stomping ones by the span seen, moving ones by where they will be.
+    const float radius = std::max({-cm.minChibiX, cm.maxChibiX, 0.0f}) + 0.35f;
+    const float depth = radius + 0.8f;
     float bestX = here, bestCost = 1e30f;
     for (float x = lower; x <= upper + 1e-3f; x += 0.1f) {
         float cost = 0;
-        float left = x + cm.minChibiX - 0.35f, right = x + cm.maxChibiX + 0.35f;
         for (const Hazard& h : hazards_) {
-            if (h.minX > h.maxX) continue;
+            if (!h.seen) continue;
             float dz = h.z - crowdZ;
-            if (dz < -2.5f || dz > kLookAhead) continue;
-            float overlap = std::min(right, h.maxX) - std::max(left, h.minX);
-            if (overlap > 0) cost += overlap * (kLookAhead + 4 - std::max(dz, 0.0f));
+            if (dz < -depth || dz > kLookAhead + depth) continue;
+            float nearness = kLookAhead + 4 - std::max(dz, 0.0f);
+            bool stomper = h.maxY - h.minY > 1.0f;
+            bool sliding = std::abs(h.vel.x) > 0.3f || std::abs(h.vel.z + gm.Speed) > 0.6f;
+            if (!sliding || stomper) {
+                if (h.minX <= h.maxX) cost += DiscStrip(x, radius, h.minX - 0.3f, h.maxX + 0.3f) * nearness;
+                continue;
+            }
+            // Step the hazard forward while it is level with the crowd.
+            for (float t = 0; t <= 2.0f; t += 0.1f) {
+                float pz = h.pos.z + h.vel.z * t;
+                if (std::abs(pz - crowdZ) > depth) continue;
+                float px = h.pos.x + h.vel.x * t;
+                // A slider turns at the road's edges.
+                if (px > roadWidth) px = 2 * roadWidth - px;
+                if (px < -roadWidth) px = -2 * roadWidth - px;
+                cost += DiscStrip(x, radius, px - h.halfX - 0.3f, px + h.halfX + 0.3f) * 3.0f *
+                        (2.5f - t);
+            }
         }
         cost += std::abs(x - here) * 0.4f + std::abs(x) * 0.05f;
+        if (gatePull > 0) cost += gatePull * std::abs(x - std::clamp(gateX, lower, upper));
         if (cost < bestCost) {
             bestCost = cost;
             bestX = x;

@@ -77,6 +77,10 @@ private:
         engine::Ref<engine::BoxCollider> collider;
         float minX = 1e9f, maxX = -1e9f;  // widest span seen low enough to hit units
         float z = 0;
+        float minY = 1e9f, maxY = -1e9f;  // heights seen: a stomper rises and falls
+        engine::Vector3 pos{0, 0, 0}, vel{0, 0, 0};
+        float halfX = 0.5f;
+        bool seen = false;
     };
     struct GatePair {
         engine::Ref<Gate> a, b;
