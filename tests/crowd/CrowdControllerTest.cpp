@@ -268,7 +268,8 @@ TEST_F(CrowdController, LeavingAnObstacleClosesTheGaps) {
     Load();
     Seconds(0.6f);
     // A hazard on unit 3 alone, then taken away past the crowd's volume.
-    engine::GameObject* hazard = Box("Obstacle", Unit(3)->Position());
+    // A small box: the crowd stands close enough that a larger one would touch neighbours.
+    engine::GameObject* hazard = Box("Obstacle", Unit(3)->Position(), {0.05f, 0.05f, 0.05f});
     app.Step();
     app.Step();
     ASSERT_EQ(Count(), 7);
@@ -295,8 +296,8 @@ TEST_F(CrowdController, GateInTheFrameOfADeathCreatesForTheLiveUnitsOnly) {
     store.SetInt(KeyStore::TeamSizeKey, 10);
     Load();
     Seconds(0.6f);
-    Box("Obstacle", Unit(5)->Position());
-    Box("Obstacle", Unit(7)->Position());
+    Box("Obstacle", Unit(5)->Position(), {0.05f, 0.05f, 0.05f});
+    Box("Obstacle", Unit(7)->Position(), {0.05f, 0.05f, 0.05f});
     auto* probe = engine::GameObject::Create("Probe")->AddComponent<AtUpdate>();
     bool fired = false;
     probe->fn = [&] {
