@@ -86,10 +86,16 @@ struct LineWatch {
     }
 };
 
-std::string Tail(const std::string& file, size_t bytes) {
+// The last few lines of the game's log that are not routine.
+std::string Tail(const std::string& file, size_t count) {
     std::ifstream in(file);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return all.size() > bytes ? all.substr(all.size() - bytes) : all;
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("[info]", 0) != 0) kept.push_back(line);
+    std::string text;
+    for (size_t i = kept.size() > count ? kept.size() - count : 0; i < kept.size(); ++i)
+        text += (text.empty() ? "" : " | ") + kept[i];
+    return text;
 }
 
 std::string ExitText(int status) {
@@ -233,7 +239,7 @@ KillReport RunKillRounds(const KillSettings& s) {
             ++report.exitedFirst;
         } else {
             report.faults.push_back(what.str() + ": the game ended by itself with " +
-                                    ExitText(child.status) + ": " + Tail(err, 600));
+                                    ExitText(child.status) + ": " + Tail(err, 3));
         }
 
         Snapshot now;
@@ -249,13 +255,13 @@ KillReport RunKillRounds(const KillSettings& s) {
             fs::copy_file(save, kept, fs::copy_options::overwrite_existing, ec);
             for (const std::string& f : faults)
                 report.faults.push_back(what.str() + ": " + f + " (save kept at " + kept + ")");
-            if (report.faults.size() > 20) break;
         }
         if (now != previous) ++report.roundsThatWrote;
         if (auto it = now.find("stage"); it != now.end() && std::holds_alternative<std::int32_t>(it->second))
             report.highestStage = std::max(report.highestStage, std::get<std::int32_t>(it->second));
         for (const auto& entry : now) keys.insert(entry.first);
         previous = std::move(now);
+        if (report.faults.size() >= 20) break;  // enough to go on
     }
     report.keysSeen.assign(keys.begin(), keys.end());
     report.startupMs = startupMs;
