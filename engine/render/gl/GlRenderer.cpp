@@ -54,11 +54,14 @@ layout(location=4) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
+uniform vec3 uEye;
+uniform float uLift;  // pulls the quad towards the eye, so a label on a wall is not cut by it
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec2 off = mix(aOffset.xy, aOffset.zw, aCorner);
-    vec3 world = aCenter + uRight * off.x + uUp * off.y;
+    vec3 center = aCenter + normalize(uEye - aCenter) * uLift;
+    vec3 world = center + uRight * off.x + uUp * off.y;
     vUv = mix(aUv.xy, aUv.zw, aCorner);
     vColor = aColor;
     gl_Position = uViewProj * vec4(world, 1.0);
@@ -400,6 +403,8 @@ void GlRenderer::DrawBillboards(const DrawList& list) {
     glUniform3f(glGetUniformLocation(billboardProgram_, "uUp"), list.cameraUp.x, list.cameraUp.y,
                 list.cameraUp.z);
     glUniform1i(glGetUniformLocation(billboardProgram_, "uTex"), 0);
+    glUniform3f(glGetUniformLocation(billboardProgram_, "uEye"), list.cameraPosition.x,
+                list.cameraPosition.y, list.cameraPosition.z);
     glBindVertexArray(quadVao_);
     // Cut-out sprites first with depth writes; blended text and sparks after, on top.
     for (int pass = 0; pass < 2; ++pass) {
@@ -409,6 +414,8 @@ void GlRenderer::DrawBillboards(const DrawList& list) {
             glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
             glUniform1i(glGetUniformLocation(billboardProgram_, "uMode"), ModeOf(b.texture));
             glUniform1f(glGetUniformLocation(billboardProgram_, "uCutout"), b.blended ? 0.01f : 0.5f);
+            glUniform1f(glGetUniformLocation(billboardProgram_, "uLift"),
+                        b.texture == textures::kFont ? 0.8f : 0.0f);
             if (b.blended) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
