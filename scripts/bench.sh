@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 min_time=0.5
 [ "${1:-}" = "--quick" ] && min_time=0.05
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTAMPEDE_TESTS=OFF -DSTAMPEDE_BENCH=ON >/dev/null
-cmake --build build/bench -j"$(nproc)"
+cmake --build build/bench -j"$(nproc)" >&2
 out=build/bench/results
 mkdir -p "$out"
 for exe in build/bench/bench/*/bench_*; do
