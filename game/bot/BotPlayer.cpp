@@ -27,6 +27,7 @@ constexpr int kClearAt = 60;        // units at the ramp that reach the third gr
 constexpr int kPremiumAt = 310;     // ... and the fourth
 constexpr int kKeepMargin = 10;     // units kept above those for losses on the way
 constexpr float kLookAhead = 16.0f; // track length searched for hazards
+constexpr float kHazardWeight = 10.0f;  // hazard cost against the gate's pull
 constexpr float kGateReach = 26.0f; // distance at which the bot lines up on a gate
 constexpr float kMaxSideSpeed = 14.0f;  // road units per second a swipe moves the crowd
 constexpr float kPressY = 0.3f;     // share of the screen height where steering presses land
@@ -565,6 +566,8 @@ float BotPlayer::ChooseX() {
                         (2.5f - t);
             }
         }
+        // Units lost to a hazard are lost for good: they outweigh the pull of a gate.
+        cost *= kHazardWeight;
         cost += std::abs(x - here) * 0.4f + std::abs(x) * 0.05f;
         if (gatePull > 0) cost += gatePull * std::abs(x - std::clamp(gateX, lower, upper));
         if (cost < bestCost) {
