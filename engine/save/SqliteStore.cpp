@@ -362,12 +362,7 @@ bool SqliteStore::Write(std::string_view key, const SaveValue& value) {
         Log::Error("save: storing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
         return false;
     }
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        values_.emplace(std::string(key), value);
-    } else {
-        it->second = value;
-    }
+    values_.insert_or_assign(std::string(key), value);
     return true;
 }
 
