@@ -1,4 +1,5 @@
 #include "game/crowd/ChibiManager.h"
+#include "game/crowd/SwipeSteering.h"
 
 #include <cfloat>
 #include <cmath>
@@ -115,27 +116,8 @@ void ChibiManager::MoveTheChibis() {
     GameManager* gm = GameManager::Instance();
     // Offline or not running: the press is not even recorded, so a release now goes unseen.
     if (!gm->State || !gm->isConnected) return;
-    engine::Transform& self = GetTransform();
-    const engine::Vector2 pointer = engine::Input::PointerPosition();
-    if (engine::Input::PointerDown()) {
-        initialTouchPos = engine::Vector3(pointer.x, pointer.y, 0);
-        initialPlayerPos = self.LocalPosition();
-        isTouching = true;
-    }
-    if (engine::Input::PointerHeld() && isTouching) {
-        const float width = static_cast<float>(engine::Screen::Width());
-        float x = initialPlayerPos.x +
-                  (pointer.x - initialTouchPos.x) * swipeSensitivity / width * roadWidth;
-        const float lower = -roadWidth - minChibiX;
-        const float upper = roadWidth - maxChibiX;
-        if (x < lower)
-            x = lower;
-        else if (x > upper)
-            x = upper;
-        const engine::Vector3& p = self.LocalPosition();
-        self.SetLocalPosition({x, p.y, p.z});
-    }
-    if (engine::Input::PointerUp()) isTouching = false;
+    SteerBySwipe(GetTransform(), swipeSensitivity, -roadWidth - minChibiX, roadWidth - maxChibiX,
+                 initialTouchPos, initialPlayerPos, isTouching);
 }
 
 void ChibiManager::AttackStep() {

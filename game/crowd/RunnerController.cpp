@@ -1,10 +1,7 @@
 #include "game/crowd/RunnerController.h"
 
-#include <algorithm>
-
 #include "engine/core/FieldVisitor.h"
-#include "engine/core/Input.h"
-#include "engine/core/Transform.h"
+#include "game/crowd/SwipeSteering.h"
 #include "game/track/RoadWidth.h"
 
 namespace game {
@@ -17,22 +14,8 @@ void RunnerController::Fields(engine::FieldVisitor& v) {
 }
 
 void RunnerController::Update() {
-    engine::Transform& self = GetTransform();
-    const engine::Vector2 pointer = engine::Input::PointerPosition();
-    if (engine::Input::PointerDown()) {
-        initialTouchPos = engine::Vector3(pointer.x, pointer.y, 0);
-        initialPlayerPos = self.LocalPosition();
-        isTouching = true;
-    }
-    if (engine::Input::PointerHeld() && isTouching) {
-        const float width = static_cast<float>(engine::Screen::Width());
-        float x = initialPlayerPos.x +
-                  (pointer.x - initialTouchPos.x) * swipeSensitivity / width * roadWidth;
-        x = std::clamp(x, -roadWidth, roadWidth);
-        const engine::Vector3& p = self.LocalPosition();
-        self.SetLocalPosition({x, p.y, p.z});
-    }
-    if (engine::Input::PointerUp()) isTouching = false;
+    SteerBySwipe(GetTransform(), swipeSensitivity, -roadWidth, roadWidth, initialTouchPos,
+                 initialPlayerPos, isTouching);
 }
 
 }  // namespace game
