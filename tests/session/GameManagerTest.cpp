@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "SessionFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -12,7 +13,7 @@
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
 #include "game/session/UpgradePrices.h"
-#include "SessionFixture.h"
+#include "tests/core/TestScenes.h"
 
 using game::GameManager;
 
@@ -261,7 +262,7 @@ TEST_F(Session, SkyboxIsOneOfTheScenesMaterials) {
 }
 
 TEST_F(Session, ReStartKillsTweensAndReloadsGameAtTheEndOfTheFrame) {
-    auto scenes = std::make_shared<session_test::FunctionScenes>();
+    auto scenes = std::make_shared<testing_support::FunctionSceneSource>();
     int builds = 0;
     scenes->scenes["Game"] = [&](engine::Scene& scene) {
         ++builds;
