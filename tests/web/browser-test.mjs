@@ -156,6 +156,30 @@ describe('web build', () => {
     assert.deepEqual(problems, []);
   });
 
+  it('a finger steers the crowd too, and a second finger does not take over', async () => {
+    // Phones steer by touch: raw touch events through the DevTools protocol, as a
+    // touch screen sends them.
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });
+    const before = await waitForState('the crowd on screen', (s) => s.crowd);
+    const y = before.crowd.y;
+    const finger = (x) => ({ x, y, id: 1 });
+    await touch('touchStart', [finger(216)]);
+    for (let i = 1; i <= 12; ++i) await touch('touchMove', [finger(216 + 10 * i)]);
+    const right = await waitForState('the crowd to follow the finger right', (s) => s.crowd.x > before.crowd.x + 20);
+    // A second finger lands on the left and moves further left while the first
+    // holds still: the crowd must not be pulled left.
+    const second = (x) => ({ x, y: y - 60, id: 2 });
+    await touch('touchStart', [finger(336), second(60)]);
+    for (let i = 1; i <= 6; ++i) await touch('touchMove', [finger(336), second(60 - 8 * i)]);
+    await page.waitForTimeout(300);
+    const held = await state();
+    assert.ok(held.crowd.x >= right.crowd.x - 10, `the second finger moved the crowd: ${right.crowd.x} -> ${held.crowd.x}`);
+    await touch('touchEnd', []);
+    await cdp.detach();
+    assert.deepEqual(problems, []);
+  });
+
   it('a purchase survives a reload: coins and levels come back', async () => {
     // A save with coins to spend, written the way the game writes it.
     await page.evaluate(() => localStorage.setItem('stampede:coin', 'i:5000'));
