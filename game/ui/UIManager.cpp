@@ -224,6 +224,8 @@ void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
     if (isCompletelyFinish) {
         ++gm->Stage;
         PlayerPrefs::SetInt(KeyStore::StageKey, gm->Stage);
+        // Saved with the stage, so leaving at the card view keeps them.
+        BankStageTakings();
         if (engine::Button* b = nextLevelButton_Illustration.Get()) {
             b->onClick.RemoveAllListeners();
             b->onClick.AddListener([this] { IllustrationNextButtonOnClicked(); });

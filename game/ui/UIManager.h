@@ -127,9 +127,12 @@ private:
                             void (UIManager::*adPath)());
     void ShowParticleIn(engine::GameObject& panel);
     void RevealProgress();
+    void BankStageTakings();
 
     // One pass of the character-progress view.
     float Fill = 0;
+    float fillBefore = 0;
+    bool takingsBanked = false;
     ChibiData* nextChibi = nullptr;
 };
 

@@ -44,14 +44,10 @@ void UIManager::IllustrationNextButtonOnClicked() {
     Show(completed_Chibi.Get(), true);
     GameManager* gm = GameManager::Instance();
     nextChibi = ChibiManager::Instance()->GetStageChibi();
-
-    const float saved = PlayerPrefs::HasKey(KeyStore::FillAmountKey)
-                            ? PlayerPrefs::GetFloat(KeyStore::FillAmountKey)
-                            : 0.0f;
-    Fill = std::min(1.0f, saved + static_cast<float>(gm->WallCount) * 0.015f);
+    BankStageTakings();
     if (engine::Image* img = newChibiImage.Get()) {
         if (nextChibi) img->sprite = nextChibi->Sprite;
-        img->SetFillAmount(saved);
+        img->SetFillAmount(fillBefore);
         engine::tween::FillAmount(*img, Fill, 0.7f).OnComplete([this] { RevealProgress(); });
     } else {
         RevealProgress();
@@ -61,11 +57,23 @@ void UIManager::IllustrationNextButtonOnClicked() {
     std::snprintf(percent, sizeof percent, "%.1f%%", static_cast<double>(Fill) * 100.0);
     if (engine::Text* t = UnLockedText.Get()) t->text = percent;
     if (engine::Text* t = getCoinAmount.Get()) t->text = std::to_string(gm->TempCoin);
-    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
-    gm->GetCoin();
     // The stage's coins fly to the counter, which then shows the new total.
     CoinTextUpdate();
     if (RewardAnimation* fx = coinReward.Get(); fx && gm->TempCoin > 0) fx->CountCoins();
+}
+
+// The stage's coins and character progress go into the save once per stage end,
+// whichever comes first: the stage advancing or the character view opening.
+void UIManager::BankStageTakings() {
+    if (takingsBanked) return;
+    takingsBanked = true;
+    GameManager* gm = GameManager::Instance();
+    fillBefore = PlayerPrefs::HasKey(KeyStore::FillAmountKey)
+                     ? PlayerPrefs::GetFloat(KeyStore::FillAmountKey)
+                     : 0.0f;
+    Fill = std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
+    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
+    gm->GetCoin();
 }
 
 void UIManager::RevealProgress() {

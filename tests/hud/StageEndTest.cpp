@@ -112,10 +112,17 @@ TEST_F(StageEnd, ClearedStageLeadsThroughBothViewsToTheNextStage) {
     gm->TempCoin = 12;
     RunSeconds(5.0f);
     ASSERT_TRUE(CardView());
+    // Saved with the stage: a player who leaves at the card view keeps them.
+    EXPECT_EQ(store.GetInt(KeyStore::CoinKey), 12);
+    EXPECT_NEAR(store.GetFloat(KeyStore::FillAmountKey), 0.65f, 1e-5f);
     Press(ui->nextLevelButton_Illustration);
     EXPECT_TRUE(CharacterView());
     EXPECT_EQ(ui->UnLockedText->text, "65.0%");
+    // One frame into the 0.7 s bar, which starts from the old progress.
+    EXPECT_NEAR(ui->newChibiImage->FillAmount(), 0.5f, 0.02f);
+    // Banked once, not again by the continue button.
     EXPECT_EQ(store.GetInt(KeyStore::CoinKey), 12);
+    EXPECT_NEAR(store.GetFloat(KeyStore::FillAmountKey), 0.65f, 1e-5f);
     EXPECT_EQ(ui->coin->text, "12");
     RunSeconds(0.8f);
     EXPECT_NEAR(ui->newChibiImage->FillAmount(), 0.65f, 1e-5f);
