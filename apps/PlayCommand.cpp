@@ -11,6 +11,7 @@
 #include "engine/data/Resources.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
+#include "engine/sdk/SdkServices.h"
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
 #include "game/session/GameManager.h"
@@ -20,6 +21,7 @@
 
 #if defined(STAMPEDE_HAVE_SDL)
 #include "engine/platform/sdl/SdlApp.h"
+#include "engine/platform/sdl/SdlUrlOpener.h"
 #endif
 
 namespace app {
@@ -156,6 +158,10 @@ int RunGame(const Options& options) {
         std::cerr << "stampede: no window could be opened (try --headless --frames N)\n";
         return 1;
     }
+    // A player's session opens the store page in the system browser; the bot's
+    // and screenshot runs keep logging it, so a test never starts a browser.
+    if (!options.bot && options.screenshotPath.empty())
+        engine::SdkServices::Current().urlOpener = std::make_shared<engine::SdlUrlOpener>();
     int frames = 0;
     bool shotAsked = false;
     int code = window.Run([&] {

@@ -15,6 +15,7 @@
 #include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/web/WebApp.h"
+#include "engine/platform/web/WebUrlOpener.h"
 #include "engine/save/BrowserStore.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SimulatedServices.h"
@@ -69,7 +70,8 @@ int main() {
     engine::InstallEngineSystems(runtime, {.threadedSceneLoads = false});
     game->services = engine::SimulatedServices::Make({}, engine::SimScheduler::Mode::Inline);
     game->services.AdvanceWithFrames(runtime);
-    engine::SdkServices::Install(game->services.Services());
+    engine::SdkServices::Install(game->services.Services()).urlOpener =
+        std::make_shared<engine::WebUrlOpener>();
     runtime.Scenes().SubscribeSceneLoaded(
         [](engine::Scene&, engine::LoadSceneMode) { game::PlayerPrefs::Store().Checkpoint(); });
 
