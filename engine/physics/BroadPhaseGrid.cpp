@@ -35,7 +35,6 @@ float BroadPhaseGrid::Percentile90(uint32_t count, int axis) const {
 }
 
 void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
-    items_.clear();
     large_.clear();
     empty_ = count == 0;
     if (empty_) {
@@ -43,18 +42,25 @@ void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
         return;
     }
     // One pass for the bounds and the extent histograms of all three axes.
-    bounds_ = boxes[0];
+    // Locals throughout: stores through the vectors' pointers would otherwise
+    // make the compiler reload every member after each one.
+    Aabb bounds = boxes[0];
     Aabb corners{boxes[0].min, boxes[0].min};
     histogram_.assign(3 * kBuckets, 0);
+    uint32_t* hx = histogram_.data();
+    uint32_t* hy = hx + kBuckets;
+    uint32_t* hz = hy + kBuckets;
     for (uint32_t i = 0; i < count; ++i) {
-        bounds_.Grow(boxes[i]);
-        corners.min = glm::min(corners.min, boxes[i].min);
-        corners.max = glm::max(corners.max, boxes[i].min);
-        const Vector3 extent = glm::max(boxes[i].max - boxes[i].min, Vector3(0));
-        ++histogram_[Bucket(extent.x)];
-        ++histogram_[kBuckets + Bucket(extent.y)];
-        ++histogram_[2 * kBuckets + Bucket(extent.z)];
+        const Aabb& b = boxes[i];
+        bounds.Grow(b);
+        corners.min = glm::min(corners.min, b.min);
+        corners.max = glm::max(corners.max, b.min);
+        const Vector3 extent = glm::max(b.max - b.min, Vector3(0));
+        ++hx[Bucket(extent.x)];
+        ++hy[Bucket(extent.y)];
+        ++hz[Bucket(extent.z)];
     }
+    bounds_ = bounds;
     // Cells as large as nine boxes in ten: few boxes go to the large list
     // and a query rarely widens by more than one cell.
     const Vector3 span = corners.max - corners.min;
@@ -79,29 +85,45 @@ void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
         cellSize[a] = dims_[a] > 1 ? 2.0f * span[a] / float(dims_[a]) : INFINITY;
     }
     const size_t cells = size_t(dims_[0]) * dims_[1] * dims_[2];
+    const Vector3 maxInGrid(cellSize[0], cellSize[1], cellSize[2]);
 
-    // Counting sort by the cell of the low corner.
+    // Counting sort by the cell of the low corner, each box's cell worked out once.
     cellStart_.assign(cells + 1, 0);
-    isLarge_.assign(count, 0);
-    reach_ = Vector3(0, 0, 0);
+    if (cellOf_.size() < count) cellOf_.resize(count);
+    if (items_.size() < count) items_.resize(count);
+    uint32_t* start = cellStart_.data();
+    uint32_t* cellOf = cellOf_.data();
+    const Vector3 origin = origin_, inverse = inverseCell_, last = lastCell_;
+    const uint32_t dimX = dims_[0], dimY = dims_[1];
+    auto cellIndex = [&](const Vector3& p) {
+        const Vector3 f = glm::clamp((p - origin) * inverse, Vector3(0), last);
+        return (uint32_t(f.z) * dimY + uint32_t(f.y)) * dimX + uint32_t(f.x);
+    };
+    Vector3 reach(0, 0, 0);
     for (uint32_t i = 0; i < count; ++i) {
-        Vector3 extent = boxes[i].max - boxes[i].min;
-        if (extent.x > cellSize[0] || extent.y > cellSize[1] || extent.z > cellSize[2]) {
-            isLarge_[i] = 1;
-            large_.push_back({boxes[i], i});
+        const Aabb& b = boxes[i];
+        const Vector3 extent = b.max - b.min;
+        if (extent.x > maxInGrid.x || extent.y > maxInGrid.y || extent.z > maxInGrid.z) {
+            cellOf[i] = kLargeItem;
+            large_.push_back({b, i});
             continue;
         }
-        reach_ = glm::max(reach_, extent);
-        ++cellStart_[CellIndex(boxes[i].min) + 1];
+        reach = glm::max(reach, extent);
+        const uint32_t c = cellIndex(b.min);
+        cellOf[i] = c;
+        ++start[c + 1];
     }
-    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    items_.resize(cellStart_[cells]);
-    // Fill from the back so each cell keeps ascending item order and
-    // cellStart_[c + 1] ends at the start of cell c.
-    for (uint32_t i = count; i-- > 0;)
-        if (!isLarge_[i]) items_[--cellStart_[CellIndex(boxes[i].min) + 1]] = {boxes[i], i};
-    for (size_t c = 0; c < cells; ++c) cellStart_[c] = cellStart_[c + 1];
-    cellStart_[cells] = static_cast<uint32_t>(items_.size());
+    reach_ = reach;
+    for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    // start[c] is the write position of cell c; in index order, so each cell
+    // keeps ascending item order. Afterwards it holds the end of cell c.
+    Item* items = items_.data();
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t c = cellOf[i];
+        if (c != kLargeItem) items[start[c]++] = {boxes[i], i};
+    }
+    for (size_t c = cells; c > 0; --c) start[c] = start[c - 1];
+    start[0] = 0;
 }
 
 }  // namespace engine

@@ -29,6 +29,7 @@ private:
     };
     // A size that nine boxes in ten do not exceed on that axis (within a quarter octave).
     static constexpr uint32_t kBuckets = 1024;  // quarter octaves of a float
+    static constexpr uint32_t kLargeItem = ~0u;
     float Percentile90(uint32_t count, int axis) const;
     int CellOf(float v, int axis) const {
         float f = (v - origin_[axis]) * inverseCell_[axis];
@@ -48,10 +49,10 @@ private:
     int dims_[3] = {1, 1, 1};
     bool empty_ = true;
     std::vector<uint32_t> cellStart_;  // items of cell c: [cellStart_[c], cellStart_[c + 1])
-    std::vector<Item> items_;
+    std::vector<Item> items_;          // only up to cellStart_.back() in use; the rest is spare
     std::vector<Item> large_;
     std::vector<uint32_t> histogram_;  // extents per axis, kBuckets each
-    std::vector<uint8_t> isLarge_;
+    std::vector<uint32_t> cellOf_;     // per box while building; kLargeItem for the large list
 };
 
 template <class Fn>

@@ -6,12 +6,9 @@ namespace engine {
 
 namespace {
 
-float Max(float a, float b) { return a > b ? a : b; }
-float MaxAbs(const Vector3& v) { return Max(std::fabs(v.x), Max(std::fabs(v.y), std::fabs(v.z))); }
-
 // Normalised without squaring first, so huge vectors do not overflow.
 Vector3 Unit(const Vector3& v) {
-    Vector3 s = v / MaxAbs(v);
+    Vector3 s = v / OrientedBox::MaxAbs(v);
     return s / std::sqrt(glm::dot(s, s));
 }
 
@@ -24,19 +21,23 @@ Vector3 AnyPerpendicular(const Vector3& v) {
 
 }  // namespace
 
-OrientedBox OrientedBox::FromMatrix(const Matrix4& m, const Vector3& localCenter,
-                                    const Vector3& localSize) {
+OrientedBox OrientedBox::Transformed(const Matrix4& m, const Vector3& localCenter,
+                                     const Vector3& localSize) {
     OrientedBox b;
     b.center = Vector3(m * Vector4(localCenter, 1.0f));
-    Vector3 columns[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
-    float longest = 0;
-    for (int i = 0; i < 3; ++i) {
-        b.halfAxes[i] = columns[i] * (localSize[i] * 0.5f);
-        longest = Max(longest, MaxAbs(b.halfAxes[i]));
-    }
+    for (int i = 0; i < 3; ++i) b.halfAxes[i] = Vector3(m[i]) * (localSize[i] * 0.5f);
+    return b;
+}
+
+OrientedBox OrientedBox::FromMatrix(const Matrix4& m, const Vector3& localCenter,
+                                    const Vector3& localSize) {
+    OrientedBox b = Transformed(m, localCenter, localSize);
+    const Vector3 columns[3] = {Vector3(m[0]), Vector3(m[1]), Vector3(m[2])};
     // Flat sides get a sliver of thickness in a direction that keeps the
     // three axes independent; otherwise face normals vanish and the test
     // could report overlap for boxes that lie side by side in one plane.
+    float longest = 0;
+    for (int i = 0; i < 3; ++i) longest = Max(longest, MaxAbs(b.halfAxes[i]));
     const float sliver = 1e-6f * (1.0f + longest);
     for (int i = 0; i < 3; ++i) {
         if (MaxAbs(b.halfAxes[i]) >= sliver) continue;
@@ -60,23 +61,6 @@ OrientedBox OrientedBox::FromMatrix(const Matrix4& m, const Vector3& localCenter
         b.halfAxes[i] = dir * sliver;
     }
     return b;
-}
-
-Aabb OrientedBox::Bounds() const {
-    Vector3 r = glm::abs(halfAxes[0]) + glm::abs(halfAxes[1]) + glm::abs(halfAxes[2]);
-    return {center - r, center + r};
-}
-
-bool OrientedBox::IsAxisAligned() const {
-    const Vector3* a = halfAxes;
-    return a[0].y == 0 && a[0].z == 0 && a[1].x == 0 && a[1].z == 0 && a[2].x == 0 &&
-           a[2].y == 0;
-}
-
-bool OrientedBox::IsFinite() const {
-    // v * 0 is 0 for finite v and NaN otherwise; a sum cannot overflow.
-    Vector3 z = center * 0.0f + halfAxes[0] * 0.0f + halfAxes[1] * 0.0f + halfAxes[2] * 0.0f;
-    return z.x + z.y + z.z == 0.0f;
 }
 
 namespace {

@@ -75,7 +75,9 @@ void PhysicsWorld::Register(Collider& c) {
         index = static_cast<uint32_t>(slots_.size());
         slots_.emplace_back();
         boxes_.emplace_back();
+        locals_.emplace_back();
     }
+    locals_[index].valid = false;
     Slot& s = slots_[index];
     s = Slot{};
     s.collider = &c;
@@ -145,7 +147,8 @@ int PhysicsWorld::ValidLayer(Slot& s) {
     return 0;
 }
 
-bool PhysicsWorld::BuildBox(Slot& s, OrientedBox& out, Vector3 center, Vector3 size) const {
+bool PhysicsWorld::BuildBox(uint32_t index, Vector3 center, Vector3 size) {
+    Slot& s = slots_[index];
     if (size.x < 0 || size.y < 0 || size.z < 0) {
         if (!s.warned) {
             s.warned = true;
@@ -154,8 +157,57 @@ bool PhysicsWorld::BuildBox(Slot& s, OrientedBox& out, Vector3 center, Vector3 s
         }
         size = glm::abs(size);
     }
-    out = OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, size);
+    OrientedBox& out = boxes_[index];
+    // Thin sides are thickened from the whole world matrix.
+    if (!ComposeBox(index, center, size, out))
+        out = OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, size);
     return out.IsFinite();
+}
+
+// The world box as the parent's matrix times the box in the parent's space;
+// false (and `out` unusable) when a side is thin and needs the whole matrix.
+bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vector3& size,
+                              OrientedBox& out) {
+    const Transform& t = *slots_[index].transform;
+    LocalBox& local = locals_[index];
+    if (!local.valid || t.LocalPosition() != local.position ||
+        t.LocalRotation() != local.rotation || t.LocalScale() != local.scale) {
+        // The local matrix exactly as Transform builds it, so a root's box is
+        // the one its own world matrix gives.
+        const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
+        const Vector3& scale = t.LocalScale();
+        const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
+                        Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
+        local.position = t.LocalPosition();
+        local.rotation = t.LocalRotation();
+        local.scale = scale;
+        local.box = OrientedBox::Transformed(m, center, size);
+        local.valid = true;
+    }
+    if (const Transform* parent = t.Parent()) {
+        const Matrix4& p = parent->LocalToWorld();
+        const glm::mat3 linear(p);
+        out.center = linear * local.box.center + Vector3(p[3]);
+        for (int i = 0; i < 3; ++i) out.halfAxes[i] = linear * local.box.halfAxes[i];
+    } else {
+        out = local.box;
+    }
+    return !out.HasThinSide();
+}
+
+// Only the transform moved (same shape, layer and trigger flag, already in a
+// group): the common case of a moving crowd, kept off the general path.
+bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
+    Slot& s = slots_[index];
+    OrientedBox box;
+    if (!ComposeBox(index, s.center, glm::abs(s.size), box) || !box.IsFinite()) return false;
+    s.worldVersion = version;
+    s.axisAligned = box.IsAxisAligned();
+    boxes_[index] = box;
+    Group& g = groups_[s.layer];
+    g.boxes[s.groupIndex] = box.Bounds();
+    g.gridDirty = true;
+    return true;
 }
 
 void PhysicsWorld::RefreshSlot(uint32_t index) {
@@ -175,12 +227,13 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
     const int layer = ValidLayer(s);
     const bool moved = s.fresh || version != s.worldVersion || center != s.center || size != s.size;
     if (moved) {
+        if (center != s.center || size != s.size) locals_[index].valid = false;
         s.fresh = false;
         s.worldVersion = version;
         s.center = center;
         s.size = size;
-        OrientedBox& box = boxes_[index];
-        s.finite = BuildBox(s, box, center, size);
+        s.finite = BuildBox(index, center, size);
+        const OrientedBox& box = boxes_[index];
         if (!s.finite) {
             if (!s.warned) {
                 s.warned = true;
@@ -218,11 +271,12 @@ void PhysicsWorld::UpdateBoxes() {
         Slot& s = slots[i];
         if (!s.collider) continue;
         const Collider& c = *s.collider;
-        const bool same = s.layer >= 0 && !s.object->DestroyPending() &&
+        const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
-                          c.LocalCenter() == s.center && c.LocalSize() == s.size &&
-                          s.transform->WorldVersion() == s.worldVersion;
-        if (!same) RefreshSlot(i);
+                          c.LocalCenter() == s.center && c.LocalSize() == s.size;
+        const uint32_t version = s.transform->WorldVersion();
+        if (kept && version == s.worldVersion) continue;
+        if (!kept || !MoveBox(i, version)) RefreshSlot(i);
     }
 }
 

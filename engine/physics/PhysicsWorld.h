@@ -87,6 +87,16 @@ private:
         BroadPhaseGrid grid;
         bool gridDirty = true;
     };
+    // A collider's box in its parent's space, kept while the local pose and
+    // the shape stay the same: when only a parent moves (a whole crowd), each
+    // child's world box is one product with the parent's matrix.
+    struct LocalBox {
+        Vector3 position{0, 0, 0};  // the local pose the box was built from
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+        OrientedBox box;
+        bool valid = false;
+    };
     struct Event {
         uint64_t key;
         ObjectId lo, hi;  // the colliders, lower serial first
@@ -106,13 +116,16 @@ private:
     void Send(const Event& e, bool toLo);
     bool Present(uint32_t slot, uint32_t serial) const;
     int ValidLayer(Slot& s);
-    bool BuildBox(Slot& s, OrientedBox& out, Vector3 center, Vector3 size) const;
+    bool BuildBox(uint32_t index, Vector3 center, Vector3 size);
+    bool ComposeBox(uint32_t index, const Vector3& center, const Vector3& size, OrientedBox& out);
+    bool MoveBox(uint32_t index, uint32_t version);
 
     Runtime& runtime_;
     int hook_ = 0;
     uint32_t ignore_[Physics::kLayerCount] = {};  // bit b of ignore_[a]: layers a, b ignore each other
     std::vector<Slot> slots_;
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
+    std::vector<LocalBox> locals_;    // per slot
     std::vector<uint32_t> freeSlots_;
     size_t liveCount_ = 0;
     uint32_t nextSerial_ = 1;
