@@ -16,10 +16,6 @@ class Collider : public Component {
 public:
     ~Collider() override;
 
-    // Trigger events need at least one trigger in the pair; two solid
-    // colliders touching report nothing (there are no collision callbacks).
-    bool isTrigger = false;
-
     void OnEnable() final;
     void OnDisable() final;
 
@@ -42,6 +38,13 @@ private:
     PhysicsWorld* world_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t serial_ = 0;  // registration number; a new one on every enable
+
+public:
+    // Trigger events need at least one trigger in the pair; two solid
+    // colliders touching report nothing (there are no collision callbacks).
+    // Declared last, next to the derived class's shape: the world reads them
+    // together every step.
+    bool isTrigger = false;
 };
 
 }  // namespace engine

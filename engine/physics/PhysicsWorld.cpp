@@ -76,13 +76,17 @@ void PhysicsWorld::Register(Collider& c) {
         slots_.emplace_back();
         boxes_.emplace_back();
         locals_.emplace_back();
+        follows_.emplace_back();
     }
     locals_[index].valid = false;
+    follows_[index].composed = false;
     Slot& s = slots_[index];
     s = Slot{};
     s.collider = &c;
     s.object = &c.GetGameObject();
     s.transform = &c.GetTransform();
+    s.shapeCenter = c.center_;
+    s.shapeSize = c.size_;
     s.serial = nextSerial_++;
     c.world_ = this;
     c.slot_ = index;
@@ -170,41 +174,72 @@ bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vecto
                               OrientedBox& out) {
     const Transform& t = *slots_[index].transform;
     LocalBox& local = locals_[index];
-    if (!local.valid || t.LocalPosition() != local.position ||
-        t.LocalRotation() != local.rotation || t.LocalScale() != local.scale) {
+    Follow& f = follows_[index];
+    if (!local.valid || !SamePose(t, f)) {
         // The local matrix exactly as Transform builds it, so a root's box is
         // the one its own world matrix gives.
         const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
         const Vector3& scale = t.LocalScale();
         const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
                         Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
-        local.position = t.LocalPosition();
-        local.rotation = t.LocalRotation();
-        local.scale = scale;
+        f.position = t.LocalPosition();
+        f.rotation = t.LocalRotation();
+        f.scale = scale;
         local.box = OrientedBox::Transformed(m, center, size);
         local.valid = true;
     }
-    if (const Transform* parent = t.Parent()) {
+    f.composed = false;
+    const Transform* parent = t.Parent();
+    if (parent) {
         const Matrix4& p = parent->LocalToWorld();
         const glm::mat3 linear(p);
-        out.center = linear * local.box.center + Vector3(p[3]);
+        f.parentLinear = linear;
+        f.turnedCenter = linear * local.box.center;
+        out.center = f.turnedCenter + Vector3(p[3]);
         for (int i = 0; i < 3; ++i) out.halfAxes[i] = linear * local.box.halfAxes[i];
     } else {
         out = local.box;
     }
-    return !out.HasThinSide();
+    if (out.HasThinSide()) return false;
+    if (parent) {
+        f.reach = glm::abs(out.halfAxes[0]) + glm::abs(out.halfAxes[1]) + glm::abs(out.halfAxes[2]);
+        f.composed = true;
+    }
+    return true;
+}
+
+bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
+    return t.LocalPosition() == f.position && t.LocalRotation() == f.rotation &&
+           t.LocalScale() == f.scale;
 }
 
 // Only the transform moved (same shape, layer and trigger flag, already in a
 // group): the common case of a moving crowd, kept off the general path.
 bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Slot& s = slots_[index];
+    const Follow& f = follows_[index];
+    const Transform& t = *s.transform;
+    Group& g = groups_[s.layer];
+    if (f.composed && t.Parent() && SamePose(t, f)) {
+        const Matrix4& p = t.Parent()->LocalToWorld();
+        const glm::mat3& l = f.parentLinear;
+        if (Vector3(p[0]) == l[0] && Vector3(p[1]) == l[1] && Vector3(p[2]) == l[2]) {
+            // The parent only moved: the same axes around a shifted centre.
+            const Vector3 center = f.turnedCenter + Vector3(p[3]);
+            const Vector3 zero = center * 0.0f;
+            if (zero.x + zero.y + zero.z != 0.0f) return false;
+            s.worldVersion = version;
+            boxes_[index].center = center;
+            g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
+            g.gridDirty = true;
+            return true;
+        }
+    }
     OrientedBox box;
     if (!ComposeBox(index, s.center, glm::abs(s.size), box) || !box.IsFinite()) return false;
     s.worldVersion = version;
     s.axisAligned = box.IsAxisAligned();
     boxes_[index] = box;
-    Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = box.Bounds();
     g.gridDirty = true;
     return true;
@@ -263,17 +298,21 @@ void PhysicsWorld::UpdateBoxes() {
     for (uint32_t i = 0, n = static_cast<uint32_t>(slots_.size()); i < n; ++i) {
         if (i + 8 < n && slots[i + 8].collider) {
             const Slot& ahead = slots[i + 8];
+            const char* t = reinterpret_cast<const char*>(ahead.transform);
             __builtin_prefetch(&ahead.collider->isTrigger);
+            __builtin_prefetch(ahead.shapeSize + 1);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 144);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.transform) + 260);
+            // The local pose and the parent link, then the version at the end.
+            __builtin_prefetch(&ahead.transform->LocalPosition());
+            __builtin_prefetch(&ahead.transform->LocalScale() + 2);
+            __builtin_prefetch(t + sizeof(Transform) - sizeof(uint32_t));
         }
         Slot& s = slots[i];
         if (!s.collider) continue;
         const Collider& c = *s.collider;
         const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
-                          c.LocalCenter() == s.center && c.LocalSize() == s.size;
+                          *s.shapeCenter == s.center && *s.shapeSize == s.size;
         const uint32_t version = s.transform->WorldVersion();
         if (kept && version == s.worldVersion) continue;
         if (!kept || !MoveBox(i, version)) RefreshSlot(i);

@@ -68,6 +68,8 @@ private:
         Collider* collider = nullptr;  // null: free
         GameObject* object = nullptr;
         Transform* transform = nullptr;
+        const Vector3* shapeCenter = nullptr;  // the collider's fields, read every step
+        const Vector3* shapeSize = nullptr;
         uint32_t serial = 0;
         uint32_t worldVersion = 0;
         Vector3 center{0, 0, 0};  // the shape the box was built from
@@ -91,11 +93,20 @@ private:
     // the shape stay the same: when only a parent moves (a whole crowd), each
     // child's world box is one product with the parent's matrix.
     struct LocalBox {
-        Vector3 position{0, 0, 0};  // the local pose the box was built from
-        Quaternion rotation{1, 0, 0, 0};
-        Vector3 scale{1, 1, 1};
         OrientedBox box;
         bool valid = false;
+    };
+    // What a moving crowd's step reads per collider, packed apart from the rest.
+    struct Follow {
+        Vector3 position{0, 0, 0};  // the local pose the local box was built from
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1, 1, 1};
+        // The world box was last made from the local box under a parent: when
+        // that parent has only moved since, the axes stay and the centre shifts.
+        bool composed = false;
+        glm::mat3 parentLinear{1.0f};
+        Vector3 turnedCenter{0, 0, 0};  // parentLinear * local box centre
+        Vector3 reach{0, 0, 0};         // half extents of the world bounds
     };
     struct Event {
         uint64_t key;
@@ -119,6 +130,7 @@ private:
     bool BuildBox(uint32_t index, Vector3 center, Vector3 size);
     bool ComposeBox(uint32_t index, const Vector3& center, const Vector3& size, OrientedBox& out);
     bool MoveBox(uint32_t index, uint32_t version);
+    static bool SamePose(const Transform& t, const Follow& f);
 
     Runtime& runtime_;
     int hook_ = 0;
@@ -126,6 +138,7 @@ private:
     std::vector<Slot> slots_;
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
+    std::vector<Follow> follows_;     // per slot
     std::vector<uint32_t> freeSlots_;
     size_t liveCount_ = 0;
     uint32_t nextSerial_ = 1;
