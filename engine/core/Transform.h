@@ -72,13 +72,14 @@ private:
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};
+    // Next to the local pose and the parent link: change checks read all three.
+    uint32_t version_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = false;
-    uint32_t version_ = 0;
 };
 
 }  // namespace engine

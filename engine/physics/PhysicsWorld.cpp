@@ -215,31 +215,36 @@ bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
 
 // Only the transform moved (same shape, layer and trigger flag, already in a
 // group): the common case of a moving crowd, kept off the general path.
-bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
+inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Slot& s = slots_[index];
     const Follow& f = follows_[index];
     const Transform& t = *s.transform;
+    const Transform* parent = t.Parent();
+    if (!f.composed || !parent || !SamePose(t, f)) return RecomposeBox(index, version);
+    const Matrix4& p = parent->LocalToWorld();
+    const glm::mat3& l = f.parentLinear;
+    if (Vector3(p[0]) != l[0] || Vector3(p[1]) != l[1] || Vector3(p[2]) != l[2])
+        return RecomposeBox(index, version);
+    // The parent only moved: the same axes around a shifted centre.
+    const Vector3 center = f.turnedCenter + Vector3(p[3]);
+    const Vector3 zero = center * 0.0f;
+    if (zero.x + zero.y + zero.z != 0.0f) return false;
+    s.worldVersion = version;
+    boxes_[index].center = center;
     Group& g = groups_[s.layer];
-    if (f.composed && t.Parent() && SamePose(t, f)) {
-        const Matrix4& p = t.Parent()->LocalToWorld();
-        const glm::mat3& l = f.parentLinear;
-        if (Vector3(p[0]) == l[0] && Vector3(p[1]) == l[1] && Vector3(p[2]) == l[2]) {
-            // The parent only moved: the same axes around a shifted centre.
-            const Vector3 center = f.turnedCenter + Vector3(p[3]);
-            const Vector3 zero = center * 0.0f;
-            if (zero.x + zero.y + zero.z != 0.0f) return false;
-            s.worldVersion = version;
-            boxes_[index].center = center;
-            g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
-            g.gridDirty = true;
-            return true;
-        }
-    }
+    g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
+    g.gridDirty = true;
+    return true;
+}
+
+bool PhysicsWorld::RecomposeBox(uint32_t index, uint32_t version) {
+    Slot& s = slots_[index];
     OrientedBox box;
     if (!ComposeBox(index, s.center, glm::abs(s.size), box) || !box.IsFinite()) return false;
     s.worldVersion = version;
     s.axisAligned = box.IsAxisAligned();
     boxes_[index] = box;
+    Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = box.Bounds();
     g.gridDirty = true;
     return true;
@@ -298,14 +303,12 @@ void PhysicsWorld::UpdateBoxes() {
     for (uint32_t i = 0, n = static_cast<uint32_t>(slots_.size()); i < n; ++i) {
         if (i + 8 < n && slots[i + 8].collider) {
             const Slot& ahead = slots[i + 8];
-            const char* t = reinterpret_cast<const char*>(ahead.transform);
             __builtin_prefetch(&ahead.collider->isTrigger);
             __builtin_prefetch(ahead.shapeSize + 1);
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
-            // The local pose and the parent link, then the version at the end.
+            // The local pose, the version and the parent link lie together.
             __builtin_prefetch(&ahead.transform->LocalPosition());
             __builtin_prefetch(&ahead.transform->LocalScale() + 2);
-            __builtin_prefetch(t + sizeof(Transform) - sizeof(uint32_t));
         }
         Slot& s = slots[i];
         if (!s.collider) continue;

@@ -130,6 +130,7 @@ private:
     bool BuildBox(uint32_t index, Vector3 center, Vector3 size);
     bool ComposeBox(uint32_t index, const Vector3& center, const Vector3& size, OrientedBox& out);
     bool MoveBox(uint32_t index, uint32_t version);
+    bool RecomposeBox(uint32_t index, uint32_t version);
     static bool SamePose(const Transform& t, const Follow& f);
 
     Runtime& runtime_;
