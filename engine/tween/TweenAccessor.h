@@ -2,6 +2,8 @@
 // The getter/setter pair a tween drives, kept inline in the tween (no heap).
 // Values travel as up to four floats; TweenValueTraits converts them.
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -56,9 +58,29 @@ struct TweenValueTraits<Quaternion> {
     static Quaternion Load(const float* in) { return Quaternion(in[3], in[0], in[1], in[2]); }
 };
 
+// Neighbouring float tweens whose setters are copies of one type (see
+// TweenAccessor::CopySetter), set in order by one call so the setter can be
+// inlined into the loop.
+struct SetterRun {
+    const unsigned char* setters;  // the first copy, then one every setterStride bytes
+    size_t setterStride;
+    float* clocks;  // each tween's clock, written just before its setter runs
+    size_t clockStride;
+    const float* times;
+    const float* values;
+    size_t count;
+    // Stops right after a setter that changed this (game code changed some tween).
+    const uint32_t* epoch;
+};
+
 class TweenAccessor {
 public:
     static constexpr size_t kStorage = 48;
+    // A float setter this small that is trivially copyable and callable as
+    // const behaves the same from a copy, so the frame loop may keep one
+    // beside its other hot data (CopySetter).
+    static constexpr size_t kSetterCopy = 16;
+    using SetRunFn = size_t (*)(const SetterRun&);
 
     TweenAccessor() = default;
     TweenAccessor(const TweenAccessor&) = delete;
@@ -76,10 +98,29 @@ public:
                       "getter and setter capture too much: capture a pointer instead");
         static_assert(alignof(Pair) <= alignof(std::max_align_t), "over-aligned accessor");
         Reset();
-        ::new (static_cast<void*>(storage_)) Pair{std::forward<G>(getter), std::forward<S>(setter)};
+        using Set = std::decay_t<S>;
+        auto* pair = ::new (static_cast<void*>(storage_))
+            Pair{std::forward<G>(getter), std::forward<S>(setter)};
         set_ = [](void* s, const float* v) {
             static_cast<Pair*>(s)->set(TweenValueTraits<T>::Load(v));
         };
+        if constexpr (std::is_same_v<T, float> && std::is_trivially_copyable_v<Set> &&
+                      sizeof(Set) <= kSetterCopy && alignof(Set) <= alignof(void*) &&
+                      std::is_invocable_v<const Set&, float>) {
+            copySet_ = [](const SetterRun& r) -> size_t {
+                const uint32_t epoch = *r.epoch;
+                for (size_t i = 0; i < r.count; ++i) {
+                    auto* clock = reinterpret_cast<unsigned char*>(r.clocks) + i * r.clockStride;
+                    *reinterpret_cast<float*>(clock) = r.times[i];
+                    (*reinterpret_cast<const Set*>(r.setters + i * r.setterStride))(r.values[i]);
+                    if (*r.epoch != epoch) return i + 1;
+                }
+                return r.count;
+            };
+            copyOffset_ =
+                static_cast<uint8_t>(reinterpret_cast<unsigned char*>(&pair->set) - storage_);
+            copySize_ = static_cast<uint8_t>(sizeof(Set));
+        }
         get_ = [](void* s, float* out) {
             TweenValueTraits<T>::Store(static_cast<T>(static_cast<Pair*>(s)->get()), out);
         };
@@ -91,19 +132,30 @@ public:
     void Set(const float* v) { set_(storage_, v); }
     void Get(float* out) { get_(storage_, out); }
     bool Bound() const { return set_ != nullptr; }
+    // Copies the setter into `out` (kSetterCopy bytes, pointer-aligned) and
+    // returns what plays a run of such copies; null, and nothing copied, when
+    // the setter does not allow it.
+    SetRunFn CopySetter(void* out) const {
+        if (copySet_) std::memcpy(out, storage_ + copyOffset_, copySize_);
+        return copySet_;
+    }
     void Reset() {
         if (destroy_) destroy_(storage_);
         set_ = nullptr;
         get_ = nullptr;
         destroy_ = nullptr;
+        copySet_ = nullptr;
     }
 
 private:
     // Setter first and beside the storage: it is the one the frame loop calls.
     void (*set_)(void*, const float*) = nullptr;
+    uint8_t copyOffset_ = 0;
+    uint8_t copySize_ = 0;
     alignas(std::max_align_t) unsigned char storage_[kStorage];
     void (*get_)(void*, float*) = nullptr;
     void (*destroy_)(void*) = nullptr;
+    SetRunFn copySet_ = nullptr;
 };
 
 }  // namespace engine

@@ -48,7 +48,8 @@ float TweenHandle::Duration() const {
 int TweenHandle::CompletedLoops() const {
     TweenNode* n = Node();
     if (!n) return 0;
-    return n->state == TweenState::Completed ? n->loop + 1 : n->loop;
+    const int loop = manager_->LoopOf(*n);
+    return n->state == TweenState::Completed ? loop + 1 : loop;
 }
 
 ObjectId TweenHandle::Target() const {
@@ -60,8 +61,8 @@ void TweenHandle::Pause() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Pause")) return;
     if (n->state == TweenState::Playing) {
+        manager_->Demote(*n);  // the lane assumes a playing tween
         n->state = TweenState::Paused;
-        n->fast = false;  // the inline path assumes a playing tween
     }
 }
 
@@ -96,6 +97,7 @@ void TweenHandle::Kill(bool complete) {
 
 void TweenHandle::SetEaseImpl(Ease ease, float param) {
     if (TweenNode* n = Node()) {
+        manager_->Demote(*n);  // its lane holds a copy
         n->ease = ease;
         n->easeParam = param;
     }
@@ -108,9 +110,9 @@ void TweenHandle::SetLoopsImpl(int loops, LoopType type) {
         Log::Error("Tween: SetLoops after joining a sequence does nothing; set it before");
         return;
     }
+    manager_->Demote(*n);  // re-decided on its next full update
     n->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     n->loopType = type;
-    n->fast = false;  // re-decided on its next full update
 }
 
 void TweenHandle::SetDelayImpl(float seconds) {
@@ -135,11 +137,17 @@ void TweenHandle::SetSpeedBasedImpl(bool on) {
 }
 
 void TweenHandle::SetUnscaledImpl(bool on) {
-    if (TweenNode* n = Node()) n->unscaled = on;
+    if (TweenNode* n = Node()) {
+        manager_->Demote(*n);
+        n->unscaled = on;
+    }
 }
 
 void TweenHandle::SetTargetImpl(const Object* target) {
-    if (TweenNode* n = Node()) n->target = target ? target->Id() : ObjectId{};
+    if (TweenNode* n = Node()) {
+        manager_->Demote(*n);
+        n->target = target ? target->Id() : ObjectId{};
+    }
 }
 
 void TweenHandle::SetAutoKillImpl(bool on) {

@@ -9,24 +9,6 @@ namespace engine {
 
 namespace {
 
-// The common case, kept inline in the frame loop: a started value tween in
-// the middle of a loop. No callbacks can run from here.
-inline void PlayValue(TweenNode& n, float t) {
-    if (n.loopType == LoopType::Yoyo && (n.loop & 1)) t = 1.0f - t;
-    const float e = Easing::Evaluate(n.ease, t, n.easeParam);
-    float v[4];
-    if (n.components == 1) {  // the usual float: no loop
-        v[0] = n.start[0] + n.change[0] * e;
-    } else {
-        for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused lanes are 0
-    }
-    if (float* out = n.direct) {
-        for (int i = 0; i < n.components; ++i) out[i] = v[i];
-        return;
-    }
-    n.accessor.Set(v);
-}
-
 // Back to the state of a never-used node; keeps index, generation and the
 // capacity of its vectors so reuse does not allocate.
 void ClearNode(TweenNode& n) {
@@ -114,7 +96,13 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
     n.state = TweenState::Playing;
     n.ease = kind == TweenKind::Sequence ? Ease::Linear : defaultEase_;
     n.easeParam = Easing::DefaultParam(n.ease);
-    active_.push_back(&n);
+    n.lane = static_cast<uint32_t>(TopLevelCount());
+    if (updating_) {
+        joining_.push_back(index);  // the lanes stay where they are until the walk ends
+    } else {
+        active_.emplace_back();
+        activeInfo_.emplace_back().node = index;
+    }
     return n;
 }
 
@@ -131,16 +119,20 @@ void TweenManager::Release(TweenNode& n) {
 
 void TweenManager::Compact() {
     size_t kept = 0;
-    for (TweenNode* n : active_) {
-        if (n->state == TweenState::Free || n->cold->parent)
+    for (size_t k = 0; k < active_.size(); ++k) {
+        TweenNode& n = At(activeInfo_[k].node);
+        if (n.state == TweenState::Free || n.cold->parent)
             continue;  // nested: the sequence drives it
-        if (n->state == TweenState::Killed) {
-            Release(*n);
+        if (n.state == TweenState::Killed) {
+            Release(n);
             continue;
         }
-        active_[kept++] = n;
+        n.lane = static_cast<uint32_t>(kept);
+        active_[kept] = active_[k];
+        activeInfo_[kept++] = activeInfo_[k];
     }
     active_.resize(kept);
+    activeInfo_.resize(kept);
     dirty_ = false;
 }
 
@@ -149,40 +141,46 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     updating_ = true;
     // Tweens made by callbacks during this walk join the list and start next frame.
     const size_t count = active_.size();
-    TweenNode* const* list = active_.data();  // callbacks may grow active_: reloaded after them
-    for (size_t k = 0; k < count; ++k) {
-        TweenNode& n = *list[k];
-        const float dt = n.unscaled ? unscaledDelta : scaledDelta;
-        // `fast` implies playing, top-level and started: only the target is left to check.
-        if (n.fast) {
-            const float lt = n.loopTime + dt;
-            if (lt < n.duration && (!n.target || Object::Resolve(n.target))) {
-                n.loopTime = lt;
-                PlayValue(n, lt * n.invDuration);
+    size_t k = 0;
+    while (k < count) {
+        // A lane not Full belongs to a playing, top-level, started tween in the
+        // middle of its loop, the common case.
+        if (active_[k].key.mode != LaneMode::Full) {
+            const size_t next = PlayLanes(k, count, scaledDelta, unscaledDelta);
+            if (next != k) {
+                k = next;
                 continue;
             }
         }
+        // Everything else, and a lane at the end of its loop or with its target gone.
+        TweenNode& n = At(activeInfo_[k++].node);
+        Demote(n);
         if (n.state != TweenState::Playing || n.nested) continue;
         if (n.target && !Object::Resolve(n.target)) {
             KillNode(n);
-        } else {
-            n.locked = true;
-            n.updating = true;
-            Advance(n, dt);
-            n.updating = false;
-            if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
+            continue;
         }
-        list = active_.data();
+        n.locked = true;
+        n.updating = true;
+        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
+        n.updating = false;
+        if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
+        if (Promotable(n)) Promote(n);
     }
     updating_ = false;
+    for (uint32_t index : joining_) {
+        active_.emplace_back();
+        activeInfo_.emplace_back().node = index;
+    }
+    joining_.clear();
     if (dirty_) Compact();
 }
 
 size_t TweenManager::ActiveCount() const {
     size_t live = 0;
-    for (const TweenNode* n : active_) {
-        if (!n->cold->parent && n->state != TweenState::Free && n->state != TweenState::Killed)
-            ++live;
+    for (size_t k = 0; k < TopLevelCount(); ++k) {
+        const TweenNode& n = TopLevel(k);
+        if (!n.cold->parent && n.state != TweenState::Free && n.state != TweenState::Killed) ++live;
     }
     return live;
 }
@@ -197,9 +195,9 @@ int TweenManager::Kill(const Object* target, bool complete) {
     const ObjectId id = target->Id();
     int affected = 0;
     // By index up to the current end: tweens started by OnKill handlers are left alone.
-    const size_t count = active_.size();
+    const size_t count = TopLevelCount();
     for (size_t k = 0; k < count; ++k) {
-        TweenNode& n = *active_[k];
+        TweenNode& n = TopLevel(k);
         if (n.cold->parent || n.target != id) continue;
         if (n.state == TweenState::Free || n.state == TweenState::Killed) continue;
         ++affected;
@@ -213,10 +211,11 @@ int TweenManager::Pause(const Object* target) {
     if (!target) return 0;
     const ObjectId id = target->Id();
     int affected = 0;
-    for (TweenNode* n : active_) {
-        if (!n->cold->parent && n->target == id && n->state == TweenState::Playing) {
-            n->state = TweenState::Paused;
-            n->fast = false;
+    for (size_t k = 0; k < TopLevelCount(); ++k) {
+        TweenNode& n = TopLevel(k);
+        if (!n.cold->parent && n.target == id && n.state == TweenState::Playing) {
+            Demote(n);
+            n.state = TweenState::Paused;
             ++affected;
         }
     }
@@ -227,9 +226,10 @@ int TweenManager::Play(const Object* target) {
     if (!target) return 0;
     const ObjectId id = target->Id();
     int affected = 0;
-    for (TweenNode* n : active_) {
-        if (!n->cold->parent && n->target == id && n->state == TweenState::Paused) {
-            n->state = TweenState::Playing;
+    for (size_t k = 0; k < TopLevelCount(); ++k) {
+        TweenNode& n = TopLevel(k);
+        if (!n.cold->parent && n.target == id && n.state == TweenState::Paused) {
+            n.state = TweenState::Playing;
             ++affected;
         }
     }
@@ -239,9 +239,9 @@ int TweenManager::Play(const Object* target) {
 int TweenManager::KillAll() {
     int affected = 0;
     // By index: OnKill handlers may start new tweens, which are left alone.
-    const size_t count = active_.size();
+    const size_t count = TopLevelCount();
     for (size_t k = 0; k < count; ++k) {
-        TweenNode& n = *active_[k];
+        TweenNode& n = TopLevel(k);
         if (n.cold->parent || n.state == TweenState::Free || n.state == TweenState::Killed)
             continue;
         KillNode(n);
@@ -252,10 +252,13 @@ int TweenManager::KillAll() {
 
 void TweenManager::Reset() {
     assert(!updating_ && "TweenManager::Reset called from inside a tween callback");
-    for (TweenNode* n : active_) {
-        if (!n->cold->parent && n->state != TweenState::Free) Release(*n);
+    for (const TweenLaneInfo& l : activeInfo_) {
+        TweenNode& n = At(l.node);
+        if (!n.cold->parent && n.state != TweenState::Free) Release(n);
     }
     active_.clear();
+    activeInfo_.clear();
+    joining_.clear();
     dirty_ = false;
     defaultEase_ = Ease::OutQuad;
 }

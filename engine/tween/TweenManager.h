@@ -109,6 +109,10 @@ private:
         return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     TweenNode* Resolve(uint32_t index, uint32_t generation) const;
+    size_t TopLevelCount() const { return activeInfo_.size() + joining_.size(); }
+    TweenNode& TopLevel(size_t k) const {
+        return At(k < activeInfo_.size() ? activeInfo_[k].node : joining_[k - activeInfo_.size()]);
+    }
     TweenNode& Allocate(TweenKind kind);
     template <class Handle>
     Handle MakeHandle(TweenNode& n) {
@@ -116,6 +120,31 @@ private:
     }
     void Release(TweenNode& n);
     void Compact();
+    // Hands a running plain tween to its lane after a full update; Demote
+    // takes it back (its clock returns to the node) before anything else
+    // reads or changes it.
+    static bool Promotable(const TweenNode& n);
+    void Promote(TweenNode& n);
+    void Demote(TweenNode& n) {
+        if (!n.fast) return;
+        TweenLane& l = active_[n.lane];
+        n.loopTime = l.loopTime;
+        n.loop = activeInfo_[n.lane].loop;
+        l.key.mode = LaneMode::Full;
+        n.fast = false;
+        ++demotions_;
+    }
+    // Lanes (TweenLanes.cpp): plays lanes from `k` while they share its key and
+    // need nothing of the full update; returns the first lane it did not play.
+    size_t PlayLanes(size_t k, size_t end, float scaledDelta, float unscaledDelta);
+    template <Ease E, LaneMode M>
+    size_t PlayRun(size_t k, size_t end, float dt);
+    template <Ease E>
+    size_t PlaySetters(size_t k, size_t end, float dt);
+    // Lane k past the end of its loop at `time`: starts the next loop and
+    // writes its value; false (nothing done) when the tween ends here.
+    bool WrapLane(size_t k, float time);
+    int LoopOf(const TweenNode& n) const { return n.fast ? activeInfo_[n.lane].loop : n.loop; }
 
     // Control (TweenManagerControl.cpp).
     void KillNode(TweenNode& n);
@@ -149,7 +178,14 @@ private:
     std::vector<std::unique_ptr<TweenCold[]>> coldBlocks_;
     uint32_t count_ = 0;
     std::vector<uint32_t> free_;
-    std::vector<TweenNode*> active_;  // top-level nodes in creation order
+    // Top-level nodes in creation order: their lanes (TweenNode.h), index for
+    // index. Nodes made during an Update wait in joining_ (after them in that
+    // order) so the lanes never move while the frame loop or game code it
+    // calls holds them.
+    std::vector<TweenLane> active_;
+    std::vector<TweenLaneInfo> activeInfo_;
+    std::vector<uint32_t> joining_;
+    uint32_t demotions_ = 0;  // lanes handed back to the full update, ever
     bool updating_ = false;
     bool dirty_ = false;  // something in active_ died or was nested
     Ease defaultEase_ = Ease::OutQuad;

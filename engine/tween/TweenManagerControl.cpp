@@ -16,8 +16,8 @@ void TweenManager::Invoke(TweenNode& owner, TweenCallback& callback) {
 
 void TweenManager::KillNode(TweenNode& n) {
     if (n.state == TweenState::Free || n.state == TweenState::Killed) return;
+    Demote(n);
     n.state = TweenState::Killed;
-    n.fast = false;
     ++n.generation;  // handles go inert now; the memory waits for Compact
     n.cold->pendingRestart = n.cold->pendingComplete = false;
     if (!n.cold->parent) dirty_ = true;
@@ -38,6 +38,7 @@ void TweenManager::CompleteNode(TweenNode& n) {
         n.cold->pendingComplete = true;
         return;
     }
+    Demote(n);  // its loop count is read below
     if (n.target && !Object::Resolve(n.target)) {
         KillNode(n);
         return;
@@ -63,11 +64,11 @@ void TweenManager::RestartNode(TweenNode& n) {
         n.cold->pendingRestart = true;
         return;
     }
+    Demote(n);  // the next full update hands it back
     if (n.started) RewindNode(n);
     n.loop = 0;
     n.loopTime = 0;
     n.delayLeft = n.delay;
-    if (n.delayLeft > 0) n.fast = false;  // the delay runs on the full path
     n.state = TweenState::Playing;
 }
 
@@ -100,8 +101,8 @@ bool TweenManager::AddToSequence(TweenNode& seq, TweenNode& child, float at) {
         child.cold->speedBased = false;
     }
     child.cold->parent = &seq;
+    Demote(child);
     child.nested = true;
-    child.fast = false;
     child.locked = true;
     child.invDuration = child.duration > 0 ? 1.0f / child.duration : 0.0f;
     dirty_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to engine/tween: one pooled tween or sequence. Game code holds
 // Tween/Sequence handles and never sees this type.
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,8 @@ struct TweenNode {
     bool started = false;    // start values have been read
     bool unscaled = false;
     bool updating = false;  // inside its own update or callbacks: defer restart/complete
-    bool fast = false;      // playing, top-level, started plain value tween: inline path;
-                            // cleared by every change away from Playing
+    bool fast = false;      // its lane drives it and holds its clock (TweenManager::Promote);
+                            // Demote ends that before anything reads or changes it
     bool nested = false;    // owned by a sequence (parent is set)
     bool locked = false;    // has been updated or nested: no more sequence edits
     int32_t loops = 1;      // -1: endless
@@ -61,7 +62,63 @@ struct TweenNode {
 
     uint32_t index = 0;
     uint32_t generation = 1;
+    uint32_t lane = 0;          // its entry in the manager's list while top-level
     TweenCold* cold = nullptr;  // never null once allocated; same slot index
+};
+
+// How the frame loop drives a top-level node's lane.
+enum class LaneMode : uint8_t {
+    Full,    // the whole update (delays, loop ends, callbacks, sequences, special kinds)
+    Field,   // one float written in place
+    Setter,  // one float through a copy of the setter kept beside the lane
+    Vector,  // one to four floats from the node, through its accessor or in place
+};
+
+// What neighbouring lanes must share to be played by one loop with the ease
+// and the write chosen once.
+struct LaneKey {
+    static constexpr uint8_t kUnscaled = 1;
+    static constexpr uint8_t kReverse = 2;   // a yoyo's backward loop
+    static constexpr uint8_t kTargeted = 4;  // has a target to check before each write
+    static constexpr uint8_t kYoyo = 8;
+
+    Ease ease = Ease::Linear;
+    LaneMode mode = LaneMode::Full;
+    uint8_t flags = 0;
+    uint8_t unused = 0;
+    uint32_t Bits() const { return std::bit_cast<uint32_t>(*this); }
+};
+
+// The manager keeps one lane per top-level node, in creation order, in two
+// parallel arrays: TweenLane holds what every running plain value tween reads
+// each frame, TweenLaneInfo the rest, so the loop streams 32 bytes per tween
+// and leaves the node alone, even when a loop ends and the next begins. While
+// the mode is not Full, the lane's loopTime and loop are the tween's; the
+// rest are copies of the node.
+struct TweenLane {
+    float loopTime = 0;
+    float duration = 0;
+    float invDuration = 0;
+    float start = 0;  // Field and Setter
+    float change = 0;
+    LaneKey key;
+    union {
+        float* field;                    // Field
+        TweenAccessor::SetRunFn setRun;  // Setter: plays the copies in TweenLaneInfo::setter
+        TweenNode* vector;               // Vector
+    };
+
+    TweenLane() : field(nullptr) {}
+};
+static_assert(sizeof(TweenLane) == 32, "keep the lane small: the frame loop streams it");
+
+struct TweenLaneInfo {
+    uint32_t node = 0;  // its index in the pool
+    float easeParam = 0;
+    ObjectId target;
+    alignas(void*) unsigned char setter[TweenAccessor::kSetterCopy];
+    int32_t loop = 0;  // the node's, while the lane drives it
+    int32_t loops = 1;
 };
 
 // The rest of a node: read at start-up, completion, by special kinds and by

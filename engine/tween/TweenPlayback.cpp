@@ -231,11 +231,11 @@ void TweenManager::ApplyExact(TweenNode& n, int loop) {
 }
 
 void TweenManager::Finish(TweenNode& n, int lastLoop) {
+    Demote(n);
     ApplyExact(n, lastLoop);
     n.loop = lastLoop;
     n.loopTime = n.duration;
     n.state = TweenState::Completed;
-    n.fast = false;
     Invoke(n, n.cold->onComplete);
     // OnComplete may have restarted or killed it; only a plain completion dies here.
     if (n.state == TweenState::Completed && !n.cold->pendingRestart && n.cold->autoKill)
@@ -262,8 +262,6 @@ void TweenManager::Advance(TweenNode& n, float dt) {
         n.delayLeft = 0;
     }
     if (!n.started) Startup(n);
-    n.fast = n.kind == TweenKind::Value && n.components > 0 && !n.nested &&
-             n.loopType != LoopType::Incremental;
     if (n.kind == TweenKind::Sequence) {
         AdvanceSequence(n, dt);
         return;
