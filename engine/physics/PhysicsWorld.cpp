@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -208,9 +209,20 @@ bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vecto
     return true;
 }
 
+namespace {
+// Bit equality: a few wide compares instead of one branch per float. It errs
+// only towards "changed" (-0 against 0), which costs a rebuild, never a box.
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
 bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
-    return t.LocalPosition() == f.position && t.LocalRotation() == f.rotation &&
-           t.LocalScale() == f.scale;
+    return SameBits(t.LocalPosition(), f.position) && SameBits(t.LocalRotation(), f.rotation) &&
+           SameBits(t.LocalScale(), f.scale);
 }
 
 // Only the transform moved (same shape, layer and trigger flag, already in a
@@ -223,7 +235,8 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     if (!f.composed || !parent || !SamePose(t, f)) return RecomposeBox(index, version);
     const Matrix4& p = parent->LocalToWorld();
     const glm::mat3& l = f.parentLinear;
-    if (Vector3(p[0]) != l[0] || Vector3(p[1]) != l[1] || Vector3(p[2]) != l[2])
+    if (!SameBits(Vector3(p[0]), l[0]) || !SameBits(Vector3(p[1]), l[1]) ||
+        !SameBits(Vector3(p[2]), l[2]))
         return RecomposeBox(index, version);
     // The parent only moved: the same axes around a shifted centre.
     const Vector3 center = f.turnedCenter + Vector3(p[3]);
@@ -315,7 +328,7 @@ void PhysicsWorld::UpdateBoxes() {
         const Collider& c = *s.collider;
         const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
-                          *s.shapeCenter == s.center && *s.shapeSize == s.size;
+                          SameBits(*s.shapeCenter, s.center) && SameBits(*s.shapeSize, s.size);
         const uint32_t version = s.transform->WorldVersion();
         if (kept && version == s.worldVersion) continue;
         if (!kept || !MoveBox(i, version)) RefreshSlot(i);
