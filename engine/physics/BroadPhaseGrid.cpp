@@ -34,7 +34,16 @@ float BroadPhaseGrid::Percentile90(uint32_t count, int axis) const {
     return 0.0f;
 }
 
+void BroadPhaseGrid::Follow(const Aabb* current, const Vector3& offset) {
+    current_ = current;
+    offset_ = offset;
+    const Vector3 m =
+        glm::max(glm::max(glm::abs(bounds_.min), glm::abs(bounds_.max)), glm::abs(offset));
+    magnitude_ = std::max(m.x, std::max(m.y, m.z));
+}
+
 void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
+    current_ = nullptr;
     large_.clear();
     empty_ = count == 0;
     if (empty_) {

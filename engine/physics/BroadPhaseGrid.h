@@ -3,6 +3,7 @@
 // holds its low corner, and a query widens itself by the largest box extent
 // on its low side, so building is one pass and no pair is reported twice.
 // Boxes much larger than a cell go to a short list tested against every query.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,11 @@ class BroadPhaseGrid {
 public:
     // Rebuilds over `boxes` (all finite); item i of a query result is boxes[i].
     void Build(const Aabb* boxes, uint32_t count);
+
+    // The boxes built over have all moved by `offset` since (up to rounding)
+    // and now read `current`: queries go on without a rebuild, against the
+    // boxes where they are now. `current` must stay valid until the next call.
+    void Follow(const Aabb* current, const Vector3& offset);
 
     // Calls fn(item) once for every item whose box overlaps `q`.
     template <class Fn>
@@ -40,6 +46,9 @@ private:
     int CellIndex(const Vector3& p) const {
         return (CellOf(p.z, 2) * dims_[1] + CellOf(p.y, 1)) * dims_[0] + CellOf(p.x, 0);
     }
+    // Calls fn(item) for every stored item whose stored box overlaps `q`.
+    template <class Fn>
+    void Walk(const Aabb& q, Fn&& fn) const;
 
     Aabb bounds_;                   // of every box, for a quick miss
     Vector3 origin_{0, 0, 0};
@@ -53,10 +62,29 @@ private:
     std::vector<Item> large_;
     std::vector<uint32_t> histogram_;  // extents per axis, kBuckets each
     std::vector<uint32_t> cellOf_;     // per box while building; kLargeItem for the large list
+    const Aabb* current_ = nullptr;    // while following: where the boxes are now
+    Vector3 offset_{0, 0, 0};          // how far they moved since the build
+    float magnitude_ = 0;              // of the coordinates, for the rounding slack
 };
 
 template <class Fn>
 void BroadPhaseGrid::Query(const Aabb& q, Fn&& fn) const {
+    if (!current_) {
+        Walk(q, fn);
+        return;
+    }
+    // Look the stored boxes up with the query moved back and widened by far
+    // more than the rounding of both shifts, then test the boxes as they are now.
+    const Vector3 size = glm::max(glm::abs(q.min), glm::abs(q.max));
+    const float slack = 1e-5f * (std::max(size.x, std::max(size.y, size.z)) + magnitude_);
+    const Aabb back{q.min - offset_ - slack, q.max - offset_ + slack};
+    Walk(back, [&](uint32_t i) {
+        if (q.Overlaps(current_[i])) fn(i);
+    });
+}
+
+template <class Fn>
+void BroadPhaseGrid::Walk(const Aabb& q, Fn&& fn) const {
     for (const Item& it : large_)
         if (q.Overlaps(it.box)) fn(it.index);
     if (empty_ || !q.Overlaps(bounds_)) return;

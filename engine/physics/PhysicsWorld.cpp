@@ -117,7 +117,7 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
-    g.gridDirty = true;
+    Touch(g);
     usedLayers_ |= 1u << layer;
 }
 
@@ -134,7 +134,7 @@ void PhysicsWorld::RemoveFromGroup(uint32_t index) {
     }
     g.slots.pop_back();
     g.boxes.pop_back();
-    g.gridDirty = true;
+    Touch(g);
     if (g.slots.empty()) usedLayers_ &= ~(1u << s.layer);
     s.layer = -1;
 }
@@ -247,6 +247,12 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
     g.gridDirty = true;
+    if (g.shifted++ == 0) {
+        g.stepParent = parent;
+        g.stepTranslation = Vector3(p[3]);
+    } else if (parent != g.stepParent) {
+        g.split = true;
+    }
     return true;
 }
 
@@ -259,7 +265,7 @@ bool PhysicsWorld::RecomposeBox(uint32_t index, uint32_t version) {
     boxes_[index] = box;
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = box.Bounds();
-    g.gridDirty = true;
+    Touch(g);
     return true;
 }
 
@@ -305,11 +311,15 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
     } else if (moved) {
         Group& g = groups_[layer];
         g.boxes[s.groupIndex] = boxes_[index].Bounds();
-        g.gridDirty = true;
+        Touch(g);
     }
 }
 
 void PhysicsWorld::UpdateBoxes() {
+    for (Group& g : groups_) {
+        g.shifted = 0;
+        g.split = false;
+    }
     // Most colliders are unchanged: a tight check, with the slow path apart,
     // lets the loads of many slots be in flight at once.
     Slot* slots = slots_.data();
@@ -352,16 +362,29 @@ void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
     events_.push_back({key, lo.collider->Id(), hi.collider->Id(), true});
 }
 
+void PhysicsWorld::PrepareGrid(Group& g) {
+    if (!g.gridDirty) return;
+    g.gridDirty = false;
+    // Every box moved with one parent that only translated: the boxes are
+    // the built ones shifted, so the grid follows instead of being rebuilt.
+    const bool allShifted = !g.split && g.shifted == g.slots.size();
+    if (allShifted && g.followable && g.stepParent == g.followParent) {
+        g.grid.Follow(g.boxes.data(), g.stepTranslation - g.followTranslation);
+        return;
+    }
+    g.grid.Build(g.boxes.data(), static_cast<uint32_t>(g.boxes.size()));
+    g.followable = allShifted;
+    g.followParent = g.stepParent;
+    g.followTranslation = g.stepTranslation;
+}
+
 void PhysicsWorld::TestLayers(int small, int large) {
     // The grid goes over the larger side and the smaller side queries it: a
     // crowd that stands still is never rebuilt, and one that moves costs one
     // predictable pass instead of one lookup per unit.
     Group& gs = groups_[small];
     Group& gl = groups_[large];
-    if (gl.gridDirty) {
-        gl.grid.Build(gl.boxes.data(), static_cast<uint32_t>(gl.boxes.size()));
-        gl.gridDirty = false;
-    }
+    PrepareGrid(gl);
     const uint32_t n = static_cast<uint32_t>(gs.boxes.size());
     if (small == large) {
         for (uint32_t i = 0; i < n; ++i)

@@ -88,6 +88,15 @@ private:
         std::vector<uint32_t> slots;
         BroadPhaseGrid grid;
         bool gridDirty = true;
+        // A group whose boxes all moved with one parent's translation since
+        // its grid was built keeps the grid and lets it follow the shift.
+        bool followable = false;  // the boxes are where the build saw them, give or take a shift
+        const Transform* followParent = nullptr;  // the parent all of them moved with
+        Vector3 followTranslation{0, 0, 0};       // its translation at the build
+        uint32_t shifted = 0;                     // boxes shifted by that parent this step
+        bool split = false;                       // some were shifted by another parent
+        const Transform* stepParent = nullptr;
+        Vector3 stepTranslation{0, 0, 0};
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -118,6 +127,11 @@ private:
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
+    static void Touch(Group& g) {
+        g.gridDirty = true;
+        g.followable = false;
+    }
+    void PrepareGrid(Group& g);
     void FindContacts();
     void TestLayers(int small, int large);
     void Candidate(uint32_t slotA, uint32_t slotB);

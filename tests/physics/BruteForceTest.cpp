@@ -135,5 +135,100 @@ TEST_P(AgainstBruteForce, ContactsAndCallbacksMatchOnRandomWorlds) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AgainstBruteForce, ::testing::Values(7u, 8u, 2024u, 31337u, 4242u));
 
+// A crowd under one root that mostly only translates, so its grid follows the
+// root instead of being rebuilt, with the moves that must end that: a turned
+// or scaled root, a unit that steers, units leaving and coming back.
+struct CrowdCase {
+    const char* name;
+    unsigned seed;
+    bool unitsMeetEachOther;  // the crowd's own layer pairs go through the followed grid too
+    float stride;             // how far the root may jump in one step
+};
+
+class MovingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<CrowdCase> {};
+
+TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
+    const CrowdCase& c = GetParam();
+    World w(c.seed);
+    if (!c.unitsMeetEachOther) Physics::IgnoreLayerCollision(3, 3);
+    GameObject* root = GameObject::Create("Crowd");
+    std::vector<GameObject*> units;
+    auto listen = [&](GameObject* go) {
+        auto* log = go->AddComponent<PairLog>();
+        log->entered = &w.entered;
+        log->exited = &w.exited;
+    };
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = GameObject::Create("U" + std::to_string(i), &root->GetTransform());
+        go->SetLayer(3);
+        go->GetTransform().SetLocalPosition({w.U(-6, 6), w.U(0, 1), w.U(0, 12)});
+        if (i % 7 == 0) go->GetTransform().SetLocalEulerAngles({0, w.U(0, 360), 0});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = {w.U(0.2f, 0.8f), 1, w.U(0.2f, 0.8f)};
+        box->isTrigger = i % 3 == 0;
+        listen(go);
+        units.push_back(go);
+    }
+    for (int v = 0; v < 60; ++v) {
+        GameObject* go = GameObject::Create("V" + std::to_string(v));
+        go->GetTransform().SetPosition({w.U(-6, 6), w.U(0, 1), w.U(-10, 60)});
+        if (v % 3 == 0) go->GetTransform().SetEulerAngles({0, w.U(0, 180), 0});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = v % 4 == 0 ? Vector3(12, 2, 0.5f) : Vector3(w.U(0.5f, 3), 1, w.U(0.5f, 3));
+        box->isTrigger = true;
+        listen(go);
+    }
+    std::vector<PhysicsWorld::Pair> fast, slow;
+    PairSet before;
+    size_t changes = 0;
+    Vector3 at(0, 0, -12);
+    for (int step = 0; step < 240; ++step) {
+        const int roll = w.I(0, 19);
+        at += Vector3(w.U(-0.1f, 0.1f), 0, w.U(0, c.stride));
+        if (roll == 0) at = Vector3(0, 0, -12);  // back to the start in one jump
+        root->GetTransform().SetPosition(at);
+        if (roll == 1) root->GetTransform().SetEulerAngles({0, w.U(-20, 20), 0});
+        if (roll == 2) root->GetTransform().SetLocalScale({w.U(0.8f, 1.2f), 1, w.U(0.8f, 1.2f)});
+        if (roll == 3) {
+            Transform& t = units[w.I(0, 299)]->GetTransform();
+            t.SetLocalPosition(t.LocalPosition() + Vector3(w.U(-1, 1), 0, w.U(-1, 1)));
+        }
+        if (roll == 4) units[w.I(0, 299)]->SetActive(false);
+        if (roll == 5) units[w.I(0, 299)]->SetActive(true);
+        PairSet stillThere;
+        for (auto p : before) {
+            auto live = [&](uint64_t k) {
+                auto* col = static_cast<engine::Collider*>(
+                    Object::Resolve({uint32_t(k >> 32), uint32_t(k)}));
+                return col && col->Registered();
+            };
+            if (live(p.first) && live(p.second)) stillThere.insert(p);
+        }
+        w.entered.clear();
+        w.exited.clear();
+        world.Step();
+        world.GetContacts(fast);
+        world.BruteForceContacts(slow);
+        PairSet now = ToSet(fast);
+        ASSERT_EQ(now, ToSet(slow)) << c.name << " step " << step;
+        PairSet enters, exits;
+        std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
+                            std::inserter(enters, enters.end()));
+        std::set_difference(stillThere.begin(), stillThere.end(), now.begin(), now.end(),
+                            std::inserter(exits, exits.end()));
+        ASSERT_EQ(w.entered, enters) << c.name << " step " << step;
+        ASSERT_EQ(w.exited, exits) << c.name << " step " << step;
+        changes += enters.size() + exits.size();
+        before = now;
+    }
+    EXPECT_GT(changes, 500u) << "the crowd should cross many volumes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MovingCrowd,
+                         ::testing::Values(CrowdCase{"IgnoresItself", 11u, false, 0.3f},
+                                           CrowdCase{"MeetsItself", 12u, true, 0.3f},
+                                           CrowdCase{"LongStrides", 13u, false, 2.5f}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace physics_test
