@@ -1,8 +1,8 @@
 #pragma once
 // Internal to engine/tween: one pooled tween or sequence. Game code holds
 // Tween/Sequence handles and never sees this type.
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -86,8 +86,13 @@ struct LaneKey {
     LaneMode mode = LaneMode::Full;
     uint8_t flags = 0;
     uint8_t unused = 0;
-    uint32_t Bits() const { return std::bit_cast<uint32_t>(*this); }
+    uint32_t Bits() const {  // memcpy: the web toolchain's library has no std::bit_cast
+        uint32_t bits;
+        std::memcpy(&bits, this, sizeof bits);
+        return bits;
+    }
 };
+static_assert(sizeof(LaneKey) == sizeof(uint32_t));
 
 // The manager keeps one lane per top-level node, in creation order, in two
 // parallel arrays: TweenLane holds what every running plain value tween reads
@@ -110,7 +115,7 @@ struct TweenLane {
 
     TweenLane() : field(nullptr) {}
 };
-static_assert(sizeof(TweenLane) == 32, "keep the lane small: the frame loop streams it");
+static_assert(sizeof(TweenLane) <= 32, "keep the lane small: the frame loop streams it");
 
 struct TweenLaneInfo {
     uint32_t node = 0;  // its index in the pool
