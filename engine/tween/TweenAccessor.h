@@ -81,6 +81,11 @@ public:
     // beside its other hot data (CopySetter).
     static constexpr size_t kSetterCopy = 16;
     using SetRunFn = size_t (*)(const SetterRun&);
+    using SetOneFn = void (*)(const void* setter, float value);
+    struct SetterCopy {
+        SetRunFn run = nullptr;
+        SetOneFn one = nullptr;
+    };
 
     TweenAccessor() = default;
     TweenAccessor(const TweenAccessor&) = delete;
@@ -117,6 +122,7 @@ public:
                 }
                 return r.count;
             };
+            copySetOne_ = [](const void* s, float v) { (*static_cast<const Set*>(s))(v); };
             copyOffset_ =
                 static_cast<uint8_t>(reinterpret_cast<unsigned char*>(&pair->set) - storage_);
             copySize_ = static_cast<uint8_t>(sizeof(Set));
@@ -133,11 +139,11 @@ public:
     void Get(float* out) { get_(storage_, out); }
     bool Bound() const { return set_ != nullptr; }
     // Copies the setter into `out` (kSetterCopy bytes, pointer-aligned) and
-    // returns what plays a run of such copies; null, and nothing copied, when
-    // the setter does not allow it.
-    SetRunFn CopySetter(void* out) const {
+    // returns what calls such copies, a run of them or one; nulls, and
+    // nothing copied, when the setter does not allow it.
+    SetterCopy CopySetter(void* out) const {
         if (copySet_) std::memcpy(out, storage_ + copyOffset_, copySize_);
-        return copySet_;
+        return {copySet_, copySetOne_};
     }
     void Reset() {
         if (destroy_) destroy_(storage_);
@@ -145,6 +151,7 @@ public:
         get_ = nullptr;
         destroy_ = nullptr;
         copySet_ = nullptr;
+        copySetOne_ = nullptr;
     }
 
 private:
@@ -156,6 +163,7 @@ private:
     void (*get_)(void*, float*) = nullptr;
     void (*destroy_)(void*) = nullptr;
     SetRunFn copySet_ = nullptr;
+    SetOneFn copySetOne_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
-// The frame loop's common case: running plain value tweens played from their
-// lanes, in runs of neighbours that share an ease and a way of writing, so
-// the ease is chosen once per run instead of once per tween.
+// The frame loop. Its common case: running plain value tweens played from
+// their lanes, in runs of neighbours that share an ease and a way of writing,
+// so the ease is chosen once per run instead of once per tween.
 #include "engine/tween/TweenManager.h"
+
+#include <cassert>
 
 #include <algorithm>
 #include <array>
@@ -45,8 +47,11 @@ void TweenManager::Promote(TweenNode& n) {
     if (n.components == 1 && n.direct) {
         l.key.mode = LaneMode::Field;
         l.field = n.direct;
-    } else if (n.components == 1 && (l.setRun = n.accessor.CopySetter(info.setter))) {
+    } else if (const TweenAccessor::SetterCopy copy = n.accessor.CopySetter(info.setter);
+               n.components == 1 && copy.run) {
         l.key.mode = LaneMode::Setter;
+        l.setRun = copy.run;
+        info.setOne = copy.one;
     } else {
         l.key.mode = LaneMode::Vector;
         l.vector = &n;
@@ -162,6 +167,33 @@ size_t TweenManager::PlaySetters(size_t k, size_t end, float dt) {
     return k;
 }
 
+[[gnu::always_inline]] inline void TweenManager::WriteLane(size_t k, float e) {
+    TweenLane& l = active_[k];
+    switch (l.key.mode) {
+        case LaneMode::Field:
+            *l.field = l.start + l.change * e;
+            break;
+        case LaneMode::Setter: {
+            const TweenLaneInfo& info = activeInfo_[k];
+            info.setOne(info.setter, l.start + l.change * e);
+            break;
+        }
+        case LaneMode::Vector: {
+            TweenNode& n = *l.vector;
+            float v[4];
+            for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused are 0
+            if (float* out = n.direct) {
+                for (int i = 0; i < n.components; ++i) out[i] = v[i];
+            } else {
+                n.accessor.Set(v);
+            }
+            break;
+        }
+        case LaneMode::Full:
+            break;
+    }
+}
+
 bool TweenManager::WrapLane(size_t k, float time) {
     TweenLane& l = active_[k];
     TweenLaneInfo& info = activeInfo_[k];
@@ -179,30 +211,24 @@ bool TweenManager::WrapLane(size_t k, float time) {
     l.loopTime = time;
     float t = time * l.invDuration;
     if (reverse) t = 1.0f - t;
-    const float e = Easing::Evaluate(l.key.ease, t, info.easeParam);
-    switch (l.key.mode) {
-        case LaneMode::Field:
-            *l.field = l.start + l.change * e;
-            break;
-        case LaneMode::Setter: {
-            const float value = l.start + l.change * e;
-            l.setRun({info.setter, 0, &l.loopTime, 0, &time, &value, 1, &demotions_});
-            break;
-        }
-        case LaneMode::Vector: {
-            TweenNode& n = *l.vector;
-            float v[4];
-            for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;
-            if (float* out = n.direct) {
-                for (int i = 0; i < n.components; ++i) out[i] = v[i];
-            } else {
-                n.accessor.Set(v);
-            }
-            break;
-        }
-        case LaneMode::Full:
-            break;
-    }
+    WriteLane(k, Easing::Evaluate(l.key.ease, t, info.easeParam));
+    return true;
+}
+
+[[gnu::always_inline]] inline bool TweenManager::PlayLane(size_t k, float scaledDelta,
+                                                          float unscaledDelta) {
+    TweenLane& l = active_[k];
+    const LaneKey key = l.key;
+    const TweenLaneInfo& info = activeInfo_[k];
+    const float lt = l.loopTime + ((key.flags & LaneKey::kUnscaled) ? unscaledDelta : scaledDelta);
+    if ((key.flags & LaneKey::kTargeted) && !Object::Resolve(info.target)) return false;
+    if (!(lt < l.duration)) return WrapLane(k, lt);
+    l.loopTime = lt;
+    float t = lt * l.invDuration;
+    if (key.flags & LaneKey::kReverse) t = 1.0f - t;
+    const bool param =
+        key.ease == Ease::InBack || key.ease == Ease::OutBack || key.ease == Ease::Flash;
+    WriteLane(k, Easing::Evaluate(key.ease, t, param ? info.easeParam : 0.0f));
     return true;
 }
 
@@ -219,6 +245,51 @@ size_t TweenManager::PlayLanes(size_t k, size_t end, float scaledDelta, float un
     const size_t slot = static_cast<size_t>(key.mode) * kEaseCount + static_cast<size_t>(key.ease);
     return (this->*kRuns[slot])(k, end,
                                 (key.flags & LaneKey::kUnscaled) ? unscaledDelta : scaledDelta);
+}
+
+void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    assert(!updating_ && "TweenManager::Update called from inside a tween callback");
+    updating_ = true;
+    // Tweens made by callbacks during this walk join the list and start next frame.
+    const size_t count = active_.size();
+    size_t k = 0;
+    while (k < count) {
+        // A lane not Full belongs to a playing, top-level, started plain value
+        // tween, the common case: alike neighbours play as a run, others alone.
+        if (active_[k].key.mode != LaneMode::Full) {
+            if (k + 1 < count && SameRun(k)) {
+                const size_t next = PlayLanes(k, count, scaledDelta, unscaledDelta);
+                if (next != k) {
+                    k = next;
+                    continue;
+                }
+            } else if (PlayLane(k, scaledDelta, unscaledDelta)) {
+                ++k;
+                continue;
+            }
+        }
+        // Everything else, and a lane at its last loop's end or with its target gone.
+        TweenNode& n = At(activeInfo_[k++].node);
+        Demote(n);
+        if (n.state != TweenState::Playing || n.nested) continue;
+        if (n.target && !Object::Resolve(n.target)) {
+            KillNode(n);
+            continue;
+        }
+        n.locked = true;
+        n.updating = true;
+        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
+        n.updating = false;
+        if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
+        if (Promotable(n)) Promote(n);
+    }
+    updating_ = false;
+    for (uint32_t index : joining_) {
+        active_.emplace_back();
+        activeInfo_.emplace_back().node = index;
+    }
+    joining_.clear();
+    if (dirty_) Compact();
 }
 
 }  // namespace engine

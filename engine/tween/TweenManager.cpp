@@ -136,46 +136,6 @@ void TweenManager::Compact() {
     dirty_ = false;
 }
 
-void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    assert(!updating_ && "TweenManager::Update called from inside a tween callback");
-    updating_ = true;
-    // Tweens made by callbacks during this walk join the list and start next frame.
-    const size_t count = active_.size();
-    size_t k = 0;
-    while (k < count) {
-        // A lane not Full belongs to a playing, top-level, started tween in the
-        // middle of its loop, the common case.
-        if (active_[k].key.mode != LaneMode::Full) {
-            const size_t next = PlayLanes(k, count, scaledDelta, unscaledDelta);
-            if (next != k) {
-                k = next;
-                continue;
-            }
-        }
-        // Everything else, and a lane at the end of its loop or with its target gone.
-        TweenNode& n = At(activeInfo_[k++].node);
-        Demote(n);
-        if (n.state != TweenState::Playing || n.nested) continue;
-        if (n.target && !Object::Resolve(n.target)) {
-            KillNode(n);
-            continue;
-        }
-        n.locked = true;
-        n.updating = true;
-        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
-        n.updating = false;
-        if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
-        if (Promotable(n)) Promote(n);
-    }
-    updating_ = false;
-    for (uint32_t index : joining_) {
-        active_.emplace_back();
-        activeInfo_.emplace_back().node = index;
-    }
-    joining_.clear();
-    if (dirty_) Compact();
-}
-
 size_t TweenManager::ActiveCount() const {
     size_t live = 0;
     for (size_t k = 0; k < TopLevelCount(); ++k) {

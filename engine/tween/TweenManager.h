@@ -141,9 +141,20 @@ private:
     size_t PlayRun(size_t k, size_t end, float dt);
     template <Ease E>
     size_t PlaySetters(size_t k, size_t end, float dt);
+    // One lane alone, for a lane unlike its neighbour; false (nothing done)
+    // when it needs the full update.
+    bool PlayLane(size_t k, float scaledDelta, float unscaledDelta);
     // Lane k past the end of its loop at `time`: starts the next loop and
     // writes its value; false (nothing done) when the tween ends here.
     bool WrapLane(size_t k, float time);
+    void WriteLane(size_t k, float eased);
+    // Whether lane k + 1 can join a run that starts at lane k.
+    bool SameRun(size_t k) const {
+        const TweenLane& a = active_[k];
+        const TweenLane& b = active_[k + 1];
+        return a.key.Bits() == b.key.Bits() &&
+               (a.key.mode != LaneMode::Setter || a.setRun == b.setRun);
+    }
     int LoopOf(const TweenNode& n) const { return n.fast ? activeInfo_[n.lane].loop : n.loop; }
 
     // Control (TweenManagerControl.cpp).

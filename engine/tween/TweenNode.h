@@ -122,7 +122,8 @@ struct TweenLaneInfo {
     float easeParam = 0;
     ObjectId target;
     alignas(void*) unsigned char setter[TweenAccessor::kSetterCopy];
-    int32_t loop = 0;  // the node's, while the lane drives it
+    TweenAccessor::SetOneFn setOne = nullptr;  // calls `setter` for a lane played alone
+    int32_t loop = 0;                          // the node's, while the lane drives it
     int32_t loops = 1;
 };
 

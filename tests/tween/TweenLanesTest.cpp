@@ -53,6 +53,7 @@ float Progress(const LaneCase& c, double time, bool* done) {
 }
 
 struct Slot {
+    size_t which = 0;  // its case
     float value = 0;
     float zero = 0;
     Vector3 vector{0, 0, 0};
@@ -74,53 +75,61 @@ TEST(TweenLanes, EveryFormFollowsItsCurveBesideTheOthersAcrossLoopEnds) {
         {Form::Field, Ease::OutBack, LoopType::Yoyo, 3, 16.0f / 64, true},
     };
     TweenManager tm;
-    // Each case twice in a row, so neighbours share a run and runs also break.
+    // Each case twice in a row, so neighbours share a run and runs also break;
+    // then each once more, between unlike neighbours, so it plays alone.
     std::vector<std::unique_ptr<Slot>> slots;
-    for (const LaneCase& c : cases) {
-        for (int twice = 0; twice < 2; ++twice) {
-            Slot& s = *slots.emplace_back(std::make_unique<Slot>());
-            float* f = &s.value;
-            Vector3* v = &s.vector;
-            switch (c.form) {
-                case Form::Field:
-                    s.tween = tm.To(f, 10.0f, c.duration);
-                    break;
-                case Form::Setter:
-                    s.tween = tm.To<float>([f] { return *f; }, [f](float x) { *f = x; }, 10.0f,
-                                           c.duration);
-                    break;
-                case Form::WideSetter: {  // too big to copy beside the lane
-                    float* z = &s.zero;
-                    s.tween = tm.To<float>([f] { return *f; },
-                                           [f, z, w = z](float x) { *f = x + *z * *w; }, 10.0f,
-                                           c.duration);
-                    break;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t ci = 0; ci < cases.size(); ++ci) {
+            if (pass == 1 && ci % 2 == 1) continue;
+            if (pass == 2 && ci % 2 == 0) continue;
+            const LaneCase& c = cases[ci];
+            for (int copies = pass == 0 ? 2 : 1; copies > 0; --copies) {
+                Slot& s = *slots.emplace_back(std::make_unique<Slot>());
+                s.which = ci;
+                float* f = &s.value;
+                Vector3* v = &s.vector;
+                switch (c.form) {
+                    case Form::Field:
+                        s.tween = tm.To(f, 10.0f, c.duration);
+                        break;
+                    case Form::Setter:
+                        s.tween = tm.To<float>([f] { return *f; }, [f](float x) { *f = x; }, 10.0f,
+                                               c.duration);
+                        break;
+                    case Form::WideSetter: {  // too big to copy beside the lane
+                        float* z = &s.zero;
+                        s.tween = tm.To<float>([f] { return *f; },
+                                               [f, z, w = z](float x) { *f = x + *z * *w; }, 10.0f,
+                                               c.duration);
+                        break;
+                    }
+                    case Form::VectorField:
+                        s.tween = tm.To(v, kVectorEnd, c.duration);
+                        break;
+                    case Form::VectorSetter:
+                        s.tween =
+                            tm.To<Vector3>([v] { return *v; }, [v](const Vector3& x) { *v = x; },
+                                           kVectorEnd, c.duration);
+                        break;
+                    case Form::TargetedField:
+                        s.tween = tm.To(&s.target.value, 10.0f, c.duration).SetTarget(&s.target);
+                        break;
+                    case Form::TargetedSetter: {
+                        Target* t = &s.target;
+                        s.tween = tm.To<float>([t] { return t->value; },
+                                               [t](float x) { t->value = x; }, 10.0f, c.duration)
+                                      .SetTarget(t);
+                        break;
+                    }
                 }
-                case Form::VectorField:
-                    s.tween = tm.To(v, kVectorEnd, c.duration);
-                    break;
-                case Form::VectorSetter:
-                    s.tween = tm.To<Vector3>([v] { return *v; }, [v](const Vector3& x) { *v = x; },
-                                             kVectorEnd, c.duration);
-                    break;
-                case Form::TargetedField:
-                    s.tween = tm.To(&s.target.value, 10.0f, c.duration).SetTarget(&s.target);
-                    break;
-                case Form::TargetedSetter: {
-                    Target* t = &s.target;
-                    s.tween = tm.To<float>([t] { return t->value; }, [t](float x) { t->value = x; },
-                                           10.0f, c.duration)
-                                  .SetTarget(t);
-                    break;
-                }
+                s.tween.SetEase(c.ease).SetLoops(c.loops, c.type).SetUnscaledTime(c.unscaled);
             }
-            s.tween.SetEase(c.ease).SetLoops(c.loops, c.type).SetUnscaledTime(c.unscaled);
         }
     }
     for (int frame = 1; frame <= 100; ++frame) {
         tm.Update(kScaled, kUnscaled);
         for (size_t i = 0; i < slots.size(); ++i) {
-            const LaneCase& c = cases[i / 2];
+            const LaneCase& c = cases[slots[i]->which];
             Slot& s = *slots[i];
             const double time = frame * static_cast<double>(c.unscaled ? kUnscaled : kScaled);
             bool done = false;
@@ -129,20 +138,20 @@ TEST(TweenLanes, EveryFormFollowsItsCurveBesideTheOthersAcrossLoopEnds) {
             const bool targeted = c.form == Form::TargetedField || c.form == Form::TargetedSetter;
             const float got = vector ? s.vector.x : (targeted ? s.target.value : s.value);
             if (done) {
-                EXPECT_EQ(got, 10.0f * e) << "case " << i / 2 << " frame " << frame;
+                EXPECT_EQ(got, 10.0f * e) << "slot " << i << " frame " << frame;
                 if (vector) {
                     EXPECT_EQ(s.vector, kVectorEnd * e);
                 }
                 EXPECT_FALSE(s.tween.IsActive());
                 continue;
             }
-            EXPECT_NEAR(got, 10.0f * e, 1e-3f) << "case " << i / 2 << " frame " << frame;
+            EXPECT_NEAR(got, 10.0f * e, 1e-3f) << "slot " << i << " frame " << frame;
             if (vector) {
                 EXPECT_NEAR(s.vector.y, 20.0f * e, 2e-3f);
                 EXPECT_NEAR(s.vector.z, -10.0f * e, 1e-3f);
             }
             EXPECT_EQ(s.tween.CompletedLoops(), static_cast<int>(std::floor(time / c.duration)))
-                << "case " << i / 2 << " frame " << frame;
+                << "slot " << i << " frame " << frame;
         }
     }
 }
