@@ -75,16 +75,19 @@ float Duration(int i) {
 
 // field: the tween writes the float in place, as tweeny's caller does with
 // the value it returns; otherwise through a getter/setter pair (a call each).
+// mixedEases: every tween's ease differs from its neighbours' (all of them in
+// turn), the worst case for the loop that plays alike neighbours together.
 struct OurWorkload {
     TweenManager tm;
     std::vector<float> values = std::vector<float>(kTweens, 0.0f);
-    explicit OurWorkload(bool field) {
+    explicit OurWorkload(bool field, bool mixedEases = false) {
+        constexpr int kEases = static_cast<int>(Ease::Flash) + 1;
         for (int i = 0; i < kTweens; ++i) {
             float* v = &values[i];
             (field
                  ? tm.To(v, 100.0f, Duration(i))
                  : tm.To<float>([v] { return *v; }, [v](float x) { *v = x; }, 100.0f, Duration(i)))
-                .SetEase(Ease::OutQuad)
+                .SetEase(mixedEases ? static_cast<Ease>(i % kEases) : Ease::OutQuad)
                 .SetLoops(-1, LoopType::Restart);
         }
         tm.Update(kFrame, kFrame);  // start-up (reads start values) is not per-frame work
@@ -146,6 +149,14 @@ void BM_FloatTweens_OursSetter(benchmark::State& state) {
     RunFrames(state, *w);
 }
 BENCHMARK(BM_FloatTweens_OursSetter)->Unit(benchmark::kMicrosecond);
+
+// Costlier curves on average than OutQuad, so not a match for tweeny: it shows
+// what tweens whose neighbours cannot share their loop cost.
+void BM_FloatTweens_OursSetterMixedEases(benchmark::State& state) {
+    auto w = std::make_unique<OurWorkload>(false, true);
+    RunFrames(state, *w);
+}
+BENCHMARK(BM_FloatTweens_OursSetterMixedEases)->Unit(benchmark::kMicrosecond);
 
 void BM_FloatTweens_Tweeny(benchmark::State& state) {
     auto w = std::make_unique<TweenyWorkload>();
