@@ -331,7 +331,7 @@ void PhysicsWorld::UpdateBoxes() {
             __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
             // The local pose, the version and the parent link lie together.
             __builtin_prefetch(&ahead.transform->LocalPosition());
-            __builtin_prefetch(&ahead.transform->LocalScale() + 2);
+            __builtin_prefetch(&ahead.transform->LocalScale() + 1);
         }
         Slot& s = slots[i];
         if (!s.collider) continue;
