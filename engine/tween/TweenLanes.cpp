@@ -17,6 +17,17 @@ namespace {
 constexpr size_t kEaseCount = static_cast<size_t>(Ease::Flash) + 1;
 constexpr size_t kModeCount = static_cast<size_t>(LaneMode::Vector) + 1;
 
+// One to four floats at eased progress e, in place or through the accessor.
+inline void WriteVector(TweenNode& n, float e) {
+    float v[4];
+    for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused are 0
+    if (float* out = n.direct) {
+        for (int i = 0; i < n.components; ++i) out[i] = v[i];
+    } else {
+        n.accessor.Set(v);
+    }
+}
+
 }  // namespace
 
 bool TweenManager::Promotable(const TweenNode& n) {
@@ -93,14 +104,7 @@ size_t TweenManager::PlayRun(size_t k, size_t end, float dt) {
             if constexpr (M == LaneMode::Field) {
                 *l.field = l.start + l.change * e;
             } else {
-                TweenNode& n = *l.vector;
-                float v[4];
-                for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused are 0
-                if (float* out = n.direct) {
-                    for (int i = 0; i < n.components; ++i) out[i] = v[i];
-                } else {
-                    n.accessor.Set(v);
-                }
+                WriteVector(*l.vector, e);
             }
         }
         return k;
@@ -178,17 +182,9 @@ size_t TweenManager::PlaySetters(size_t k, size_t end, float dt) {
             info.setOne(info.setter, l.start + l.change * e);
             break;
         }
-        case LaneMode::Vector: {
-            TweenNode& n = *l.vector;
-            float v[4];
-            for (int i = 0; i < 4; ++i) v[i] = n.start[i] + n.change[i] * e;  // unused are 0
-            if (float* out = n.direct) {
-                for (int i = 0; i < n.components; ++i) out[i] = v[i];
-            } else {
-                n.accessor.Set(v);
-            }
+        case LaneMode::Vector:
+            WriteVector(*l.vector, e);
             break;
-        }
         case LaneMode::Full:
             break;
     }

@@ -21,6 +21,19 @@ PairSet ToSet(const std::vector<PhysicsWorld::Pair>& pairs) {
     return s;
 }
 
+// The pairs of `before` whose colliders are both still in the world: the
+// others dropped out between steps, silently.
+PairSet StillThere(const PairSet& before) {
+    auto live = [](uint64_t k) {
+        auto* c = static_cast<engine::Collider*>(Object::Resolve({uint32_t(k >> 32), uint32_t(k)}));
+        return c && c->Registered();
+    };
+    PairSet out;
+    for (auto p : before)
+        if (live(p.first) && live(p.second)) out.insert(p);
+    return out;
+}
+
 // Records callbacks as pairs of collider keys (one collider per object here).
 class PairLog : public Component {
 public:
@@ -104,15 +117,7 @@ TEST_P(AgainstBruteForce, ContactsAndCallbacksMatchOnRandomWorlds) {
     size_t seen = 0;
     for (int round = 0; round < 12; ++round) {
         if (round) w.Stir();
-        // Colliders that leave between steps drop out of `before` silently.
-        PairSet stillThere;
-        for (auto p : before) {
-            auto live = [&](uint64_t k) {
-                auto* c = static_cast<engine::Collider*>(Object::Resolve({uint32_t(k >> 32), uint32_t(k)}));
-                return c && c->Registered();
-            };
-            if (live(p.first) && live(p.second)) stillThere.insert(p);
-        }
+        const PairSet stillThere = StillThere(before);
         w.entered.clear();
         w.exited.clear();
         world.Step();
@@ -195,15 +200,7 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         }
         if (roll == 4) units[w.I(0, 299)]->SetActive(false);
         if (roll == 5) units[w.I(0, 299)]->SetActive(true);
-        PairSet stillThere;
-        for (auto p : before) {
-            auto live = [&](uint64_t k) {
-                auto* col = static_cast<engine::Collider*>(
-                    Object::Resolve({uint32_t(k >> 32), uint32_t(k)}));
-                return col && col->Registered();
-            };
-            if (live(p.first) && live(p.second)) stillThere.insert(p);
-        }
+        const PairSet stillThere = StillThere(before);
         w.entered.clear();
         w.exited.clear();
         world.Step();
