@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 #include "PhysicsFixture.h"
 
@@ -13,7 +14,9 @@ namespace {
 
 using PairSet = std::set<std::pair<uint64_t, uint64_t>>;
 
-uint64_t Key(const engine::Collider* c) { return uint64_t(c->Id().index) << 32 | c->Id().generation; }
+uint64_t Key(const engine::Collider* c) {
+    return uint64_t(c->Id().index) << 32 | c->Id().generation;
+}
 
 PairSet ToSet(const std::vector<PhysicsWorld::Pair>& pairs) {
     PairSet s;
@@ -66,9 +69,12 @@ struct World {
     }
     void Shape(BoxCollider& box) {
         int kind = I(0, 9);
-        if (kind == 0) box.size = {U(8, 30), U(0.5f, 3), U(0.5f, 3)};  // spans many cells
-        else if (kind == 1) box.size = {U(0.5f, 3), 0, U(0.5f, 3)};     // flat
-        else box.size = {U(0.2f, 2.5f), U(0.2f, 2.5f), U(0.2f, 2.5f)};
+        if (kind == 0)
+            box.size = {U(8, 30), U(0.5f, 3), U(0.5f, 3)};  // spans many cells
+        else if (kind == 1)
+            box.size = {U(0.5f, 3), 0, U(0.5f, 3)};  // flat
+        else
+            box.size = {U(0.2f, 2.5f), U(0.2f, 2.5f), U(0.2f, 2.5f)};
         box.center = {U(-0.5f, 0.5f), 0, U(-0.5f, 0.5f)};
         box.isTrigger = I(0, 3) != 0;
     }
@@ -94,46 +100,63 @@ struct World {
     void Stir() {
         for (GameObject* go : objects) {
             int roll = I(0, 19);
-            if (roll < 4) Place(go);
-            else if (roll == 4) go->SetLayer(I(0, 5));
-            else if (roll == 5) go->SetActive(!go->ActiveSelf());
+            if (roll < 4)
+                Place(go);
+            else if (roll == 4)
+                go->SetLayer(I(0, 5));
+            else if (roll == 5)
+                go->SetActive(!go->ActiveSelf());
             else if (roll == 6) {
                 auto* box = go->GetComponent<BoxCollider>();
                 box->SetEnabled(!box->Enabled());
-            } else if (roll == 7) Shape(*go->GetComponent<BoxCollider>());
+            } else if (roll == 7)
+                Shape(*go->GetComponent<BoxCollider>());
         }
         Place(parents[I(0, 3)]);
         if (I(0, 1)) Physics::IgnoreLayerCollision(I(0, 5), I(0, 5), I(0, 1));
     }
 };
 
+// One step checked against brute force: the contacts, and the enters and exits
+// they imply since `before` (pairs that dropped out between steps excepted).
+// Returns the contacts; `changes` counts the enters and exits.
+PairSet CheckedStep(PhysicsWorld& world, World& w, const PairSet& before, const std::string& where,
+                    size_t& changes) {
+    const PairSet stillThere = StillThere(before);
+    w.entered.clear();
+    w.exited.clear();
+    world.Step();
+    std::vector<PhysicsWorld::Pair> fast, slow;
+    world.GetContacts(fast);
+    world.BruteForceContacts(slow);
+    PairSet now = ToSet(fast);
+    EXPECT_EQ(now, ToSet(slow)) << where;
+    PairSet enters, exits;
+    std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
+                        std::inserter(enters, enters.end()));
+    std::set_difference(stillThere.begin(), stillThere.end(), now.begin(), now.end(),
+                        std::inserter(exits, exits.end()));
+    EXPECT_EQ(w.entered, enters) << where;
+    EXPECT_EQ(w.exited, exits) << where;
+    changes += enters.size() + exits.size();
+    return now;
+}
+
 class AgainstBruteForce : public PhysicsFixture, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(AgainstBruteForce, ContactsAndCallbacksMatchOnRandomWorlds) {
     World w(GetParam());
     w.Build(400);
-    std::vector<PhysicsWorld::Pair> fast, slow;
     PairSet before;
     size_t seen = 0;
     for (int round = 0; round < 12; ++round) {
         if (round) w.Stir();
-        const PairSet stillThere = StillThere(before);
-        w.entered.clear();
-        w.exited.clear();
-        world.Step();
-        world.GetContacts(fast);
-        world.BruteForceContacts(slow);
-        PairSet now = ToSet(fast);
-        ASSERT_EQ(now, ToSet(slow)) << "seed " << GetParam() << " round " << round;
-        PairSet enters, exits;
-        std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
-                            std::inserter(enters, enters.end()));
-        std::set_difference(stillThere.begin(), stillThere.end(), now.begin(), now.end(),
-                            std::inserter(exits, exits.end()));
-        EXPECT_EQ(w.entered, enters) << "round " << round;
-        EXPECT_EQ(w.exited, exits) << "round " << round;
-        seen += now.size();
-        before = now;
+        size_t changes = 0;
+        before = CheckedStep(
+            world, w, before,
+            "seed " + std::to_string(GetParam()) + " round " + std::to_string(round), changes);
+        if (::testing::Test::HasFailure()) return;
+        seen += before.size();
     }
     EXPECT_GT(seen, 200u) << "the worlds should be crowded enough to test something";
 }
@@ -183,7 +206,6 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         box->isTrigger = true;
         listen(go);
     }
-    std::vector<PhysicsWorld::Pair> fast, slow;
     PairSet before;
     size_t changes = 0;
     Vector3 at(0, 0, -12);
@@ -200,23 +222,9 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         }
         if (roll == 4) units[w.I(0, 299)]->SetActive(false);
         if (roll == 5) units[w.I(0, 299)]->SetActive(true);
-        const PairSet stillThere = StillThere(before);
-        w.entered.clear();
-        w.exited.clear();
-        world.Step();
-        world.GetContacts(fast);
-        world.BruteForceContacts(slow);
-        PairSet now = ToSet(fast);
-        ASSERT_EQ(now, ToSet(slow)) << c.name << " step " << step;
-        PairSet enters, exits;
-        std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
-                            std::inserter(enters, enters.end()));
-        std::set_difference(stillThere.begin(), stillThere.end(), now.begin(), now.end(),
-                            std::inserter(exits, exits.end()));
-        ASSERT_EQ(w.entered, enters) << c.name << " step " << step;
-        ASSERT_EQ(w.exited, exits) << c.name << " step " << step;
-        changes += enters.size() + exits.size();
-        before = now;
+        before = CheckedStep(world, w, before,
+                             std::string(c.name) + " step " + std::to_string(step), changes);
+        if (::testing::Test::HasFailure()) return;  // later steps would only repeat it
     }
     EXPECT_GT(changes, 500u) << "the crowd should cross many volumes";
 }
