@@ -104,7 +104,8 @@ int RunGame(const Options& options) {
     const bool gameClock = options.headless;
     GameSystems systems(runtime, options.sim,
                         gameClock ? engine::SimScheduler::Mode::Inline
-                                  : engine::SimScheduler::Mode::Threaded);
+                                  : engine::SimScheduler::Mode::Threaded,
+                        path + ".consent");
     if (gameClock) {
         systems.Services().AdvanceWithFrames(runtime);
         // Likewise the loader's scene parse: on the main loop, or the entry

@@ -21,6 +21,10 @@ SimAdsSdk* SimAds(Runtime& rt) {
 
 struct OverlayState {
     bool wasVisible = false;
+    // The press hidden from the game this frame, handed back at its end so
+    // the platform can still report the release (which is the ad's click).
+    bool hiddenHeld = false;
+    bool hidden = false;
 };
 
 const char* KindName(const SimAdsSdk::Overlay& o) {
@@ -63,7 +67,14 @@ void AdOverlay::Install(Runtime& runtime) {
             else
                 ads->ClickShownAd();
         }
+        state->hidden = true;
+        state->hiddenHeld = p.held;
         p.down = p.up = p.held = false;
+    });
+    runtime.AddHook(Phase::FrameEnd, [rt, state] {
+        if (!state->hidden) return;
+        state->hidden = false;
+        rt->Pointer().held = state->hiddenHeld;
     });
     static int pass = 0;
     if (pass) FrameBuilder::RemoveOverlayPass(pass);

@@ -25,7 +25,10 @@ struct SimAdsSdk::Core {
     int live = 0;
     int served = 0;
     bool initialized = false;
+    std::function<bool()> networkUp;  // null: always up
 
+    // Under the lock.
+    bool NetworkUp() const { return !networkUp || networkUp(); }
     void Post(double delay, std::function<void()> task) const {
         if (auto sched = scheduler.lock()) sched->Post(delay, std::move(task));
     }
@@ -187,10 +190,9 @@ public:
             if (destroyed_) return;
             if (unitId_.empty())
                 error = Error(1, "Invalid request: the ad unit id is empty.");
-            else if (core_->Roll(core_->settings.loadFailRate))
+            else if (!core_->NetworkUp() || core_->Roll(core_->settings.loadFailRate))
                 error = Error(2, "Network error.");
-            else if (!unitId_.starts_with(SimAdsSdk::kSampleIdPrefix) &&
-                     !core_->Roll(core_->settings.fillRate))
+            else if (!core_->Roll(core_->settings.fillRate))
                 error = Error(3, "No fill.");
         }
         core_->Post(latency, [self, error] {
@@ -277,9 +279,9 @@ void SimAdsSdk::Load(AdKind kind, const std::string& unitId, const AdRequest& re
             error = Error(1, "Invalid request: banners load through a banner view.");
         else if (unitId.empty())
             error = Error(1, "Invalid request: the ad unit id is empty.");
-        else if (core_->Roll(core_->settings.loadFailRate))
+        else if (!core_->NetworkUp() || core_->Roll(core_->settings.loadFailRate))
             error = Error(2, "Network error.");
-        else if (!unitId.starts_with(kSampleIdPrefix) && !core_->Roll(core_->settings.fillRate))
+        else if (!core_->Roll(core_->settings.fillRate))
             error = Error(3, "No fill.");
     }
     auto core = core_;
@@ -302,6 +304,11 @@ void SimAdsSdk::Load(AdKind kind, const std::string& unitId, const AdRequest& re
 std::shared_ptr<BannerView> SimAdsSdk::CreateBannerView(const std::string& unitId, AdSize,
                                                         BannerPosition) {
     return std::make_shared<SimBannerView>(core_, unitId);
+}
+
+void SimAdsSdk::SetNetworkProbe(std::function<bool()> up) {
+    std::lock_guard lock(core_->mutex);
+    core_->networkUp = std::move(up);
 }
 
 void SimAdsSdk::SetSettings(const SimAdsSettings& settings) {

@@ -3,6 +3,7 @@
 // on the scheduler's thread; a shown ad holds the screen (CurrentOverlay) for
 // `watchSeconds`, then closes itself or waits for the close control. A
 // rewarded kind pays only when it reaches its end.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ namespace engine {
 
 class SimAdsSdk : public AdsSdk {
 public:
-    // The network's own sample unit ids: every load for one of these fills
-    // whatever the fill rate, as test ids do on real networks.
+    // The network's own sample unit ids (the game's test set). They follow
+    // the fill, failure and latency settings like any other id, so a test
+    // build can rehearse a network that has no ad to give.
     static constexpr const char* kSampleIdPrefix = "sim-sample/";
 
     SimAdsSdk(std::shared_ptr<SimScheduler> scheduler, SimAdsSettings settings = {});
@@ -29,6 +31,9 @@ public:
                                                  BannerPosition position) override;
 
     void SetSettings(const SimAdsSettings& settings);
+    // Asked at every load (any thread): while it answers false, loads fail
+    // with a network error, as on a device without a connection.
+    void SetNetworkProbe(std::function<bool()> up);
     SimAdsSettings Settings() const;
 
     // What a renderer draws while an ad holds the screen.

@@ -25,6 +25,11 @@ public:
     void Process();
     static void ArrangeLayouts();
 
+    // Whether `go` really shows something: active, on an enabled canvas, with
+    // at least one visible graphic of some size in its subtree. A panel whose
+    // contents are missing from the scene data reads as not shown.
+    static bool Shows(const GameObject& go);
+
 private:
     Ref<Component> pressed_;
     bool pressOnUi_ = false;

@@ -265,21 +265,64 @@ void Walk(Transform& t, float parentAlpha, bool parentBlocks, Fn& fn) {
     for (Transform* c : t.Children()) Walk(*c, alpha, blocks, fn);
 }
 
+// Breaks one paragraph into lines no wider than `width` (pixels at scale s),
+// at spaces. A word wider than the box stands on a line of its own.
+void WrapParagraph(const Font& font, std::string_view para, float s, float width,
+                   std::vector<std::string_view>& lines) {
+    if (width <= 1 || font.Measure(para) * s <= width) {
+        lines.push_back(para);
+        return;
+    }
+    size_t lineStart = 0, lastBreak = std::string_view::npos;
+    size_t i = 0;
+    while (i <= para.size()) {
+        if (i == para.size() || para[i] == ' ') {
+            std::string_view candidate = para.substr(lineStart, i - lineStart);
+            if (font.Measure(candidate) * s > width && lastBreak != std::string_view::npos) {
+                lines.push_back(para.substr(lineStart, lastBreak - lineStart));
+                lineStart = lastBreak + 1;
+                lastBreak = std::string_view::npos;
+                continue;  // measure the same word again on the new line
+            }
+            lastBreak = i;
+        }
+        ++i;
+    }
+    if (lineStart < para.size()) lines.push_back(para.substr(lineStart));
+}
+
+// The text's lines, wrapped to the box; returns the widest one's width.
+float LayoutLines(const Font& font, std::string_view all, float s, float width,
+                  std::vector<std::string_view>& lines) {
+    lines.clear();
+    size_t start = 0;
+    while (true) {
+        size_t nl = all.find('\n', start);
+        WrapParagraph(font, all.substr(start, nl == std::string_view::npos ? nl : nl - start), s,
+                      width, lines);
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    float widest = 0;
+    for (std::string_view l : lines) widest = std::max(widest, font.Measure(l) * s);
+    return widest;
+}
+
 void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, float alpha) {
     Font& font = Font::Default();
     if (!font.Loaded() || text.text.empty()) return;
     static std::vector<GlyphQuad> glyphs;
-    // Lines top to bottom.
-    std::vector<std::string_view> lines;
-    std::string_view all = text.text;
-    size_t start = 0;
-    while (true) {
-        size_t nl = all.find('\n', start);
-        lines.push_back(all.substr(start, nl == std::string_view::npos ? nl : nl - start));
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
+    static std::vector<std::string_view> lines;
+    // Lines top to bottom, wrapped to the box; a word that still does not
+    // fit shrinks the whole label rather than run past the box's edges.
+    const float boxW = r.Size().x;
+    float fit = 1.0f;
+    float widest = LayoutLines(font, text.text, text.fontSize * scale / font.PixelHeight(), boxW, lines);
+    if (boxW > 1 && widest > boxW) {
+        fit = boxW / widest;
+        LayoutLines(font, text.text, text.fontSize * scale * fit / font.PixelHeight(), boxW, lines);
     }
-    float px = text.fontSize * scale;  // line height in pixels
+    float px = text.fontSize * scale * fit;  // line height in pixels
     float s = px / font.PixelHeight();
     int anchor = static_cast<int>(text.alignment);
     int ax = anchor % 3, ay = anchor / 3;  // ay 0 top, 1 middle, 2 bottom
@@ -404,6 +447,22 @@ void EventSystem::Install(Runtime& runtime) {
     static int pass = 0;
     if (pass) FrameBuilder::RemoveOverlayPass(pass);
     pass = FrameBuilder::AddOverlayPass(100, [](DrawList& l) { DrawUi(l); });
+}
+
+bool EventSystem::Shows(const GameObject& go) {
+    if (!go.ActiveInHierarchy()) return false;
+    Canvas* canvas = go.GetComponentInParent<Canvas>();
+    if (!canvas || !canvas->IsActiveAndEnabled()) return false;
+    for (Graphic* g : go.GetComponentsInChildren<Graphic>()) {
+        if (!g->IsActiveAndEnabled() || g->color.a <= 0.001f) continue;
+        auto* rt = g->GetGameObject().GetComponent<RectTransform>();
+        if (!rt) continue;
+        const Vector2 size = rt->ScaledCanvasRect().Size();
+        if (size.x < 1 || size.y < 1) continue;
+        if (auto* t = dynamic_cast<Text*>(g); t && t->text.empty()) continue;
+        return true;
+    }
+    return false;
 }
 
 EventSystem* EventSystem::Current() {

@@ -131,6 +131,7 @@ std::string BotStageReport::Json() const {
       << ",\"coinsEarned\":" << coinsEarned << ",\"coinsAfter\":" << coinsAfter
       << ",\"minCount\":" << minCount << ",\"died\":" << (died ? "true" : "false")
       << ",\"cleared\":" << (cleared ? "true" : "false")
+      << ",\"rated\":" << (rated ? "true" : "false")
       << ",\"clearable\":" << (clearable ? "true" : "false") << ",\"bestAtRamp\":" << bestAtRamp
       << '}';
     return o.str();
@@ -185,6 +186,7 @@ void BotPlayer::BeforeFrame() {
     if (engine::SimAdsSdk* ads = SimAds(rt_)) {
         engine::SimAdsSdk::Overlay o = ads->CurrentOverlay();
         if (o.visible) {
+            adPressFrame_ = -1;  // the ad asked for came
             if (pointer_ == Pointer::Steering) Release();
             if (o.remaining <= 0 && idle_-- <= 0) {
                 float x0, y0, x1, y1;
@@ -258,27 +260,56 @@ bool BotPlayer::TryClick(engine::Button* b) {
     return true;
 }
 
+bool BotPlayer::WantsAd(const engine::Ref<engine::GameObject>& offer) {
+    if (!(offer_ == offer.Get())) {
+        offer_ = offer;
+        adPressFrame_ = -1;
+        offerAdFailed_ = false;
+    }
+    // Two seconds after the press and still no ad on screen: none was ready.
+    if (adPressFrame_ >= 0 && frame_ - adPressFrame_ > 120) offerAdFailed_ = true;
+    return options_.watchAds && !offerAdFailed_;
+}
+
+bool BotPlayer::TryAdClick(engine::Button* button) {
+    if (adPressFrame_ >= 0) return false;  // waiting for the ad it asked for
+    if (!TryClick(button)) return false;
+    if (pointer_ == Pointer::Clicking) adPressFrame_ = frame_;
+    return true;
+}
+
+// The review invitation sits above everything: a player who likes the game rates it.
+bool BotPlayer::RateInvitation() {
+    engine::GameObject* panel = gm_ ? gm_->reviewPanel.Get() : nullptr;
+    if (!panel || !panel->ActiveInHierarchy()) return false;
+    engine::Button* rate = nullptr;
+    for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>())
+        for (const engine::PersistentCall& call : b->onClick.persistent)
+            if (call.method == "StoreReview.LaunchReview") rate = b;
+    if (TryClick(rate) && pointer_ == Pointer::Clicking) ratedThisStage_ = true;
+    return true;
+}
+
 void BotPlayer::Panels() {
     UIManager& ui = *ui_;
     auto visible = [](const engine::Ref<engine::Button>& b) {
         return b && b->GetGameObject().ActiveInHierarchy();
     };
-    bool adReady = false;
-    if (engine::SimAdsSdk* ads = SimAds(rt_)) adReady = true, (void)ads;
+    if (RateInvitation()) return;
 
     // Offers first: they sit above everything else.
     if (Active(ui.premiumPanel)) {
-        if (options_.watchAds && adReady && TryClick(ui.premiumADButton.Get())) return;
-        TryClick(ui.premiumNoThanksButton.Get());
+        if (WantsAd(ui.premiumPanel) && TryAdClick(ui.premiumADButton.Get())) return;
+        if (adPressFrame_ < 0 || offerAdFailed_) TryClick(ui.premiumNoThanksButton.Get());
         return;
     }
     if (Active(ui.bonusChibiPanel)) {
-        if (options_.watchAds && adReady && teamAdsTaken_ < 3 &&
-            TryClick(ui.bonusChibiADButton.Get())) {
+        if (WantsAd(ui.bonusChibiPanel) && teamAdsTaken_ < 3 &&
+            TryAdClick(ui.bonusChibiADButton.Get())) {
             if (pointer_ == Pointer::Clicking) ++teamAdsTaken_;
             return;
         }
-        TryClick(ui.bonusChibiNoThanksButton.Get());
+        if (adPressFrame_ < 0 || offerAdFailed_) TryClick(ui.bonusChibiNoThanksButton.Get());
         return;
     }
     if (Active(ui.illustrationPanel)) {
@@ -307,8 +338,9 @@ void BotPlayer::Panels() {
             return;
         }
         if (visible(ui.chibiClaimADButton) || visible(ui.chibiClaimNoThanksButton)) {
-            if (options_.watchAds && adReady && TryClick(ui.chibiClaimADButton.Get())) return;
-            TryClick(ui.chibiClaimNoThanksButton.Get());
+            engine::Ref<engine::GameObject> claim = ui.completed_Chibi;
+            if (WantsAd(claim) && TryAdClick(ui.chibiClaimADButton.Get())) return;
+            if (adPressFrame_ < 0 || offerAdFailed_) TryClick(ui.chibiClaimNoThanksButton.Get());
             return;
         }
         if (TryClick(ui.nextLevelButton_Chibi.Get()) && pointer_ == Pointer::Clicking) EndStage();
@@ -640,6 +672,8 @@ void BotPlayer::EndStage() {
     cur_.coinsAfter = gm.Coin;
     cur_.coinsEarned = gm.Coin - cur_.coinsBefore;
     if (cur_.died) cur_.atRamp = 0;
+    cur_.rated = ratedThisStage_;
+    ratedThisStage_ = false;
     reports_.push_back(cur_);
     if (onStage) onStage(reports_.back());
     runStarted_ = false;

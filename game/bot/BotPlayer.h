@@ -49,6 +49,7 @@ struct BotStageReport {
     int minCount = 0;                // the smallest crowd count seen
     bool died = false;               // wiped out before the finish line
     bool cleared = false;
+    bool rated = false;              // pressed RATE on the review invitation
     bool clearable = false;          // the gate draws allowed 60 at the ramp
     int bestAtRamp = 0;              // units at the ramp with perfect choices, no hazards
 
@@ -99,6 +100,11 @@ private:
     void SteerTo(float x);
     void Release();
     bool TryClick(engine::Button* button);
+    // Whether to press an offer's ad control: not once the ad it asked for
+    // never came (no ad ready), as a player gives up and declines.
+    bool WantsAd(const engine::Ref<engine::GameObject>& offer);
+    bool TryAdClick(engine::Button* button);
+    bool RateInvitation();
     bool Clickable(engine::Button* button) const;
     void Press(float x, float y);
     void UpdateHazards(float crowdZ);
@@ -136,6 +142,11 @@ private:
     int wallsAtStart_ = 0;
     int teamAdsTaken_ = 0;
     int gradingFrames_ = 0;
+    bool ratedThisStage_ = false;
+    // The rewarded offer on screen and what came of pressing its ad control.
+    engine::Ref<engine::GameObject> offer_;
+    int adPressFrame_ = -1;  // frame of the last press with no ad seen since
+    bool offerAdFailed_ = false;
     int fightFrames_ = 0;
     BotStageReport cur_;
     std::vector<GatePair> pairs_;

@@ -93,6 +93,7 @@ engine::Routine LoadingSceneController::LoadSceneProcess() {
     op->SetAllowSceneActivation(false);
     float timer = 0;
     const float MaxTimer = kMaxTimer;
+    bool heldForAd = false;  // the first-start ad was shown over the held scene
     while (!op->IsDone()) {
         co_await engine::NextFrame();
         if (op->Failed()) {
@@ -113,9 +114,17 @@ engine::Routine LoadingSceneController::LoadSceneProcess() {
         if (bar) bar->SetFillAmount(fill);
         const float shown = bar ? bar->FillAmount() : fill;
         if (shown < 1.0f) continue;
+        // Never under an app-open ad: the game would start behind it.
+        if (ads::IsAppOpenAdShowing()) {
+            heldForAd = true;
+            continue;
+        }
+        // A loaded ad still awaited by the first-start step is about to show:
+        // releasing now would start the game beneath it.
         const bool adReady =
-            timer <= MaxTimer && (appOpenAdReady ? appOpenAdReady() : ads::IsAppOpenAdLoaded());
-        if (timer > MaxTimer || adReady) {
+            timer <= MaxTimer && (appOpenAdReady ? appOpenAdReady()
+                                                 : ads::IsAppOpenAdLoaded() && !ads::FirstStartAdPending());
+        if (heldForAd || timer > MaxTimer || adReady) {
             op->SetAllowSceneActivation(true);
             co_return;
         }

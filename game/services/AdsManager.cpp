@@ -311,7 +311,9 @@ void AdsManager::RegisterEventHandlers(engine::FullScreenAd& ad, AdKind kind) {
             m.LoadAppOpenAd();
             engine::MainThreadDispatcher::Enqueue([self = engine::Ref<AdsManager>(&m)] {
                 AdsManager* live = self.Get();
-                if (!live || !live->OnAppOpenAdClosed) return;
+                if (!live) return;
+                live->isAppOpenAdShowing = false;
+                if (!live->OnAppOpenAdClosed) return;
                 // Taken out first, so the action may set the next one.
                 auto action = std::exchange(live->OnAppOpenAdClosed, nullptr);
                 action();
@@ -320,7 +322,14 @@ void AdsManager::RegisterEventHandlers(engine::FullScreenAd& ad, AdKind kind) {
     });
     ad.OnAdFullScreenContentFailed.Add([&l, link = MakeLink()](engine::AdError e) {
         Log::Error(l.failedToOpen + e.ToString());
-        link.With([](AdsManager& m) { m.LoadAppOpenAd(); });
+        link.With([](AdsManager& m) {
+            m.LoadAppOpenAd();
+            // No pause comes from an ad that never opened: the mark must not
+            // swallow the player's next real return.
+            engine::MainThreadDispatcher::Enqueue([self = engine::Ref<AdsManager>(&m)] {
+                if (AdsManager* live = self.Get()) live->isAppOpenAdShowing = false;
+            });
+        });
     });
 }
 
@@ -395,6 +404,7 @@ void AdsManager::ShowAppOpenAd() {
     Handle ad = Held(AdKind::AppOpen);
     if (ad && ad->CanShowAd()) {
         Log::Info("Showing app open ad.");
+        isAppOpenAdShowing = true;
         ad->Show();
     } else {
         Log::Error("App open ad is not ready yet.");
@@ -425,11 +435,15 @@ void AdsManager::OnApplicationPause(bool paused) {
         return;
     }
     if (isNewStart) return;
+    // A pause that one of our own full-screen ads caused (or the consent form)
+    // is not a return of the player's: its close must not open an app-open ad,
+    // or every app-open ad would start the next.
     if (isRewardedInterstitialAdShowing || isRewardAdShowing || isInterstitialAdShowing ||
-        isGDPRShowing.load()) {
+        isAppOpenAdShowing || isGDPRShowing.load()) {
         isRewardedInterstitialAdShowing = false;
         isRewardAdShowing = false;
         isInterstitialAdShowing = false;
+        isAppOpenAdShowing = false;
         isGDPRShowing = false;
         return;
     }

@@ -68,6 +68,8 @@ public:
     void ShowRewardedAd();
     void ShowAppOpenAd();
     bool IsAppOpenAdLoaded() const;
+    // An app-open ad of ours holds the screen (from its show to its close or failure).
+    bool IsAppOpenAdShowing() const { return isAppOpenAdShowing; }
 
     // Any thread (the close reactions call them on the service's thread).
     void LoadInterstitialAd();
@@ -154,6 +156,7 @@ private:
     bool isRewardedInterstitialAdShowing = false;
     bool isRewardAdShowing = false;
     bool isInterstitialAdShowing = false;
+    bool isAppOpenAdShowing = false;
     Slot onShowedRewardAd_;
 
     std::shared_ptr<engine::AdsSdk> sdk_;  // set in Awake, read-only after

@@ -1,6 +1,9 @@
 #include "game/services/GDPR.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/sdk/SdkServices.h"
 
 namespace game {
@@ -25,14 +28,47 @@ void GDPR::Start() {
     } else {
         engine::Log::Error("GDPR: no consent service is installed.");
     }
-    ShowAppOpenAd();
+    if (!ShowAppOpenAd(false)) {
+        // Loads were only requested this frame: wait for the ad while the game
+        // scene is still held behind the loading overlay.
+        engine::Scene* active = engine::Runtime::Current().Scenes().ActiveScene();
+        const std::string own = active ? active->Name() : "";
+        sceneLoaded_ = engine::Runtime::Current().Scenes().SubscribeSceneLoaded(
+            [this, own](engine::Scene& scene, engine::LoadSceneMode) {
+                if (scene.Name() != own) otherSceneLoaded_ = true;
+            });
+        StartRoutine(AwaitFirstStartAd());
+    }
 }
 
-void GDPR::ShowAppOpenAd() {
+void GDPR::OnDestroy() {
+    if (sceneLoaded_ && engine::Runtime::Exists())
+        engine::Runtime::Current().Scenes().UnsubscribeSceneLoaded(sceneLoaded_);
+    sceneLoaded_ = 0;
+}
+
+engine::Routine GDPR::AwaitFirstStartAd() {
+    float waited = 0;
+    while (true) {
+        co_await engine::NextFrame();
+        waited += engine::Time::UnscaledDeltaTime();
+        if (ShowAppOpenAd(otherSceneLoaded_ || waited > kFirstStartWait)) break;
+    }
+    OnDestroy();
+}
+
+bool GDPR::ShowAppOpenAd(bool giveUp) {
     AdsManager* ads = AdsManager::Instance();
-    if (!ads || !ads->isNewStart) return;
+    if (!ads || !ads->isNewStart) return true;
+    if (ads->IsAppOpenAdLoaded()) {
+        ads->isNewStart = false;
+        ads->ShowAppOpenAd();
+        return true;
+    }
+    if (!giveUp) return false;
+    // From here on app-open ads come only with returns to the foreground.
     ads->isNewStart = false;
-    if (ads->IsAppOpenAdLoaded()) ads->ShowAppOpenAd();
+    return true;
 }
 
 void GDPR::OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& consent,

@@ -1,7 +1,12 @@
 #pragma once
 // The consent flow: on its first frame it asks the consent service to refresh
 // and, where the service says a form is required, to show it; then, in the same
-// frame and without waiting, it runs the first-start app-open step.
+// frame and without waiting for consent, it runs the first-start app-open step.
+//
+// The first-start step shows the app-open ad as soon as it is loaded while the
+// loading overlay still holds the game scene back; it gives up once a scene
+// other than its own has loaded (the overlay let the game start), or after
+// kFirstStartWait seconds of real time where there is no overlay at all.
 //
 // The consent answers arrive on the service's thread; they only set the ads
 // manager's isGDPRShowing (atomic, reached through the manager's callback
@@ -20,15 +25,22 @@ public:
     STAMPEDE_COMPONENT(GDPR)
 
     void Start() override;
+    void OnDestroy() override;
+
+    static constexpr float kFirstStartWait = 8.0f;
 
 private:
-    // The first-start app-open step.
-    void ShowAppOpenAd();
+    // The first-start app-open step: true once it is settled (shown or given up).
+    bool ShowAppOpenAd(bool giveUp);
+    engine::Routine AwaitFirstStartAd();
     // The refresh's answer, on the consent service's thread. consent is null
     // when the service is gone by then: the mark is still set, no form is asked.
     static void OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& consent,
                                      const AdsManager::Link& ads,
                                      std::optional<engine::FormError> error);
+
+    int sceneLoaded_ = 0;
+    bool otherSceneLoaded_ = false;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/sdk/MainThreadDispatcher.h"
 #include "engine/sdk/SdkServices.h"
+#include "engine/ui/Button.h"
 #include "game/services/StoreConfig.h"
 #include "game/session/KeyStore.h"
 #include "game/session/PlayerPrefs.h"
@@ -17,7 +18,21 @@ STAMPEDE_REGISTER_COMPONENT(StoreReview)
 
 namespace {
 engine::Ref<StoreReview> g_instance;
-}
+
+// The invitation's rating control calls this from scene data.
+[[maybe_unused]] const bool kSceneMethods = [] {
+    engine::UiMethods::Register("StoreReview.LaunchReview", [](engine::GameObject& go,
+                                                               const engine::PersistentCall&) {
+        StoreReview* review = go.GetComponent<StoreReview>();
+        if (!review) review = StoreReview::Instance();
+        if (review)
+            review->LaunchReview();
+        else
+            engine::Log::Error("StoreReview: no StoreReview in the scene; the rating request is lost");
+    });
+    return true;
+}();
+}  // namespace
 
 StoreReview* StoreReview::Instance() { return g_instance.Get(); }
 

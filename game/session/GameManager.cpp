@@ -10,6 +10,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/sdk/SdkServices.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/EventSystem.h"
 #include "game/core/YieldInstructionCache.h"
 #include "game/crowd/CameraController.h"
 #include "game/crowd/ChibiTweener.h"
@@ -99,6 +100,13 @@ void GameManager::ShowReviewInvitation() {
         return;
     }
     panel->SetActive(true);
+    // The key spends the stage's one chance: only a panel the player can see may take it.
+    if (!engine::EventSystem::Shows(*panel)) {
+        panel->SetActive(false);
+        engine::Log::Error("GameManager: the reviewPanel shows nothing; the review invitation "
+                           "of stage " + std::to_string(Stage) + " is not shown");
+        return;
+    }
     PlayerPrefs::SetBool(key, true);
 }
 

@@ -22,6 +22,14 @@ bool IsAppOpenAdLoaded() {
     AdsManager* ads = AdsManager::Instance();
     return ads && ads->IsAppOpenAdLoaded();
 }
+bool IsAppOpenAdShowing() {
+    AdsManager* ads = AdsManager::Instance();
+    return ads && ads->IsAppOpenAdShowing();
+}
+bool FirstStartAdPending() {
+    AdsManager* ads = AdsManager::Instance();
+    return ads && ads->isNewStart;
+}
 void OfferRewardedAd(std::function<void()> onReward) {
     AdsManager* ads = AdsManager::Instance();
     if (!ads) return;
@@ -43,6 +51,8 @@ void NoManager() {
 void ShowInterstitialAd() { NoManager(); }
 bool FlagInterstitial() { return false; }
 bool IsAppOpenAdLoaded() { return false; }
+bool IsAppOpenAdShowing() { return false; }
+bool FirstStartAdPending() { return false; }
 void OfferRewardedAd(std::function<void()>) { NoManager(); }
 
 #endif

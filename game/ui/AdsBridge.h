@@ -10,6 +10,10 @@ void ShowInterstitialAd();
 // The interstitial timer has run its 30 s.
 bool FlagInterstitial();
 bool IsAppOpenAdLoaded();
+// An app-open ad holds the screen; nothing may start beneath it.
+bool IsAppOpenAdShowing();
+// The first-start app-open ad is still awaited by the consent step.
+bool FirstStartAdPending();
 // Registers the one pending reward action, then plays a ready rewarded ad.
 void OfferRewardedAd(std::function<void()> onReward);
 

@@ -15,7 +15,7 @@
 namespace {
 
 struct Session {
-    explicit Session(std::uint64_t seed) {
+    explicit Session(std::uint64_t seed, engine::SimSettings sim = {}) : systems(rt, sim, engine::SimScheduler::Mode::Inline) {
         game::PlayerPrefs::SetStore(&store);
         engine::Random::Seed(seed);
         systems.Services().AdvanceWithFrames(rt);
@@ -25,7 +25,7 @@ struct Session {
 
     engine::MemoryStore store;
     engine::Runtime rt;
-    app::GameSystems systems{rt, {}, engine::SimScheduler::Mode::Inline};
+    app::GameSystems systems;
     engine::LogCapture log;
 };
 
@@ -94,6 +94,25 @@ TEST(Bot, WatchingAdsTakesTheOffersAndStillBalances) {
     // The bonus of 50 units came through the offer's ad button.
     EXPECT_GE(first.startUnits, 50) << first.Line();
     EXPECT_EQ(first.coinsAfter, first.coinsBefore + first.coinsEarned);
+    // Stage 3 also brings the rating invitation, which the bot takes.
+    EXPECT_TRUE(first.rated);
+    EXPECT_TRUE(s.store.GetBool(::KeyStore::IsReviewKey, false));
+    EXPECT_NE(first.Json().find("\"rated\":true"), std::string::npos);
+}
+
+// With no rewarded ad to be had, pressing an offer's ad control does nothing;
+// the bot declines as a player would, and plays on through every offer.
+TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
+    engine::SimSettings noAds;
+    noAds.ads.fillRate = 0;
+    Session s(7, noAds);
+    game::PlayerPrefs::SetInt(::KeyStore::StageKey, 3);
+    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 120);  // enough to reach the card offers
+    ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+    game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = true});
+    int lowest = 0;
+    ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest)) << bot.Reports().size() << " stages played";
+    EXPECT_LT(bot.Reports().front().startUnits, 120 + 50);  // no bonus without an ad
 }
 
 }  // namespace

@@ -81,18 +81,44 @@ TEST_F(Consent, AnAppOpenAdReadyAtStartIsShownInTheComponentsFirstFrame) {
     EXPECT_EQ(sim.ads->CurrentOverlay().kind, engine::AdKind::AppOpen);
 }
 
-TEST_F(Consent, AnAppOpenAdStillLoadingIsNotWaitedForAndTheNextTripsFollowTheRule) {
+TEST_F(Consent, AnAppOpenAdStillLoadingIsShownWhenItArrivesAndItsCloseStartsNoOther) {
     StartManager();
     log.Clear();
     StartConsent();  // the loads have not answered yet
-    EXPECT_FALSE(ads->isNewStart);
+    EXPECT_TRUE(ads->isNewStart);
     EXPECT_TRUE(Lines().empty());
     Deliver();  // the ads and the consent answer arrive
-    Deliver(1);
+    Frame();
+    EXPECT_FALSE(ads->isNewStart);
+    EXPECT_EQ(log.Count("Showing app open ad."), 1);
+    EXPECT_TRUE(ads->IsAppOpenAdShowing());
+    // The ad's own trip to the background and back is no return of the player's.
+    Background();
+    Deliver(10);  // watched and closed; the next app-open ad loads
+    Frame();
+    Foreground();
+    EXPECT_EQ(log.Count("Showing app open ad."), 1);
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
+    EXPECT_FALSE(ads->IsAppOpenAdShowing());
+    Background();
+    Foreground();
+    EXPECT_EQ(log.Count("Showing app open ad."), 2);
+}
+
+TEST_F(Consent, AFirstStartAdThatNeverComesIsGivenUpAndTheNextTripsFollowTheRule) {
+    engine::SimAdsSettings slow;
+    slow.latency = 30;  // far past the overlay's hold
+    SetAds(slow);
+    StartManager();
+    StartConsent();
+    for (int i = 0; i < static_cast<int>((GDPR::kFirstStartWait + 0.5f) * 60); ++i) Frame();
+    EXPECT_FALSE(ads->isNewStart);
+    Deliver(31);  // the ads arrive late, and the consent answer
+    Frame();
+    EXPECT_FALSE(log.Contains("Showing app open ad."));
     Background();
     Foreground();  // clears the consent mark
     EXPECT_FALSE(log.Contains("Showing app open ad."));
-    EXPECT_FALSE(ads->isGDPRShowing);
     Background();
     Foreground();
     EXPECT_TRUE(log.Contains("Showing app open ad."));

@@ -81,23 +81,29 @@ TEST_F(SimAds, ALoadAnswersAfterItsLatencyOnTheDeliveryThread) {
     EXPECT_EQ(got->GetResponseInfo()->unitId, "prod/i");
 }
 
-TEST_F(SimAds, LoadFailuresCarryTheirReasonAndSampleIdsAlwaysFill) {
+TEST_F(SimAds, LoadFailuresCarryTheirReasonForEveryKindOfId) {
     struct Case {
         double fill, loadFail;
         std::string unit;
         int code;  // 0: an ad
+        bool online = true;
     };
     const Case cases[] = {
-        {0.0, 0.0, "prod/i", 3},                   // no fill
-        {0.0, 0.0, "sim-sample/interstitial", 0},  // sample ids fill anyway
-        {1.0, 1.0, "sim-sample/interstitial", 2},  // but a network error is a network error
-        {1.0, 0.0, "", 1},                         // no unit id
+        {0.0, 0.0, "prod/i", 3},                          // no fill
+        {0.0, 0.0, "sim-sample/interstitial", 3},         // sample ids follow the fill too
+        {1.0, 0.0, "sim-sample/interstitial", 0},
+        {1.0, 1.0, "sim-sample/interstitial", 2},         // a network error is a network error
+        {1.0, 0.0, "sim-sample/interstitial", 2, false},  // and so is no network at all
+        {1.0, 0.0, "prod/i", 2, false},
+        {1.0, 0.0, "", 1},                                // no unit id
     };
     for (const Case& c : cases) {
         SimAdsSettings s;
         s.fillRate = c.fill;
         s.loadFailRate = c.loadFail;
         Configure(s);
+        const bool online = c.online;
+        sim.ads->SetNetworkProbe([online] { return online; });
         auto ad = LoadOne(AdKind::Interstitial, c.unit);
         if (c.code == 0) {
             EXPECT_TRUE(ad) << c.unit;

@@ -10,6 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/render/Renderers.h"
 #include "engine/tween/TweenManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "game/session/GameManager.h"
 #include "game/session/KeyStore.h"
 #include "game/session/UpgradePrices.h"
@@ -39,12 +41,28 @@ std::shared_ptr<game::CardTable> ThreeStageCards() {
 // references set before anything wakes.
 class Session : public session_test::SessionFixture {
 protected:
+    // The invitation on its own canvas; without contents it has nothing to show.
+    static engine::GameObject* MakePanel(bool withContents) {
+        engine::GameObject* root = engine::GameObject::Create("ReviewCanvas");
+        root->AddComponent<engine::Canvas>();
+        auto* rect = root->AddComponent<engine::RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        engine::GameObject* invitation = engine::GameObject::Create("ReviewPanel");
+        invitation->GetTransform().SetParent(&root->GetTransform(), false);
+        auto* r = invitation->AddComponent<engine::RectTransform>();
+        r->anchorMin = {0.1f, 0.3f};
+        r->anchorMax = {0.9f, 0.7f};
+        if (withContents) invitation->AddComponent<engine::Image>();
+        invitation->SetActive(false);
+        return invitation;
+    }
+
     GameManager* Make() {
         rt.BeginBatch();
         road = engine::GameObject::Create("Road");
         menu = engine::GameObject::Create("MainMenu");
-        panel = engine::GameObject::Create("ReviewPanel");
-        panel->SetActive(false);
+        panel = MakePanel(true);
         gm = engine::GameObject::Create("GameManager")->AddComponent<GameManager>();
         gm->Road = &road->GetTransform();
         gm->mainMenu = menu;
@@ -120,7 +138,8 @@ TEST_F(Session, ReviewInvitationOnStagesThreeAndSevenOnly) {
         } else if (!c.preset) {
             EXPECT_FALSE(save.HasKey(KeyStore::StageReviewKey(c.stage)));
         }
-        for (auto* go : {road, menu, panel, &gm->GetGameObject()}) engine::Destroy(go);
+        for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
+            engine::Destroy(go);
         rt.Frame(kDt);
     }
     game::PlayerPrefs::SetStore(&store);
@@ -132,11 +151,23 @@ TEST_F(Session, ReviewInvitationShowsOncePerStageAcrossReloads) {
     rt.Frame(kDt);
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_EQ(store.GetBool("3isReview"), true);
-    for (auto* go : {road, menu, panel, &gm->GetGameObject()}) engine::Destroy(go);
+    for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()}) engine::Destroy(go);
     rt.Frame(kDt);
     Make();  // the next attempt at the same stage
     rt.Frame(kDt);
     EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST_F(Session, APanelThatShowsNothingDoesNotSpendTheStagesInvitation) {
+    store.SetInt(KeyStore::StageKey, 3);
+    Make();
+    gm->reviewPanel = MakePanel(false);
+    rt.Frame(kDt);
+    EXPECT_FALSE(store.HasKey("3isReview"));
+    EXPECT_FALSE(gm->reviewPanel->ActiveSelf());
+    EXPECT_EQ(log.Count("GameManager: the reviewPanel shows nothing; the review invitation "
+                        "of stage 3 is not shown"),
+              1);
 }
 
 TEST_F(Session, WithoutAPanelTheInvitationIsNotRecordedAsShown) {
@@ -250,7 +281,8 @@ TEST_F(Session, SkyboxIsOneOfTheScenesMaterials) {
     // One entry only: every draw falls back to it rather than reading past the list.
     engine::Random::Seed(1);
     for (int i = 0; i < 20; ++i) {
-        for (auto* go : {road, menu, panel, &gm->GetGameObject()}) engine::Destroy(go);
+        for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
+            engine::Destroy(go);
         rt.Frame(kDt);
         Make();
         auto only = std::make_shared<engine::Material>();

@@ -27,7 +27,14 @@ protected:
         if (rt.Scenes().LoadSceneNow("Game")) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << ::testing::PrintToString(log.Errors());
     }
-    engine::GameObject* Find(const char* name) { return rt.Scenes().ActiveScene()->Find(name, true); }
+    // A root by name, or "Root/Child/..." below it.
+    engine::GameObject* Find(const std::string& path) {
+        const size_t slash = path.find('/');
+        engine::GameObject* root = rt.Scenes().ActiveScene()->Find(path.substr(0, slash), true);
+        if (!root || slash == std::string::npos) return root;
+        engine::Transform* t = root->GetTransform().Find(path.substr(slash + 1));
+        return t ? &t->GetGameObject() : nullptr;
+    }
     bool WaitForLine(const char* text) {
         for (int i = 0; i < 300 && !log.Contains(text); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -52,7 +59,7 @@ TEST_F(GameScene, LoadsWiredAndOnline) {
     EXPECT_TRUE(gm->chibiTweener);
     EXPECT_TRUE(gm->isConnected);
     EXPECT_FALSE(Find("ConnectionAlert")->ActiveSelf());
-    EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());  // stage 1
+    EXPECT_FALSE(Find("ReviewPanel/Invitation")->ActiveSelf());  // stage 1
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
@@ -69,7 +76,7 @@ TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
     store.SetInt(KeyStore::StageKey, 3);
     ASSERT_TRUE(Load());
     app.Step();
-    EXPECT_TRUE(Find("ReviewPanel")->ActiveSelf());
+    EXPECT_TRUE(Find("ReviewPanel/Invitation")->ActiveSelf());
     EXPECT_TRUE(store.GetBool("3isReview"));
 
     GameManager* gm = GameManager::Instance();
@@ -84,7 +91,7 @@ TEST_F(GameScene, StageThreeShowsTheInvitationOnceAcrossTheReload) {
     EXPECT_EQ(next->Stage, 3);
     EXPECT_FALSE(next->State);
     EXPECT_EQ(Find("Road")->GetTransform().Position().z, 0.0f);
-    EXPECT_FALSE(Find("ReviewPanel")->ActiveSelf());
+    EXPECT_FALSE(Find("ReviewPanel/Invitation")->ActiveSelf());
 }
 
 TEST_F(GameScene, GameStartRunsTheCrowdModelAndFinishViewTurnsTheCamera) {
