@@ -6,7 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/save/KeyValueStore.h"
 #include "engine/sdk/SdkServices.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace app {
 

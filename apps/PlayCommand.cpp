@@ -15,7 +15,7 @@
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/bot/BotPlayer.h"
 #include "game/ui/FPSText.h"
 

@@ -20,7 +20,7 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SimulatedServices.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/tween/TweenManager.h"
 #include "game/crowd/ChibiManager.h"
-#include "game/crowd/ChibiTweener.h"
+#include "game/formations/ChibiTweener.h"
 #include "game/session/GameManager.h"
 
 namespace {

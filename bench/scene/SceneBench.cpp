@@ -11,7 +11,7 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SdkServices.h"
 #include "engine/sdk/SimulatedServices.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace {
 

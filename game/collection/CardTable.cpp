@@ -4,7 +4,7 @@
 #include "engine/data/JsonValues.h"
 #include "game/collection/SaveKeyRegistry.h"
 #include "game/collection/TableReader.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include "engine/data/JsonValues.h"
 #include "game/collection/SaveKeyRegistry.h"
 #include "game/collection/TableReader.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace game {
 

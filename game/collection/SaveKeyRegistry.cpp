@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 
 namespace game {
 

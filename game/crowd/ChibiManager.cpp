@@ -16,12 +16,12 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
-#include "game/ui/AdsBridge.h"
+#include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

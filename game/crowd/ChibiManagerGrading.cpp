@@ -11,8 +11,8 @@
 #include "engine/ui/UiTweens.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
-#include "game/ui/AdsBridge.h"
+#include "game/core/PlayerPrefs.h"
+#include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
-#include "game/ui/AdsBridge.h"
+#include "game/services/AdsBridge.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include "engine/sdk/SdkServices.h"
 #include "engine/ui/Button.h"
 #include "game/services/StoreConfig.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace game {
 

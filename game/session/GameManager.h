@@ -16,8 +16,8 @@
 #include "game/collection/CardData.h"
 #include "game/collection/CardTable.h"
 #include "game/core/Singleton.h"
-#include "game/crowd/CameraController.h"
-#include "game/crowd/ChibiTweener.h"
+#include "game/camera/CameraController.h"
+#include "game/formations/ChibiTweener.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/Object.h"
-#include "game/ui/AdsBridge.h"
+#include "game/services/AdsBridge.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/shop/RewardAction.h"
 #include "game/ui/UIManager.h"
 

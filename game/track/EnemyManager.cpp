@@ -8,7 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
-#include "game/crowd/ChibiTweener.h"
+#include "game/formations/ChibiTweener.h"
 #include "game/session/GameManager.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 // the save remembers.
 #include "engine/data/ComponentRegistry.h"
 #include "engine/ui/Button.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/ui/attentionToTarget.h"
 
 namespace game {

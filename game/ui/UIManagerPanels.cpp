@@ -10,11 +10,11 @@
 #include "game/collection/CardGrade.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/RewardAction.h"
-#include "game/ui/AdsBridge.h"
+#include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 // The illustration viewer and the opening and closing of the character
 // selector, with the camera's zoom towards the crowd.
 #include "engine/core/Log.h"
-#include "game/crowd/CameraController.h"
+#include "game/camera/CameraController.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/ui/UIManager.h"
 

@@ -2,8 +2,8 @@
 // rewarded ad otherwise (SetTextColor picks which one a click takes).
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/shop/RewardAction.h"
 #include "game/ui/UIManager.h"
 

@@ -9,8 +9,8 @@
 #include "engine/save/MemoryStore.h"
 #include "game/bot/BotPlayer.h"
 #include "game/crowd/ChibiManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/save/SqliteStore.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/session/UpgradePrices.h"
 #include "game/shop/ChibiSelector.h"
 

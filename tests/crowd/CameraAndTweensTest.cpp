@@ -3,10 +3,10 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Time.h"
-#include "game/crowd/ChibiTweener.h"
+#include "game/formations/ChibiTweener.h"
 #include "game/crowd/RunnerController.h"
-#include "game/crowd/tweeners/PulsingTweener.h"
-#include "game/crowd/tweeners/RotationTweener.h"
+#include "game/formations/tweeners/PulsingTweener.h"
+#include "game/formations/tweeners/RotationTweener.h"
 #include "tests/crowd/CrowdFixture.h"
 
 namespace crowd_test {

@@ -8,7 +8,7 @@
 #include "engine/core/Input.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"

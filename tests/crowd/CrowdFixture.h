@@ -20,11 +20,11 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/tween/TweenManager.h"
-#include "game/crowd/CameraController.h"
+#include "game/camera/CameraController.h"
 #include "game/crowd/Chibi.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace crowd_test {
 

@@ -3,7 +3,7 @@
 // is the number of live units and each enemy group's count its live enemies.
 #include <cmath>
 
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "tests/crowd/CrowdFixture.h"
 

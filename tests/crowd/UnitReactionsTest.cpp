@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/render/Renderers.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "tests/crowd/CrowdFixture.h"
 

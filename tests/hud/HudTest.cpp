@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/tween/TweenManager.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/ui/attentionToTarget.h"
 #include "HudFixture.h"
 

@@ -8,7 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tweens.h"
 #include "game/collection/CardGrade.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/ui/RewardAnimation.h"
 #include "HudFixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/save/SqliteStore.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "tests/save/SaveTestDir.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "game/services/GDPR.h"
 #include "game/services/StoreConfig.h"
 #include "game/services/StoreReview.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "tests/services/ServicesFixture.h"
 
 using game::AdsManager;

@@ -12,7 +12,7 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SimulatedServices.h"
 #include "game/services/AdsManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 class ServicesFixture : public ::testing::Test {
 protected:

@@ -9,7 +9,7 @@
 #include "game/collection/CardTable.h"
 #include "game/collection/ChibiTable.h"
 #include "game/collection/SaveKeyRegistry.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "SessionFixture.h"
 
 using game::CardGrade;

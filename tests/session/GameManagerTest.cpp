@@ -13,7 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/session/UpgradePrices.h"
 #include "tests/core/TestScenes.h"
 

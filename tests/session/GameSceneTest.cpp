@@ -11,7 +11,7 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/sdk/SimAnalyticsSdk.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/ui/UIManager.h"
 #include "SessionFixture.h"
 

@@ -16,7 +16,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/services/AdsManager.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "SessionFixture.h"
 
 namespace {

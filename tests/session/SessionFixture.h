@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/save/MemoryStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace session_test {
 

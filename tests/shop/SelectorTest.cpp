@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/SpriteRenderer.h"
-#include "game/crowd/CameraController.h"
-#include "game/session/KeyStore.h"
+#include "game/camera/CameraController.h"
+#include "game/core/KeyStore.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
 #include "tests/shop/ShopFixture.h"

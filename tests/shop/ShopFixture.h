@@ -22,7 +22,7 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/services/AdsManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/ui/StartTutorial.h"
 #include "game/ui/UIManager.h"
 

@@ -3,7 +3,7 @@
 // through the buttons a player presses.
 #include <gtest/gtest.h>
 
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
 #include "tests/shop/ShopFixture.h"

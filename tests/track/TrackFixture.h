@@ -16,7 +16,7 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/tween/Tweens.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace track_test {
 

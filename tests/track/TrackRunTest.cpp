@@ -13,7 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "game/crowd/ChibiManager.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/FinishWallManager.h"
 #include "game/track/Gate.h"
@@ -23,7 +23,7 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/tween/Tweens.h"
 #include "game/session/GameManager.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace {
 

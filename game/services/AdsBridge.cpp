@@ -1,15 +1,8 @@
-#include "game/ui/AdsBridge.h"
+#include "game/services/AdsBridge.h"
 
-#include "engine/core/Log.h"
-
-#if __has_include("game/services/AdsManager.h")
 #include "game/services/AdsManager.h"
-#define STAMPEDE_HAS_ADS_MANAGER 1
-#endif
 
 namespace game::ads {
-
-#ifdef STAMPEDE_HAS_ADS_MANAGER
 
 void ShowInterstitialAd() {
     if (AdsManager* ads = AdsManager::Instance()) ads->ShowInterstitialAd();
@@ -37,24 +30,5 @@ void OfferRewardedAd(std::function<void()> onReward) {
     ads->ShowRewardedAd();
 }
 
-#else
-
-namespace {
-void NoManager() {
-    static bool logged = false;
-    if (logged) return;
-    logged = true;
-    engine::Log::Info("Ads: no ads manager in this build; offers pay nothing");
-}
-}  // namespace
-
-void ShowInterstitialAd() { NoManager(); }
-bool FlagInterstitial() { return false; }
-bool IsAppOpenAdLoaded() { return false; }
-bool IsAppOpenAdShowing() { return false; }
-bool FirstStartAdPending() { return false; }
-void OfferRewardedAd(std::function<void()>) { NoManager(); }
-
-#endif
 
 }  // namespace game::ads

@@ -1,4 +1,4 @@
-#include "game/crowd/ChibiTweener.h"
+#include "game/formations/ChibiTweener.h"
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Transform.h"

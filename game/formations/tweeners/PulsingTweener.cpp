@@ -1,4 +1,4 @@
-#include "game/crowd/tweeners/PulsingTweener.h"
+#include "game/formations/tweeners/PulsingTweener.h"
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Transform.h"

@@ -1,4 +1,4 @@
-#include "game/crowd/CameraController.h"
+#include "game/camera/CameraController.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
-// The HUD's calls into the ads manager, in one place. Until the ads manager
-// is part of the build these answer "no ad" and log once, so the stage-end
-// flow and the loading hold still run (an offer simply pays nothing).
+// The game's short calls into the ads manager, in one place. Without an ads
+// manager in the scenes they answer "no ad", so the stage-end flow and the
+// loading hold still run (an offer simply pays nothing).
 #include <functional>
 
 namespace game::ads {

@@ -1,4 +1,4 @@
-#include "game/crowd/tweeners/RotationTweener.h"
+#include "game/formations/tweeners/RotationTweener.h"
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Transform.h"

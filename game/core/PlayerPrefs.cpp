@@ -1,4 +1,4 @@
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 #include "engine/save/KeyValueStore.h"
 #include "engine/save/MemoryStore.h"
