@@ -18,73 +18,6 @@ namespace {
 
 constexpr float kInterstitialInterval = 30.0f;
 
-// The fixed log lines of one full-screen kind.
-struct KindLines {
-    const char* loading;
-    const char* loadFailed;  // + error text
-    const char* loaded;      // + response text
-    const char* paid;        // "<paid><amount> <currency>."
-    const char* impression;
-    const char* clicked;
-    const char* opened;
-    const char* closed;
-    const char* reloadClosed;  // null: no reload handler (app-open)
-    const char* failedToOpen;  // + error text
-};
-
-const KindLines& LinesOf(AdKind kind) {
-    static const KindLines interstitial{
-        "Loading the interstitial ad.",
-        "interstitial ad failed to load an ad with error : ",
-        "Interstitial ad loaded with response : ",
-        "Interstitial ad paid ",
-        "Interstitial ad recorded an impression.",
-        "Interstitial ad was clicked.",
-        "Interstitial ad full screen content opened.",
-        "Interstitial ad full screen content closed.",
-        "Interstitial Ad full screen content closed.",
-        "Interstitial ad failed to open full screen content with error : "};
-    static const KindLines rewarded{
-        "Loading the rewarded ad.",
-        "Rewarded ad failed to load an ad with error : ",
-        "Rewarded ad loaded with response : ",
-        "Rewarded ad paid ",
-        "Rewarded ad recorded an impression.",
-        "Rewarded ad was clicked.",
-        "Rewarded ad full screen content opened.",
-        "Rewarded ad full screen content closed.",
-        "Rewarded Ad full screen content closed.",
-        "Rewarded ad failed to open full screen content with error : "};
-    static const KindLines rewardedInterstitial{
-        "Loading the rewarded interstitial ad.",
-        "rewarded interstitial ad failed to load an ad with error : ",
-        "Rewarded interstitial ad loaded with response : ",
-        "Rewarded interstitial ad paid ",
-        "Rewarded interstitial ad recorded an impression.",
-        "Rewarded interstitial ad was clicked.",
-        "Rewarded interstitial ad full screen content opened.",
-        "Rewarded interstitial ad full screen content closed.",
-        "Rewarded interstitial ad full screen content closed.",
-        "Rewarded interstitial ad failed to open full screen content with error : "};
-    static const KindLines appOpen{
-        "Loading the app open ad.",
-        "app open ad failed to load an ad with error : ",
-        "App open ad loaded with response : ",
-        "App open ad paid ",
-        "App open ad recorded an impression.",
-        "App open ad was clicked.",
-        "App open ad full screen content opened.",
-        "App open ad full screen content closed.",
-        nullptr,
-        "App open ad failed to open full screen content with error : "};
-    switch (kind) {
-        case AdKind::Rewarded: return rewarded;
-        case AdKind::RewardedInterstitial: return rewardedInterstitial;
-        case AdKind::AppOpen: return appOpen;
-        default: return interstitial;
-    }
-}
-
 std::string PaidLine(const char* prefix, const engine::AdValue& v) {
     return prefix + std::to_string(v.valueMicros) + " " + v.currencyCode + ".";
 }
@@ -147,20 +80,19 @@ void AdsManager::RemoveOnShowedRewardAd(int token) { onShowedRewardAd_.Remove(to
 
 // ---- lifetime ---------------------------------------------------------------------------
 
-AdsManager::AdsManager() {
-    const AdsConfig& c = AdsConfig::Shared();
-    _interstitialAdTestUnitId = c.test.interstitial;
-    _interstitialAdUnitId = c.production.interstitial;
-    _bannerAdTestUnitId = c.test.banner;
-    _bannerAdUnitId = c.production.banner;
-    _rewardedAdTestUnitId = c.test.rewarded;
-    _rewardedAdUnitId = c.production.rewarded;
-    _rewardedInterstitialadTestUnitId = c.test.rewardedInterstitial;
-    _rewardedInterstitialadUnitId = c.production.rewardedInterstitial;
-    _appOpenadTestUnitId = c.test.appOpen;
-    _appOpenadUnitId = c.production.appOpen;
-    rewardedInterstitialKeyword_ = c.rewardedInterstitialKeyword;
-}
+AdsManager::AdsManager()
+    : _interstitialAd(AdKind::Interstitial, AdsConfig::Shared().test.interstitial,
+                      AdsConfig::Shared().production.interstitial),
+      _rewardedAd(AdKind::Rewarded, AdsConfig::Shared().test.rewarded,
+                  AdsConfig::Shared().production.rewarded),
+      _rewardedInterstitialAd(AdKind::RewardedInterstitial,
+                              AdsConfig::Shared().test.rewardedInterstitial,
+                              AdsConfig::Shared().production.rewardedInterstitial,
+                              AdsConfig::Shared().rewardedInterstitialKeyword),
+      _appOpenAd(AdKind::AppOpen, AdsConfig::Shared().test.appOpen,
+                 AdsConfig::Shared().production.appOpen),
+      _bannerAdTestUnitId(AdsConfig::Shared().test.banner),
+      _bannerAdUnitId(AdsConfig::Shared().production.banner) {}
 
 AdsManager::~AdsManager() { guard_.Close(); }
 
@@ -187,11 +119,11 @@ void AdsManager::OnDestroy() {
     // No service callback may reach the manager from here on.
     guard_.Close();
     std::vector<Handle> held;
+    for (FullScreenAdSlot* slot : {&_interstitialAd, &_rewardedAd, &_rewardedInterstitialAd, &_appOpenAd})
+        if (Handle h = slot->Take()) held.push_back(std::move(h));
     std::shared_ptr<engine::BannerView> banner;
     {
         std::lock_guard lock(handleMutex_);
-        for (Handle* h : {&_interstitialAd, &_rewardedAd, &_rewardedInterstitialAd, &_appOpenAd})
-            if (*h) held.push_back(std::exchange(*h, nullptr));
         banner = std::exchange(_bannerView, nullptr);
     }
     for (auto& h : held) h->Destroy();
@@ -219,20 +151,7 @@ void AdsManager::ResetInterstitialTimer() {
 
 // ---- loading ------------------------------------------------------------------------------
 
-const std::string& AdsManager::UnitId(AdKind kind) const {
-    switch (kind) {
-        case AdKind::Banner: return isTestAD ? _bannerAdTestUnitId : _bannerAdUnitId;
-        case AdKind::Interstitial:
-            return isTestAD ? _interstitialAdTestUnitId : _interstitialAdUnitId;
-        case AdKind::Rewarded: return isTestAD ? _rewardedAdTestUnitId : _rewardedAdUnitId;
-        case AdKind::RewardedInterstitial:
-            return isTestAD ? _rewardedInterstitialadTestUnitId : _rewardedInterstitialadUnitId;
-        case AdKind::AppOpen: return isTestAD ? _appOpenadTestUnitId : _appOpenadUnitId;
-    }
-    return _interstitialAdUnitId;
-}
-
-AdsManager::Handle& AdsManager::HandleOf(AdKind kind) {
+FullScreenAdSlot& AdsManager::SlotOf(AdKind kind) {
     switch (kind) {
         case AdKind::Rewarded: return _rewardedAd;
         case AdKind::RewardedInterstitial: return _rewardedInterstitialAd;
@@ -241,9 +160,8 @@ AdsManager::Handle& AdsManager::HandleOf(AdKind kind) {
     }
 }
 
-AdsManager::Handle AdsManager::Held(AdKind kind) const {
-    std::lock_guard lock(handleMutex_);
-    return const_cast<AdsManager*>(this)->HandleOf(kind);
+const FullScreenAdSlot& AdsManager::SlotOf(AdKind kind) const {
+    return const_cast<AdsManager*>(this)->SlotOf(kind);
 }
 
 void AdsManager::LoadInterstitialAd() { LoadFullScreen(AdKind::Interstitial); }
@@ -253,60 +171,29 @@ void AdsManager::LoadRewardedInterstitialAd() { LoadFullScreen(AdKind::RewardedI
 
 void AdsManager::LoadFullScreen(AdKind kind) {
     if (!sdk_) return;
-    Handle old;
-    {
-        std::lock_guard lock(handleMutex_);
-        old = std::exchange(HandleOf(kind), nullptr);
-    }
-    // Destroyed outside the lock: the service takes its own.
-    if (old) old->Destroy();
-    Log::Info(LinesOf(kind).loading);
-    engine::AdRequest request;
-    if (kind == AdKind::RewardedInterstitial && !rewardedInterstitialKeyword_.empty())
-        request.keywords.push_back(rewardedInterstitialKeyword_);
-    Sdk().Load(kind, UnitId(kind), request,
-               [link = MakeLink(), kind](Handle ad, std::optional<engine::AdError> error) {
-                   link.With([&](AdsManager& m) { m.OnLoaded(kind, std::move(ad), error); });
-               });
+    SlotOf(kind).Load(Sdk(), isTestAD,
+                      [link = MakeLink(), kind](Handle ad, std::optional<engine::AdError> error) {
+                          link.With([&](AdsManager& m) {
+                              m.SlotOf(kind).OnLoaded(std::move(ad), error,
+                                                      [&m, kind](engine::FullScreenAd& a) { m.React(a, kind); });
+                          });
+                      });
 }
 
-void AdsManager::OnLoaded(AdKind kind, Handle ad, std::optional<engine::AdError> error) {
-    const KindLines& lines = LinesOf(kind);
-    if (!ad || error) {
-        // No retry: the kind stays empty until its load runs again.
-        Log::Error(std::string(lines.loadFailed) +
-                   (error ? error->ToString() : std::string("no ad was returned")));
-        return;
-    }
-    const auto info = ad->GetResponseInfo();
-    Log::Info(std::string(lines.loaded) + (info ? info->ToString() : std::string()));
-    // Handlers go on before the handle is published, so a show on the main
-    // loop can never find an ad whose events nobody hears yet.
-    RegisterEventHandlers(*ad, kind);
-    if (lines.reloadClosed) RegisterReloadHandler(*ad, kind);
-    Handle displaced;
-    {
-        std::lock_guard lock(handleMutex_);
-        displaced = std::exchange(HandleOf(kind), ad);
-    }
-    // Two loads of one kind in flight: the earlier ad is released, not leaked.
-    if (displaced && displaced != ad) displaced->Destroy();
-}
-
-void AdsManager::RegisterEventHandlers(engine::FullScreenAd& ad, AdKind kind) {
-    const KindLines& l = LinesOf(kind);
-    ad.OnAdPaid.Add([&l](engine::AdValue v) { Log::Info(PaidLine(l.paid, v)); });
-    ad.OnAdImpressionRecorded.Add([&l] { Log::Info(l.impression); });
-    ad.OnAdClicked.Add([&l] { Log::Info(l.clicked); });
-    ad.OnAdFullScreenContentOpened.Add([&l] { Log::Info(l.opened); });
+void AdsManager::React(engine::FullScreenAd& ad, AdKind kind) {
     if (kind != AdKind::AppOpen) {
-        ad.OnAdFullScreenContentClosed.Add([&l] { Log::Info(l.closed); });
-        ad.OnAdFullScreenContentFailed.Add(
-            [&l](engine::AdError e) { Log::Error(l.failedToOpen + e.ToString()); });
+        const FullScreenAdSlot::Lines& l = FullScreenAdSlot::LinesOf(kind);
+        ad.OnAdFullScreenContentClosed.Add([&l, kind, link = MakeLink()] {
+            Log::Info(l.reloadClosed);
+            link.With([kind](AdsManager& m) { m.LoadFullScreen(kind); });
+        });
+        ad.OnAdFullScreenContentFailed.Add([&l, kind, link = MakeLink()](engine::AdError e) {
+            Log::Error(l.failedToOpen + e.ToString());
+            link.With([kind](AdsManager& m) { m.LoadFullScreen(kind); });
+        });
         return;
     }
-    ad.OnAdFullScreenContentClosed.Add([&l, link = MakeLink()] {
-        Log::Info(l.closed);
+    ad.OnAdFullScreenContentClosed.Add([link = MakeLink()] {
         link.With([](AdsManager& m) {
             m.LoadAppOpenAd();
             engine::MainThreadDispatcher::Enqueue([self = engine::Ref<AdsManager>(&m)] {
@@ -320,8 +207,7 @@ void AdsManager::RegisterEventHandlers(engine::FullScreenAd& ad, AdKind kind) {
             });
         });
     });
-    ad.OnAdFullScreenContentFailed.Add([&l, link = MakeLink()](engine::AdError e) {
-        Log::Error(l.failedToOpen + e.ToString());
+    ad.OnAdFullScreenContentFailed.Add([link = MakeLink()](engine::AdError) {
         link.With([](AdsManager& m) {
             m.LoadAppOpenAd();
             // No pause comes from an ad that never opened: the mark must not
@@ -333,22 +219,10 @@ void AdsManager::RegisterEventHandlers(engine::FullScreenAd& ad, AdKind kind) {
     });
 }
 
-void AdsManager::RegisterReloadHandler(engine::FullScreenAd& ad, AdKind kind) {
-    const KindLines& l = LinesOf(kind);
-    ad.OnAdFullScreenContentClosed.Add([&l, kind, link = MakeLink()] {
-        Log::Info(l.reloadClosed);
-        link.With([kind](AdsManager& m) { m.LoadFullScreen(kind); });
-    });
-    ad.OnAdFullScreenContentFailed.Add([&l, kind, link = MakeLink()](engine::AdError e) {
-        Log::Error(l.failedToOpen + e.ToString());
-        link.With([kind](AdsManager& m) { m.LoadFullScreen(kind); });
-    });
-}
-
 // ---- showing ------------------------------------------------------------------------------
 
 void AdsManager::ShowInterstitialAd() {
-    Handle ad = Held(AdKind::Interstitial);
+    Handle ad = _interstitialAd.Held();
     if (ad && ad->CanShowAd()) {
         ResetInterstitialTimer();
         isInterstitialAdShowing = true;
@@ -382,7 +256,7 @@ void AdsManager::PostReward(AdKind kind) {
 
 void AdsManager::ShowRewardedAd() {
     ResetInterstitialTimer();
-    Handle ad = Held(AdKind::Rewarded);
+    Handle ad = _rewardedAd.Held();
     if (!ad || !ad->CanShowAd()) return;
     isRewardAdShowing = true;
     ad->Show([link = MakeLink()](const engine::Reward&) {
@@ -392,7 +266,7 @@ void AdsManager::ShowRewardedAd() {
 
 void AdsManager::ShowRewardedInterstitialAd() {
     ResetInterstitialTimer();
-    Handle ad = Held(AdKind::RewardedInterstitial);
+    Handle ad = _rewardedInterstitialAd.Held();
     if (!ad || !ad->CanShowAd()) return;
     isRewardedInterstitialAdShowing = true;
     ad->Show([link = MakeLink()](const engine::Reward&) {
@@ -401,7 +275,7 @@ void AdsManager::ShowRewardedInterstitialAd() {
 }
 
 void AdsManager::ShowAppOpenAd() {
-    Handle ad = Held(AdKind::AppOpen);
+    Handle ad = _appOpenAd.Held();
     if (ad && ad->CanShowAd()) {
         Log::Info("Showing app open ad.");
         isAppOpenAdShowing = true;
@@ -412,7 +286,7 @@ void AdsManager::ShowAppOpenAd() {
 }
 
 bool AdsManager::IsAppOpenAdLoaded() const {
-    Handle ad = Held(AdKind::AppOpen);
+    Handle ad = _appOpenAd.Held();
     return ad && ad->CanShowAd();
 }
 
@@ -462,7 +336,7 @@ void AdsManager::CreateBannerView() {
         had = _bannerView != nullptr;
     }
     if (had) DestroyBannerView();
-    auto view = Sdk().CreateBannerView(UnitId(AdKind::Banner), engine::AdSize::Banner(),
+    auto view = Sdk().CreateBannerView(BannerUnitId(), engine::AdSize::Banner(),
                                        engine::BannerPosition::Bottom);
     if (!view) return;
     ListenToAdEvents(view);

@@ -7,9 +7,10 @@
 // timer on game time.
 //
 // Threads: the service calls back on its own threads. Those handlers only log,
-// store or replace a handle, and start loads; the handles live under
-// handleMutex_, and every handler reaches the manager through a CallbackGuard
-// link, so a late callback after teardown does nothing. isGDPRShowing is
+// store or replace a handle, and start loads; each full-screen kind's handle
+// lives in its FullScreenAdSlot under the slot's lock, and every handler
+// reaches the manager through a CallbackGuard link, so a late callback after
+// teardown does nothing. isGDPRShowing is
 // atomic (the consent flow sets it from the consent service's thread). The
 // showing marks, the timer and the completion slots are main-thread only.
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "engine/sdk/AdsSdk.h"
 #include "engine/sdk/CallbackGuard.h"
 #include "game/core/SingletonPersistent.h"
+#include "game/services/FullScreenAdSlot.h"
 
 namespace game {
 
@@ -97,8 +99,7 @@ public:
     void Fields(engine::FieldVisitor& visitor) override;
 
 private:
-    struct Lines;
-    using Handle = std::shared_ptr<engine::FullScreenAd>;
+    using Handle = FullScreenAdSlot::Handle;
 
     // A list of one-shot actions, taken out whole before they run so that an
     // action may register the next one.
@@ -120,36 +121,31 @@ private:
     static Slot& InterstitialSlot();
 
     void ResetInterstitialTimer();
-    const std::string& UnitId(engine::AdKind kind) const;
-    Handle& HandleOf(engine::AdKind kind);  // under handleMutex_
-    Handle Held(engine::AdKind kind) const;
+    FullScreenAdSlot& SlotOf(engine::AdKind kind);
+    const FullScreenAdSlot& SlotOf(engine::AdKind kind) const;
     void LoadFullScreen(engine::AdKind kind);
-    void OnLoaded(engine::AdKind kind, Handle ad, std::optional<engine::AdError> error);
-    void RegisterEventHandlers(engine::FullScreenAd& ad, engine::AdKind kind);
-    void RegisterReloadHandler(engine::FullScreenAd& ad, engine::AdKind kind);
+    // The manager's own reactions to a loaded ad's events: reloads, and the
+    // app-open close on the main loop.
+    void React(engine::FullScreenAd& ad, engine::AdKind kind);
     void ListenToAdEvents(const std::shared_ptr<engine::BannerView>& view);
     void PostReward(engine::AdKind kind);
     engine::Routine InvokeRewardAdComplete();
     engine::Routine InvokeRewardedInterstitialAdComplete();
     engine::AdsSdk& Sdk() const;
+    const std::string& BannerUnitId() const { return isTestAD ? _bannerAdTestUnitId : _bannerAdUnitId; }
 
     bool flagInterstitial = false;
     float elapsedTime = 0;
 
-    // Unit ids: test and production per kind, from assets/config/ads.json.
-    std::string _interstitialAdTestUnitId, _interstitialAdUnitId;
+    // One slot per full-screen kind: unit ids, the ad held, loads and event lines.
+    FullScreenAdSlot _interstitialAd;
+    FullScreenAdSlot _rewardedAd;
+    FullScreenAdSlot _rewardedInterstitialAd;
+    FullScreenAdSlot _appOpenAd;
     std::string _bannerAdTestUnitId, _bannerAdUnitId;
-    std::string _rewardedAdTestUnitId, _rewardedAdUnitId;
-    std::string _rewardedInterstitialadTestUnitId, _rewardedInterstitialadUnitId;
-    std::string _appOpenadTestUnitId, _appOpenadUnitId;
-    std::string rewardedInterstitialKeyword_;
 
-    // Handles: replaced from service threads, read on the main loop.
+    // The banner: replaced from service threads, read on the main loop.
     mutable std::mutex handleMutex_;
-    Handle _interstitialAd;
-    Handle _rewardedAd;
-    Handle _rewardedInterstitialAd;
-    Handle _appOpenAd;
     std::shared_ptr<engine::BannerView> _bannerView;
 
     // Main thread.
