@@ -1,58 +1,33 @@
 #pragma once
-// The real "Game" scene, headless, with a fresh in-memory save: the crowd, its
-// camera and the session manager as the game loads them. Tests put small
-// trigger objects (gates, hazards, walls...) where the crowd or a unit stands
-// and step frames; the road is kept still unless a test runs it.
+// The real "Game" scene (the shared fixture): the crowd, its camera and the
+// session manager as the game loads them. Tests put small trigger objects
+// (gates, hazards, walls...) where the crowd or a unit stands and step
+// frames; the road is kept still unless a test runs it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/app/EngineSystems.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Runtime.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/platform/Platform.h"
-#include "engine/platform/headless/HeadlessApp.h"
-#include "engine/save/MemoryStore.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/physics/Physics.h"
 #include "game/camera/CameraController.h"
 #include "game/crowd/Chibi.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
-#include "game/core/PlayerPrefs.h"
+#include "tests/common/GameSceneFixture.h"
 
 namespace crowd_test {
 
-inline constexpr float kDt = 1.0f / 60.0f;
+using scene_test::kDt;
 
-class CrowdScene : public ::testing::Test {
+class CrowdScene : public scene_test::GameSceneFixture {
 protected:
-    CrowdScene() {
-        game::PlayerPrefs::SetStore(&store);
-        engine::InstallEngineSystems(rt, {.threadedSceneLoads = false});
-        engine::Platform::SetInternetReachability(
-            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
-        engine::Random::Seed(5);
-    }
-    ~CrowdScene() override {
-        engine::TweenManager::Default().Reset();
-        game::PlayerPrefs::SetStore(nullptr);
-    }
+    CrowdScene() : GameSceneFixture(5) {}
 
     // Loads "Game" and runs its first frame (Awake, Start). Unless `withTrack`,
     // the track's placed content (gates, hazards, coins) is taken off the road
     // before any physics step, so that only a test's own objects meet the crowd.
     void Load(bool withTrack = false) {
-        ASSERT_TRUE(rt.Scenes().LoadSceneNow("Game")) << "assets/scenes/Game.json did not load";
-        app.Step();
+        LoadGame();
         if (!withTrack) ClearTrack();
-        crowd = game::ChibiManager::Instance();
-        gm = game::GameManager::Instance();
         ASSERT_FALSE(crowd->GetGameObject().Hidden()) << "the scene has no crowd";
         parent = crowd->chibiParent.Get();
         ASSERT_NE(parent, nullptr);
@@ -73,8 +48,6 @@ protected:
         gm->Speed = 0;
     }
 
-    void Seconds(float s) { app.Run(static_cast<int>(s / kDt + 0.5f)); }
-
     // A trigger box standing in the world, tagged as the thing it plays.
     engine::GameObject* Box(const std::string& tag, engine::Vector3 at,
                             engine::Vector3 size = {0.3f, 0.3f, 0.3f},
@@ -94,12 +67,6 @@ protected:
         return crowd->GetTransform().GetChild(0)->GetGameObject();
     }
 
-    engine::MemoryStore store;
-    engine::Runtime rt;
-    engine::HeadlessApp app{rt, 1080, 1920, kDt};
-    engine::LogCapture log;
-    game::ChibiManager* crowd = nullptr;
-    game::GameManager* gm = nullptr;
     engine::Transform* parent = nullptr;
 };
 
