@@ -39,12 +39,19 @@ target_compile_options(stampede_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
+# ./test.sh builds with STAMPEDE_WERROR=ON: a warning in the engine or the
+# game fails the run (tests, tools and benchmarks only warn).
+option(STAMPEDE_WERROR "Treat warnings in engine and game libraries as errors" OFF)
+
 # stampede_module(NAME SOURCES... DEPS ...): one engine or game library.
 function(stampede_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE stampede_warnings)
+  if(STAMPEDE_WERROR)
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
 endfunction()
 
 if(STAMPEDE_TESTS)

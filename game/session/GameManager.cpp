@@ -17,7 +17,6 @@
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/session/UpgradePrices.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -79,7 +78,6 @@ void GameManager::StartAnalytics() {
 
 void GameManager::Start() {
     ShowReviewInvitation();
-    UIManager::Instance()->CoinTextUpdate();
     ChooseSkybox();
     if (cardTable)
         cardTable->LoadData();

@@ -9,7 +9,7 @@
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/shop/ChibiSlot.h"
-#include "game/shop/RewardAction.h"
+#include "game/services/RewardAction.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -71,8 +71,10 @@ void ChibiSelector::WireMenuButtons() {
     wire(ui->ChibiSelectorClose, [uiRef] {
         if (UIManager* u = uiRef.Get()) u->InActivateChibiSelector();
     });
-    wire(ui->MoreButton, [uiRef] {
-        if (UIManager* u = uiRef.Get()) u->ShowIllustration(nullptr);
+    wire(ui->MoreButton, [uiRef, self = engine::Ref<ChibiSelector>(this)] {
+        UIManager* u = uiRef.Get();
+        ChibiSelector* live = self.Get();
+        if (u && live) u->ShowIllustration(live->GetIllustration());
     });
 }
 

@@ -3,7 +3,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
 #include "game/core/PlayerPrefs.h"
-#include "game/shop/RewardAction.h"
+#include "game/services/RewardAction.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -13,7 +13,7 @@
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/shop/ChibiSelector.h"
-#include "game/shop/RewardAction.h"
+#include "game/services/RewardAction.h"
 #include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
 

@@ -2,19 +2,12 @@
 // selector, with the camera's zoom towards the crowd.
 #include "engine/core/Log.h"
 #include "game/camera/CameraController.h"
-#include "game/shop/ChibiSelector.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
 
 void UIManager::ShowIllustration(std::shared_ptr<engine::Sprite> _sprite) {
-    if (!_sprite) {
-        ChibiSelector* selector = chibiSelector.Get();
-        if (selector)
-            _sprite = selector->GetIllustration();
-        else
-            engine::Log::Error("UIManager: no character selector; the viewer shows no picture");
-    }
+    if (!_sprite) engine::Log::Error("UIManager: no picture was given; the viewer shows none");
     if (engine::Image* img = illustration.Get()) img->sprite = std::move(_sprite);
     if (engine::GameObject* panel = illustrationPanel.Get()) panel->SetActive(true);
 }

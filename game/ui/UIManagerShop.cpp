@@ -4,7 +4,7 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
-#include "game/shop/RewardAction.h"
+#include "game/services/RewardAction.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
