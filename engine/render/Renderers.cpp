@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -9,6 +12,7 @@
 namespace engine {
 
 std::shared_ptr<Material> RenderSettings::skybox;
+float RenderSettings::groundHeight = 0.0f;
 
 void ParticleSystem::Play() {
     playing_ = true;
@@ -29,8 +33,17 @@ Matrix4 Camera::ViewMatrix() const {
     return glm::lookAtLH(eye, eye + t.Forward(), t.Up());
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    if (!(aspect > 0) || !(fitWidthBelowAspect > 0) || aspect >= fitWidthBelowAspect) return fieldOfView;
+    // Same horizontal half-angle as at the fitting aspect.
+    float halfH = std::atan(std::tan(fieldOfView * 0.5f * math::kDeg2Rad) * fitWidthBelowAspect);
+    float v = 2.0f * std::atan(std::tan(halfH) / aspect) * math::kRad2Deg;
+    return std::min(v, 150.0f);
+}
+
 Matrix4 Camera::ProjectionMatrix(float aspect) const {
-    return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect, nearClip, farClip);
+    return glm::perspectiveLH_NO(VerticalFieldOfView(aspect) * math::kDeg2Rad, aspect, nearClip,
+                                 farClip);
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
