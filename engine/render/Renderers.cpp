@@ -42,8 +42,19 @@ float Camera::VerticalFieldOfView(float aspect) const {
 }
 
 Matrix4 Camera::ProjectionMatrix(float aspect) const {
-    return glm::perspectiveLH_NO(VerticalFieldOfView(aspect) * math::kDeg2Rad, aspect, nearClip,
-                                 farClip);
+    const float v = VerticalFieldOfView(aspect);
+    if (v == fieldOfView || extraHeightAbove == 0.5f || !(aspect > 0))
+        return glm::perspectiveLH_NO(v * math::kDeg2Rad, aspect, nearClip, farClip);
+    // An off-centre frustum: the gained height goes above and below as asked.
+    const float base = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+    const float half = std::tan(v * 0.5f * math::kDeg2Rad);
+    const float gained = 2 * (half - base);
+    const float above = math::Clamp01(extraHeightAbove);
+    const float top = base + gained * above, bottom = -(base + gained * (1 - above));
+    // The symmetric frustum of that height, its image moved up or down in clip space.
+    Matrix4 p = glm::perspectiveLH_NO(v * math::kDeg2Rad, aspect, nearClip, farClip);
+    p[2][1] = -(top + bottom) / (top - bottom);
+    return p;
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

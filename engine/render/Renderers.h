@@ -101,6 +101,9 @@ public:
     // horizontal one stays what it is at this ratio: a taller phone sees more
     // above and below, never less at the sides. 0 keeps the vertical one fixed.
     float fitWidthBelowAspect = 0.0f;
+    // Of the height a taller screen gains, the share shown above the view's
+    // centre (0.5 even; 1 all of it above, keeping the bottom edge in place).
+    float extraHeightAbove = 0.5f;
     float nearClip = 0.3f;
     float farClip = 500.0f;
     Color backgroundColor{0.5f, 0.75f, 1.0f, 1};
@@ -119,6 +122,7 @@ public:
     void Fields(FieldVisitor& v) override {
         v.Field("fieldOfView", fieldOfView);
         v.Field("fitWidthBelowAspect", fitWidthBelowAspect);
+        v.Field("extraHeightAbove", extraHeightAbove);
         v.Field("nearClip", nearClip);
         v.Field("farClip", farClip);
         v.Field("backgroundColor", backgroundColor);

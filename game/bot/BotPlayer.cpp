@@ -415,7 +415,7 @@ void BotPlayer::StartStage() {
     wasAttack_ = false;
     wasFinish_ = false;
     endPanelSeen_ = false;
-    rampFrames_ = 0;
+    ramp_ = nullptr;
     cur_.stage = gm.Stage;
     cur_.startUnits = cm.ChibiCount.Value();
     cur_.minCount = cur_.startUnits;
@@ -554,12 +554,7 @@ float BotPlayer::ChooseX() {
         for (const engine::Ref<engine::BoxCollider>& ref : walls_)
             if (ref && ref->Registered()) nearest = std::min(nearest, ref->GetTransform().Position().z);
         if (nearest - crowdZ < 9) reached_[static_cast<int>(Moment::Walls)] = true;
-        if (!any) {
-            // Past the walls: the ramp comes next.
-            if (reached_[static_cast<int>(Moment::Walls)]) ++rampFrames_;
-            if (rampFrames_ > 45) reached_[static_cast<int>(Moment::Ramp)] = true;
-            return std::clamp(0.0f, lower, upper);
-        }
+        if (!any) return std::clamp(0.0f, lower, upper);
         float wallMid = (wallMin + wallMax) * 0.5f;
         // Leave the lane early enough: each wall still takes six units on the way out.
         if (count > keep + 14) return std::clamp(wallMid, lower, upper);
@@ -666,6 +661,14 @@ void BotPlayer::Run() {
     if (!pairs_.empty() && pairs_[0].a &&
         pairs_[0].a->GetTransform().Position().z - cm.GetTransform().Position().z < 14)
         reached_[static_cast<int>(Moment::Gates)] = true;
+    if (gm.Finish) {
+        // The ramp close ahead, before the first unit jumps.
+        if (!ramp_)
+            if (engine::GameObject* r = engine::GameObject::FindWithTag("SuperJump")) ramp_ = &r->GetTransform();
+        if (engine::Transform* r = ramp_.Get())
+            if (r->Position().z - cm.GetTransform().Position().z < 16)
+                reached_[static_cast<int>(Moment::Ramp)] = true;
+    }
     fightFrames_ = cm.Attack ? fightFrames_ + 1 : 0;
     if (fightFrames_ > 40) reached_[static_cast<int>(Moment::Fight)] = true;
     wasAttack_ = cm.Attack;

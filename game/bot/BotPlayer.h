@@ -121,7 +121,7 @@ private:
     int idle_ = 0;  // frames to wait before the next action
     bool reached_[6] = {false, false, false, false, false, false};
     int failedFrames_ = 0;
-    int rampFrames_ = 0;  // frames run past the last wall  // frames the stage-end panel of an unclear stage has shown
+    engine::Ref<engine::Transform> ramp_;  // frames the stage-end panel of an unclear stage has shown
 
     // What the pointer is doing across frames.
     enum class Pointer { Free, Steering, Clicking };

@@ -123,6 +123,14 @@ TEST_F(Render, TallScreensKeepTheRoadWidthAndSeeMoreAboveAndBelow) {
         EXPECT_GT(camera->VerticalFieldOfView(aspect), 60) << aspect;
     }
     EXPECT_NEAR(camera->VerticalFieldOfView(3.0f / 4.0f), 60, 1e-3f) << "a tablet sees more at the sides";
+    // The gained height can go mostly above: a point at the bottom edge at 9:16 stays near the bottom.
+    camera->extraHeightAbove = 1.0f;
+    rt.SetScreen(1080, 1920);
+    const Vector3 low = camera->GetTransform().Position() + camera->GetTransform().Forward() * 10.0f -
+                        camera->GetTransform().Up() * (10.0f * std::tan(30 * math::kDeg2Rad));
+    EXPECT_NEAR(camera->WorldToScreenPoint(low).y, 0, 1.0f);
+    rt.SetScreen(1080, 2520);
+    EXPECT_NEAR(camera->WorldToScreenPoint(low).y, 0, 1.0f) << "the bottom edge stays where it was";
     camera->fitWidthBelowAspect = 0;
     EXPECT_NEAR(camera->VerticalFieldOfView(9.0f / 21.0f), 60, 1e-3f);
 }
