@@ -159,10 +159,11 @@ void RoadScenery::Finale(engine::Transform& ramp) {
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * (roadWidth + 1.1f);
         for (int k = 0; k < 5; ++k)
-            Piece("TowerBand", "cylinder", {x, 0.8f + k * 1.6f, at.z + 2}, {1.1f, 0.8f, 1.1f},
+            Piece("TowerBand", "cylinder", {x, 0.8f + k * 1.6f, at.z + 2}, {1.1f, 1.6f, 1.1f},
                   k % 2 ? Hex(0xFFFFFF) : Hex(0xE2413B));
         Piece("TowerTop", "cone", {x, 8.8f, at.z + 2}, {1.5f, 1.6f, 1.5f}, Hex(0xFFD23F));
-        Piece("Flag", "cube", {x + side * 0.7f, 10.2f, at.z + 2}, {1.2f, 0.7f, 0.06f}, Hex(0x3DB7E4), true);
+        Piece("FlagPole", "cylinder", {x, 9.9f, at.z + 2}, {0.08f, 1.2f, 0.08f}, Hex(0xF4F4F4));
+        Piece("Flag", "cube", {x + side * 0.6f, 10.2f, at.z + 2}, {1.1f, 0.6f, 0.06f}, Hex(0x3DB7E4), true);
     }
     engine::MeshRenderer* banner = Piece("RampBanner", "cube", {0, 7.2f, at.z + 2},
                                          {roadWidth * 2 + 1.4f, 2.0f, 0.3f}, Hex(0x1B2A6B), true);
