@@ -71,7 +71,8 @@ for pair in $sizes; do
   for m in $moments; do
     flags=(--safe "$insets")
     [ "$m" = gates ] && flags+=(--gates)
-    [ "$m" = card ] && flags+=(--no-crowd)  # the crowd has jumped off the ramp
+    # The crowd has jumped off the ramp; a short run may already show its panel.
+    [ "$m" = card ] && flags+=(--no-crowd --no-hud)
     check "run-$size-$m.png" "${flags[@]}"
   done
   check "failed-$size.png" --no-crowd --no-hud  # the stage-end panel covers both
