@@ -10,8 +10,8 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/track/TrackManager.h"
 #include "game/ui/UIManager.h"
 

@@ -7,7 +7,7 @@
 #include "game/crowd/Chibi.h"
 #include "game/feedback/RunHud.h"
 #include "game/track/Gate.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/ui/UIManager.h"
 #include "tests/crowd/CrowdFixture.h"
 

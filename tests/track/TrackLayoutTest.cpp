@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/TrackManager.h"
