@@ -13,7 +13,34 @@ bool ParseNumber(const std::string& text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool IsMoment(const std::string& m) {
+    for (const char* k : {"gates", "fight", "walls", "ramp", "card", "failed"})
+        if (m == k) return true;
+    return false;
+}
+
+// "a,b,c" into its parts; an empty part makes it fail.
+bool SplitList(const std::string& text, std::vector<std::string>& out) {
+    out.clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (part.empty()) return false;
+        out.push_back(part);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
 }  // namespace
+
+std::string ShotPathFor(const std::string& path, const std::string& moment) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-" + moment;
+    return path.substr(0, dot) + "-" + moment + path.substr(dot);
+}
 
 const char* UsageText() {
     return "usage:\n"
@@ -35,7 +62,10 @@ const char* UsageText() {
            "  --fps         show the frame-rate counter\n"
            "  --screenshot PATH --at SECONDS\n"
            "                save one PNG after that much game time, then exit; with --bot,\n"
-           "                --at gates|fight|walls|card takes it when the run gets there\n"
+           "                --at gates|fight|walls|ramp|card|failed takes it when the run gets\n"
+           "                there; several moments, comma-separated, save one PNG each\n"
+           "  --shot-size WxH  the screenshot's size (drawn off screen; keep the window's shape)\n"
+           "  --safe-area T,B,L,R  window points kept clear at the top, bottom, left, right\n"
            "  --bot         the bot plays, through the pointer, and prints one line per stage\n"
            "  --stages N    the bot stops after N stage attempts (default 1 headless)\n"
            "  --json        the bot's lines as JSON objects\n"
@@ -45,7 +75,7 @@ const char* UsageText() {
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     Options o;
     bool sawSave = false, sawFrames = false, sawSeed = false, sawAds = false;
-    bool sawWindow = false, sawShot = false, sawAt = false;
+    bool sawWindow = false, sawShot = false, sawAt = false, sawShotSize = false, sawSafe = false;
     auto fail = [&](std::string what) {
         error = std::move(what);
         return std::nullopt;
@@ -115,14 +145,39 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!v) return fail("--at needs seconds of game time");
             if (sawAt) return fail("--at is given twice");
             sawAt = true;
-            if (*v == "gates" || *v == "fight" || *v == "walls" || *v == "card") {
-                o.screenshotMoment = *v;
+            std::vector<std::string> moments;
+            if (SplitList(*v, moments) && IsMoment(moments[0])) {
+                for (const std::string& m : moments)
+                    if (!IsMoment(m)) return fail("--at: " + m + " is not one of gates|fight|walls|ramp|card|failed");
+                o.screenshotMoment = moments[0];
+                o.screenshotMoments = moments;
             } else {
                 float t = 0;
                 if (!ParseNumber(*v, t) || !(t >= 0) || t > 86400)
-                    return fail("--at needs seconds of game time (0 or more) or gates|fight|walls|card");
+                    return fail("--at needs seconds of game time (0 or more) or gates|fight|walls|ramp|card|failed");
                 o.screenshotAt = t;
             }
+        } else if (a == "--shot-size") {
+            const std::string* v = value();
+            size_t x = v ? v->find('x') : std::string::npos;
+            int w = 0, h = 0;
+            if (!v || x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
+                !ParseNumber(v->substr(x + 1), h) || w < 90 || h < 160 || w > 8192 || h > 8192)
+                return fail("--shot-size needs a size WxH, for example 1080x2340 (at most 8192x8192)");
+            if (sawShotSize) return fail("--shot-size is given twice");
+            sawShotSize = true;
+            o.shotWidth = w;
+            o.shotHeight = h;
+        } else if (a == "--safe-area") {
+            const std::string* v = value();
+            std::vector<std::string> parts;
+            float in[4] = {0, 0, 0, 0};
+            bool good = v && SplitList(*v, parts) && parts.size() == 4;
+            for (size_t k = 0; good && k < 4; ++k) good = ParseNumber(parts[k], in[k]) && in[k] <= 4096;
+            if (!good) return fail("--safe-area needs four sizes T,B,L,R in points, for example 44,34,0,0");
+            if (sawSafe) return fail("--safe-area is given twice");
+            sawSafe = true;
+            o.safeArea = {in[0], in[1], in[2], in[3]};
         } else if (a == "--bot") {
             o.bot = true;
         } else if (a == "--stages") {
@@ -147,6 +202,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot)
         return fail("--headless needs --frames N (or --bot)");
     if (sawShot != sawAt) return fail("--screenshot and --at go together");
+    if (sawShotSize && !sawShot) return fail("--shot-size goes with --screenshot");
     if (sawShot && o.headless) return fail("--screenshot needs the window (not --headless)");
     if (!o.screenshotMoment.empty() && !o.bot) return fail("--at " + o.screenshotMoment + " needs --bot");
     if ((o.stages || o.json || o.watchAds) && !o.bot)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Platform.h"
 #include "engine/sdk/SimSettings.h"
 
 namespace app {
@@ -26,12 +27,20 @@ struct Options {
     bool fps = false;                           // --fps: the frame-rate counter
     std::string screenshotPath;                 // --screenshot PATH with --at
     float screenshotAt = -1;                    // --at SECONDS of game time
-    std::string screenshotMoment;               // --at gates|fight|walls|card (with --bot)
+    std::string screenshotMoment;               // --at gates|fight|walls|ramp|card|failed (with --bot)
+    // --at with several moments, comma-separated: one PNG each, the moment's
+    // name put before the path's extension (shot.png -> shot-gates.png).
+    std::vector<std::string> screenshotMoments;
+    int shotWidth = 0, shotHeight = 0;          // --shot-size WxH: the PNG's size
+    engine::ScreenInsets safeArea;              // --safe-area T,B,L,R in window points
     bool bot = false;                           // --bot
     std::optional<int> stages;                  // --stages N (with --bot)
     bool json = false;                          // --json: one object per stage
     bool watchAds = false;                      // --watch-ads: the bot takes rewarded offers
 };
+
+// The file for one moment of a several-moment --at.
+std::string ShotPathFor(const std::string& path, const std::string& moment);
 
 // Parses argv[1..]. On a bad command line returns nothing and sets `error` to
 // one line saying what is wrong.

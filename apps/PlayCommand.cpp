@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "apps/GameSystems.h"
 #include "apps/InterfaceReachability.h"
@@ -36,7 +37,9 @@ constexpr int kBotFramesPerStage = 60 * 240;
 game::BotPlayer::Moment MomentNamed(const std::string& name) {
     if (name == "fight") return game::BotPlayer::Moment::Fight;
     if (name == "walls") return game::BotPlayer::Moment::Walls;
+    if (name == "ramp") return game::BotPlayer::Moment::Ramp;
     if (name == "card") return game::BotPlayer::Moment::Card;
+    if (name == "failed") return game::BotPlayer::Moment::Failed;
     return game::BotPlayer::Moment::Gates;
 }
 
@@ -125,6 +128,9 @@ int RunGame(const Options& options) {
     botOptions.stages = options.stages.value_or(
         options.headless ? 1 : (options.screenshotMoment.empty() ? 1000000 : 3));
     botOptions.watchAds = options.watchAds;
+    // A failed finish to picture: the bot brings too few units to the ramp.
+    for (const std::string& m : options.screenshotMoments)
+        if (m == "failed") botOptions.keepForRamp = 25;
     game::BotPlayer bot(runtime, botOptions);
     if (options.bot) PrintStages(bot, options.json);
 
@@ -155,6 +161,7 @@ int RunGame(const Options& options) {
     engine::SdlAppOptions windowOptions;
     windowOptions.windowWidth = options.windowWidth;
     windowOptions.windowHeight = options.windowHeight;
+    windowOptions.safeInsets = options.safeArea;
     if (!window.Open(windowOptions)) {
         std::cerr << "stampede: no window could be opened (try --headless --frames N)\n";
         return 1;
@@ -165,6 +172,12 @@ int RunGame(const Options& options) {
         engine::SdkServices::Current().urlOpener = std::make_shared<engine::SdlUrlOpener>();
     int frames = 0;
     bool shotAsked = false;
+    // Several moments: one file each, in the order the run reaches them.
+    std::vector<std::string> moments = options.screenshotMoments;
+    if (moments.empty() && !options.screenshotMoment.empty()) moments = {options.screenshotMoment};
+    const bool several = moments.size() > 1;
+    size_t shotsTaken = 0;
+    std::vector<bool> taken(moments.size(), false);
     int code = window.Run([&] {
         reachability.Poll();
         if (options.frames && frames++ >= *options.frames) window.RequestQuit();
@@ -172,19 +185,33 @@ int RunGame(const Options& options) {
             bot.BeforeFrame();
             if (bot.Done() && options.screenshotPath.empty()) window.RequestQuit();
         }
-        if (!options.screenshotPath.empty() && !shotAsked) {
-            bool due = options.screenshotMoment.empty()
-                           ? runtime.TimeData().unscaledTime >= options.screenshotAt
-                           : bot.Reached(MomentNamed(options.screenshotMoment));
-            if (due) {
+        if (options.screenshotPath.empty() || shotAsked) return;
+        if (moments.empty()) {
+            if (runtime.TimeData().unscaledTime >= options.screenshotAt) {
                 // Saved after this frame is drawn; the loop then ends.
-                window.RequestScreenshot(options.screenshotPath);
+                window.RequestScreenshot(options.screenshotPath, options.shotWidth, options.shotHeight);
                 window.RequestQuit();
                 shotAsked = true;
-            } else if (bot.Done()) {
-                std::cerr << "stampede: the run never reached " << options.screenshotMoment << "\n";
-                window.RequestQuit();
             }
+            return;
+        }
+        for (size_t i = 0; i < moments.size(); ++i) {
+            if (taken[i] || !bot.Reached(MomentNamed(moments[i]))) continue;
+            // One picture per frame; a moment reached together with another waits a frame.
+            taken[i] = true;
+            ++shotsTaken;
+            window.RequestScreenshot(several ? ShotPathFor(options.screenshotPath, moments[i])
+                                             : options.screenshotPath,
+                                     options.shotWidth, options.shotHeight);
+            break;
+        }
+        if (shotsTaken == moments.size()) {
+            window.RequestQuit();
+            shotAsked = true;
+        } else if (bot.Done()) {
+            for (size_t i = 0; i < moments.size(); ++i)
+                if (!taken[i]) std::cerr << "stampede: the run never reached " << moments[i] << "\n";
+            window.RequestQuit();
         }
     });
     if (options.bot && !options.json) PrintSummary(bot);

@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/data/Sprite.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ParticleBursts.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -15,7 +16,8 @@ using namespace engine;
 
 namespace {
 
-// A stage-like scene: a road, a few dozen obstacle meshes, labels, and `units` sprites.
+// A stage-like scene: a road, a few dozen obstacle meshes, scenery, labels, bursts of
+// sparks, and `units` sprites with their ground shadows.
 void BuildScene(int units) {
     GameObject* cam = GameObject::Create("camera");
     cam->AddComponent<Camera>();
@@ -28,13 +30,17 @@ void BuildScene(int units) {
     GameObject* crowd = GameObject::Create("crowd");
     for (int i = 0; i < units; ++i) {
         GameObject* u = GameObject::Create("unit", &crowd->GetTransform());
-        u->AddComponent<SpriteRenderer>()->sprite = sprite;
+        auto* sr = u->AddComponent<SpriteRenderer>();
+        sr->sprite = sprite;
+        sr->shadowSize = 0.9f;
         float r = 0.3f * std::sqrt(static_cast<float>(i)), a = 2.4f * i;
         u->GetTransform().SetLocalPosition({r * std::cos(a), 0, r * std::sin(a)});
     }
     for (int i = 0; i < 60; ++i) {
         GameObject* e = GameObject::Create("enemy");
-        e->AddComponent<SpriteRenderer>()->sprite = enemy;
+        auto* sr = e->AddComponent<SpriteRenderer>();
+        sr->sprite = enemy;
+        sr->shadowSize = 0.9f;
         e->GetTransform().SetLocalPosition({static_cast<float>(i % 8) - 4, 0, 40.0f + i / 8});
     }
     const char* meshes[] = {"cube", "cylinder", "cone", "blade", "ramp", "sphere"};
@@ -49,6 +55,21 @@ void BuildScene(int units) {
         mr->color = {1, 0.5f, 0.2f, i < 3 ? 0.5f : 1.0f};  // a few fading walls
         w->GetTransform().SetLocalPosition({-2, 1, 150.0f + i});
     }
+    // Scenery beside the road: trees (trunk and crown), rocks, lane dashes, rails, water, signs.
+    const char* scenery[] = {"cylinder", "cone", "sphere", "cube"};
+    for (int i = 0; i < 480; ++i) {
+        GameObject* s = GameObject::Create("scenery");
+        auto* mr = s->AddComponent<MeshRenderer>();
+        mr->mesh = scenery[i % 4];
+        float side = (i % 2) ? 1.0f : -1.0f;
+        s->GetTransform().SetLocalPosition({side * (6.0f + (i % 7)), 0.5f, static_cast<float>(i)});
+    }
+    for (int i = 0; i < 8; ++i) {
+        GameObject* s = GameObject::Create("sign");
+        auto* mr = s->AddComponent<MeshRenderer>();
+        mr->unlit = true;
+        s->GetTransform().SetLocalPosition({static_cast<float>(i % 2) * 4 - 2, 1.5f, 30.0f + i * 10});
+    }
     for (int i = 0; i < 6; ++i) {
         GameObject* t = GameObject::Create("label");
         t->AddComponent<TextMesh>()->text = "X3";
@@ -61,6 +82,11 @@ void BM_BuildDrawList(benchmark::State& state) {
     rt.SetScreen(1080, 1920);
     int units = static_cast<int>(state.range(0));
     BuildScene(units);
+    // Bursts going off: gates, losses and coins at once (about 600 sparks).
+    BurstPreset preset;
+    preset.life = 1000;  // alive for the whole measurement
+    for (int i = 0; i < 20; ++i)
+        ParticleBursts::Default().Burst(preset, {static_cast<float>(i % 5) - 2, 1, 5.0f + i}, Color::White(), 30);
     FrameBuilder builder;
     DrawList list;
     builder.Build(1080, 1920, list);  // warm: capacities settle
@@ -69,6 +95,8 @@ void BM_BuildDrawList(benchmark::State& state) {
         benchmark::DoNotOptimize(list.billboards.data());
     }
     state.counters["draw_calls"] = list.DrawCalls();
+    state.counters["shadows"] = static_cast<double>(list.shadows.items.size());
+    ParticleBursts::Default().Clear();
     state.counters["ns_per_unit"] = benchmark::Counter(
         static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate |
                                         benchmark::Counter::kInvert);

@@ -32,4 +32,13 @@ void Platform::SendPause(Runtime& runtime, bool paused) {
 }
 bool Platform::Paused() { return g_paused.load(); }
 
+ScreenRect SafeAreaFromInsets(int width, int height, ScreenInsets in) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    auto clean = [](float v) { return v > 0 && v < 1e6f ? v : 0.0f; };  // NaN and negatives to 0
+    in = {clean(in.top), clean(in.bottom), clean(in.left), clean(in.right)};
+    const float sw = w - in.left - in.right, sh = h - in.top - in.bottom;
+    if (!(sw >= w * 0.5f) || !(sh >= h * 0.5f)) return {0, 0, w, h};
+    return {in.left, in.bottom, sw, sh};
+}
+
 }  // namespace engine

@@ -3,7 +3,21 @@
 // reachability, the application identifier, the pause events.
 #include <string>
 
+#include "engine/core/Input.h"
+
 namespace engine {
+
+// Room the device keeps for itself at each edge (notch, rounded corners,
+// system bars), in screen pixels.
+struct ScreenInsets {
+    float top = 0, bottom = 0, left = 0, right = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
+// The safe rectangle (origin bottom left) of a w x h screen with those insets.
+// Negative insets count as 0; insets that leave less than half the screen are
+// taken as a mistake and the whole screen is returned.
+ScreenRect SafeAreaFromInsets(int width, int height, ScreenInsets insets);
 
 enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1,
                                  ReachableViaLocalAreaNetwork = 2 };

@@ -6,9 +6,11 @@
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/Font.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleBursts.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -19,6 +21,7 @@ int DrawList::DrawCalls() const {
     for (auto& b : opaque) n += b.instances.empty() ? 0 : 1;
     for (auto& b : transparent) n += b.instances.empty() ? 0 : 1;
     for (auto& b : billboards) n += b.items.empty() ? 0 : 1;
+    n += shadows.items.empty() ? 0 : 1;
     uint32_t last = UINT32_MAX;
     for (auto& q : overlay) {
         if (q.texture != last) ++n;
@@ -31,6 +34,7 @@ void DrawList::Clear() {
     for (auto& b : opaque) b.instances.clear();
     transparent.clear();
     for (auto& b : billboards) b.items.clear();
+    shadows.items.clear();
     overlay.clear();
     hasCamera = hasSky = false;
 }
@@ -85,11 +89,12 @@ void FrameBuilder::RemoveOverlayPass(int id) {
     std::erase_if(Overlays(), [id](auto& e) { return e.id == id; });
 }
 
-MeshBatch& FrameBuilder::OpaqueBatch(DrawList& list, uint32_t mesh) {
+MeshBatch& FrameBuilder::OpaqueBatch(DrawList& list, uint32_t mesh, bool unlit) {
     for (auto& b : list.opaque)
-        if (b.mesh == mesh) return b;
+        if (b.mesh == mesh && b.unlit == unlit) return b;
     list.opaque.push_back({});
     list.opaque.back().mesh = mesh;
+    list.opaque.back().unlit = unlit;
     return list.opaque.back();
 }
 
@@ -143,7 +148,14 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
         out.skyTop = sky->skyTop;
         out.skyHorizon = sky->skyHorizon;
         out.skyBottom = sky->skyBottom;
+        out.fogColor = sky->fogColor.a > 0 ? sky->fogColor : sky->skyHorizon;
+        out.fogStart = sky->fogStart;
+        out.fogEnd = sky->fogEnd;
+    } else {
+        out.fogStart = out.fogEnd = 0;
     }
+    out.shadows.texture = textures::kCircle;
+    out.shadows.blended = true;
 
     if (out.hasCamera) {
         for (MeshRenderer* r : RenderList<MeshRenderer>::Items()) {
@@ -158,9 +170,10 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
             if (c.a < 0.999f) {
                 out.transparent.push_back({});
                 out.transparent.back().mesh = mesh;
+                out.transparent.back().unlit = r->unlit;
                 out.transparent.back().instances.push_back(inst);
             } else {
-                OpaqueBatch(out, mesh).instances.push_back(inst);
+                OpaqueBatch(out, mesh, r->unlit).instances.push_back(inst);
             }
         }
         // Farthest first, so fading walls blend over what stands behind them.
@@ -186,6 +199,20 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
             b.color = sr->color;
             Billboards(out, TextureIds::IdOf(sr->sprite->imagePath), sr->color.a < 0.999f)
                 .items.push_back(b);
+            if (sr->shadowSize > 0) {
+                // Smaller and fainter the higher the feet are above the ground.
+                float feet = b.center.y + b.offsetMin.y;
+                float lift = std::max(0.0f, feet - RenderSettings::groundHeight);
+                float k = 1.0f / (1.0f + 0.35f * lift);
+                float r = sr->shadowSize * w * 0.5f * k;
+                BillboardInstance d;
+                d.center = {b.center.x, RenderSettings::groundHeight + 0.03f, b.center.z};
+                d.offsetMin = {-r, -r * 0.7f};
+                d.offsetMax = {r, r * 0.7f};
+                d.uv = {0, 0, 1, 1};
+                d.color = {0, 0, 0, 0.38f * k * sr->color.a};
+                out.shadows.items.push_back(d);
+            }
         }
 
         Font& font = Font::Default();
@@ -242,6 +269,11 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
                 b.color.a *= 1 - life;
                 batch.items.push_back(b);
             }
+        }
+
+        if (Runtime::Exists()) {
+            BillboardBatch& sparks = Billboards(out, textures::kCircle, true);
+            ParticleBursts::Default().Emit(sparks, Time::Now());
         }
     }
 

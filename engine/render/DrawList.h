@@ -18,6 +18,7 @@ struct MeshInstance {
 
 struct MeshBatch {
     uint32_t mesh = 0;
+    bool unlit = false;  // drawn in its own colour, without light
     std::vector<MeshInstance> instances;
 };
 
@@ -53,9 +54,14 @@ struct DrawList {
     bool hasCamera = false;
     bool hasSky = false;
     Color skyTop, skyHorizon, skyBottom;
+    // Distance fog towards `fogColor` between fogStart and fogEnd (off when fogEnd <= fogStart).
+    Color fogColor{1, 1, 1, 1};
+    float fogStart = 0, fogEnd = 0;
     std::vector<MeshBatch> opaque;
     std::vector<MeshBatch> transparent;
     std::vector<BillboardBatch> billboards;
+    // Soft dark dots lying flat on the ground under sprites (offsets in x and z).
+    BillboardBatch shadows;
     std::vector<Quad2D> overlay;
 
     // Draw calls this list costs: sky, one per non-empty batch, one per texture run of the overlay.
@@ -92,7 +98,7 @@ public:
                         Color color, float alignX = 0.0f, float alignY = 0.0f);
 
 private:
-    MeshBatch& OpaqueBatch(DrawList& list, uint32_t mesh);
+    MeshBatch& OpaqueBatch(DrawList& list, uint32_t mesh, bool unlit);
     BillboardBatch& Billboards(DrawList& list, uint32_t texture, bool blended);
 };
 

@@ -24,7 +24,8 @@ void RegisterRenderComponents() {
     r.Register<SpriteRenderer>("SpriteRenderer");
 
     // Materials: assets/materials/NAME.json with optional "color", "texture",
-    // "skyTop", "skyHorizon", "skyBottom" (colours as [r, g, b(, a)]).
+    // "skyTop", "skyHorizon", "skyBottom", "fogColor" (colours as [r, g, b(, a)]),
+    // "fogStart", "fogEnd" (distances).
     AssetDatabase::RegisterLoader<Material>(
         [](AssetDatabase&, const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
             std::string path = Resources::FilePath("materials", name, ".json", error);
@@ -58,8 +59,17 @@ void RegisterRenderComponents() {
                 return true;
             };
             if (!color("color", m->color) || !color("skyTop", m->skyTop) ||
-                !color("skyHorizon", m->skyHorizon) || !color("skyBottom", m->skyBottom))
+                !color("skyHorizon", m->skyHorizon) || !color("skyBottom", m->skyBottom) ||
+                !color("fogColor", m->fogColor))
                 return nullptr;
+            for (auto [key, out] : {std::pair{"fogStart", &m->fogStart}, std::pair{"fogEnd", &m->fogEnd}}) {
+                if (!j.contains(key)) continue;
+                if (!j[key].is_number() || !(j[key].get<float>() >= 0)) {
+                    error = path + ": " + key + ": expected a distance, 0 or more";
+                    return nullptr;
+                }
+                *out = j[key].get<float>();
+            }
             if (j.contains("texture")) {
                 if (!j["texture"].is_string()) {
                     error = path + ": texture: expected a file name";

@@ -2,6 +2,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -9,6 +12,7 @@
 namespace engine {
 
 std::shared_ptr<Material> RenderSettings::skybox;
+float RenderSettings::groundHeight = 0.0f;
 
 void ParticleSystem::Play() {
     playing_ = true;
@@ -29,8 +33,28 @@ Matrix4 Camera::ViewMatrix() const {
     return glm::lookAtLH(eye, eye + t.Forward(), t.Up());
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    if (!(aspect > 0) || !(fitWidthBelowAspect > 0) || aspect >= fitWidthBelowAspect) return fieldOfView;
+    // Same horizontal half-angle as at the fitting aspect.
+    float halfH = std::atan(std::tan(fieldOfView * 0.5f * math::kDeg2Rad) * fitWidthBelowAspect);
+    float v = 2.0f * std::atan(std::tan(halfH) / aspect) * math::kRad2Deg;
+    return std::min(v, 150.0f);
+}
+
 Matrix4 Camera::ProjectionMatrix(float aspect) const {
-    return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect, nearClip, farClip);
+    const float v = VerticalFieldOfView(aspect);
+    if (v == fieldOfView || extraHeightAbove == 0.5f || !(aspect > 0))
+        return glm::perspectiveLH_NO(v * math::kDeg2Rad, aspect, nearClip, farClip);
+    // An off-centre frustum: the gained height goes above and below as asked.
+    const float base = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+    const float half = std::tan(v * 0.5f * math::kDeg2Rad);
+    const float gained = 2 * (half - base);
+    const float above = math::Clamp01(extraHeightAbove);
+    const float top = base + gained * above, bottom = -(base + gained * (1 - above));
+    // The symmetric frustum of that height, its image moved up or down in clip space.
+    Matrix4 p = glm::perspectiveLH_NO(v * math::kDeg2Rad, aspect, nearClip, farClip);
+    p[2][1] = -(top + bottom) / (top - bottom);
+    return p;
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {

@@ -20,6 +20,7 @@ public:
     std::string mesh = "cube";
     std::shared_ptr<Material> sharedMaterial;
     Color color = Color::White();  // this object's own material colour
+    bool unlit = false;            // its colour as it is, without light (signs, panels)
 
     void OnEnable() override { RenderList<MeshRenderer>::Add(this, renderSlot_); }
     void OnDisable() override { RenderList<MeshRenderer>::Remove(renderSlot_); }
@@ -28,6 +29,7 @@ public:
         v.Field("mesh", mesh);
         v.Field("sharedMaterial", sharedMaterial);
         v.Field("color", color);
+        v.Field("unlit", unlit);
     }
 
     int32_t renderSlot_ = -1;  // place in its RenderList
@@ -95,6 +97,13 @@ private:
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees
+    // Below this width-to-height ratio the vertical field of view widens so the
+    // horizontal one stays what it is at this ratio: a taller phone sees more
+    // above and below, never less at the sides. 0 keeps the vertical one fixed.
+    float fitWidthBelowAspect = 0.0f;
+    // Of the height a taller screen gains, the share shown above the view's
+    // centre (0.5 even; 1 all of it above, keeping the bottom edge in place).
+    float extraHeightAbove = 0.5f;
     float nearClip = 0.3f;
     float farClip = 500.0f;
     Color backgroundColor{0.5f, 0.75f, 1.0f, 1};
@@ -103,6 +112,8 @@ public:
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     Matrix4 ViewMatrix() const;
     Matrix4 ProjectionMatrix(float aspect) const;
+    // The vertical field of view used at that aspect, degrees.
+    float VerticalFieldOfView(float aspect) const;
     static Camera* Main();
 
     void OnEnable() override { RenderList<Camera>::Add(this, renderSlot_); }
@@ -110,6 +121,8 @@ public:
     const char* TypeName() const override { return "Camera"; }
     void Fields(FieldVisitor& v) override {
         v.Field("fieldOfView", fieldOfView);
+        v.Field("fitWidthBelowAspect", fitWidthBelowAspect);
+        v.Field("extraHeightAbove", extraHeightAbove);
         v.Field("nearClip", nearClip);
         v.Field("farClip", farClip);
         v.Field("backgroundColor", backgroundColor);
@@ -118,10 +131,12 @@ public:
     int32_t renderSlot_ = -1;
 };
 
-// Scene-wide look: the skybox material.
+// Scene-wide look: the skybox material (its fog too) and the height of the
+// ground that sprite shadows lie on.
 class RenderSettings {
 public:
     static std::shared_ptr<Material> skybox;
+    static float groundHeight;
 };
 
 }  // namespace engine

@@ -16,6 +16,8 @@ public:
     Color color = Color::White();
     float height = 1.0f;  // world units, before the transform's scale; width follows the picture
     bool flipX = false;
+    // A soft round shadow on the ground under it, this share of its width across (0: none).
+    float shadowSize = 0.0f;
 
     void OnEnable() override { RenderList<SpriteRenderer>::Add(this, renderSlot_); }
     void OnDisable() override { RenderList<SpriteRenderer>::Remove(renderSlot_); }
@@ -25,6 +27,7 @@ public:
         v.Field("color", color);
         v.Field("height", height);
         v.Field("flipX", flipX);
+        v.Field("shadowSize", shadowSize);
     }
 
     int32_t renderSlot_ = -1;

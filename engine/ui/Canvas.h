@@ -1,6 +1,8 @@
 #pragma once
 // The root of a screen overlay: scales the 1080 x 1920 reference layout to the
-// real screen, matching width and height by `matchWidthOrHeight` (0 width, 1 height).
+// real screen, matching width and height by `matchWidthOrHeight` (0 width, 1 height),
+// or with `expand` by the smaller ratio, so the whole reference layout fits any
+// aspect and the spare room goes to the longer side (taller phones, tablets).
 #include "engine/core/Component.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/render/RenderList.h"
@@ -12,6 +14,7 @@ class Canvas : public Component {
 public:
     Vector2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
+    bool expand = false;
     int sortingOrder = 0;
 
     // Canvas units to screen pixels.
@@ -27,6 +30,7 @@ public:
     void Fields(FieldVisitor& v) override {
         v.Field("referenceResolution", referenceResolution);
         v.Field("matchWidthOrHeight", matchWidthOrHeight);
+        v.Field("expand", expand);
         v.Field("sortingOrder", sortingOrder);
     }
     int32_t renderSlot_ = -1;

@@ -22,6 +22,7 @@ namespace engine {
 float Canvas::ScaleFactor() const {
     float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (expand) return std::min(w / referenceResolution.x, h / referenceResolution.y);
     float lw = std::log2(w / referenceResolution.x), lh = std::log2(h / referenceResolution.y);
     return std::exp2(math::Lerp(lw, lh, matchWidthOrHeight));
 }

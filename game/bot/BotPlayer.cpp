@@ -216,6 +216,9 @@ void BotPlayer::BeforeFrame() {
     }
     if (runStarted_ && gm_->Finish && cur_.atRamp > 0 && ++gradingFrames_ > 80)
         reached_[static_cast<int>(Moment::Card)] = true;
+    if (ui_ && Active(ui_->completedPanel) && endPanelSeen_ && !cur_.cleared && !cur_.died &&
+        ++failedFrames_ > 50)
+        reached_[static_cast<int>(Moment::Failed)] = true;
     if (idle_ > 0) {
         --idle_;
         return;
@@ -316,6 +319,9 @@ void BotPlayer::Panels() {
         TryClick(ui.illustrationClose.Get());
         return;
     }
+    // Held until the failed-finish picture is taken, when the bot was asked to fail.
+    if (options_.keepForRamp > 0 && failedFrames_ > 0 && !reached_[static_cast<int>(Moment::Failed)])
+        return;
     if (Active(ui.completedPanel) || Active(ui.diedPanel)) {
         if (runStarted_ && !endPanelSeen_) {
             endPanelSeen_ = true;
@@ -323,6 +329,7 @@ void BotPlayer::Panels() {
             // The card view opens only for a cleared stage; otherwise the
             // character view comes at once.
             cur_.cleared = !cur_.died && Active(ui.completed_Illustration);
+            failedFrames_ = 0;
             if (cm_ && cm_->gradeTxt) {
                 int g = std::atoi(cm_->gradeTxt->text.c_str());
                 if (g >= 1) cur_.grade = g;
@@ -408,6 +415,7 @@ void BotPlayer::StartStage() {
     wasAttack_ = false;
     wasFinish_ = false;
     endPanelSeen_ = false;
+    ramp_ = nullptr;
     cur_.stage = gm.Stage;
     cur_.startUnits = cm.ChibiCount.Value();
     cur_.minCount = cur_.startUnits;
@@ -529,6 +537,7 @@ float BotPlayer::ChooseX() {
     // The walls past the finish: spend only the units the ramp does not need.
     if (gm.Finish) {
         int keep = count >= kPremiumAt + kKeepMargin ? kPremiumAt + kKeepMargin : kClearAt + kKeepMargin;
+        if (options_.keepForRamp > 0) keep = options_.keepForRamp;
         float wallMin = 1e9f, wallMax = -1e9f;
         bool any = false;
         for (const engine::Ref<engine::BoxCollider>& ref : walls_) {
@@ -652,6 +661,14 @@ void BotPlayer::Run() {
     if (!pairs_.empty() && pairs_[0].a &&
         pairs_[0].a->GetTransform().Position().z - cm.GetTransform().Position().z < 14)
         reached_[static_cast<int>(Moment::Gates)] = true;
+    if (gm.Finish) {
+        // The ramp close ahead, before the first unit jumps.
+        if (!ramp_)
+            if (engine::GameObject* r = engine::GameObject::FindWithTag("SuperJump")) ramp_ = &r->GetTransform();
+        if (engine::Transform* r = ramp_.Get())
+            if (r->Position().z - cm.GetTransform().Position().z < 16)
+                reached_[static_cast<int>(Moment::Ramp)] = true;
+    }
     fightFrames_ = cm.Attack ? fightFrames_ + 1 : 0;
     if (fightFrames_ > 40) reached_[static_cast<int>(Moment::Fight)] = true;
     wasAttack_ = cm.Attack;

@@ -27,6 +27,9 @@ class EnemyManager;
 struct BotOptions {
     int stages = 1;         // stage attempts to play, then Done()
     bool watchAds = false;  // take the rewarded offers
+    // Units to keep for the ramp past the walls; 0 keeps enough to clear. A
+    // small number spends the rest on walls, for a picture of a failed finish.
+    int keepForRamp = 0;
 };
 
 // One attempt at a stage, as the bot saw it.
@@ -59,7 +62,7 @@ struct BotStageReport {
 
 class BotPlayer {
 public:
-    enum class Moment { Gates, Fight, Walls, Card };
+    enum class Moment { Gates, Fight, Walls, Ramp, Card, Failed };
 
     BotPlayer(engine::Runtime& runtime, BotOptions options);
 
@@ -116,7 +119,9 @@ private:
     bool done_ = false;
     int frame_ = 0;
     int idle_ = 0;  // frames to wait before the next action
-    bool reached_[4] = {false, false, false, false};
+    bool reached_[6] = {false, false, false, false, false, false};
+    int failedFrames_ = 0;
+    engine::Ref<engine::Transform> ramp_;  // frames the stage-end panel of an unclear stage has shown
 
     // What the pointer is doing across frames.
     enum class Pointer { Free, Steering, Clicking };

@@ -34,7 +34,8 @@ bool SaveKeyRegistry::IsReserved(std::string_view key) {
     static const std::string_view fixed[] = {
         KeyStore::TeamSizeKey, KeyStore::IncomeUpgradeKey, KeyStore::SelectedChibiKey,
         KeyStore::CoinKey,     KeyStore::StageKey,         KeyStore::FillAmountKey,
-        KeyStore::ChibiOpenKey, KeyStore::IsReviewKey, KeyStore::StartTutorialDoneKey};
+        KeyStore::ChibiOpenKey, KeyStore::IsReviewKey, KeyStore::StartTutorialDoneKey,
+        KeyStore::DragTutorialDoneKey};
     for (std::string_view f : fixed)
         if (key == f) return true;
     // The review flag of a stage: the stage number in decimal, then "isReview".

@@ -17,6 +17,8 @@ struct KeyStore {
     static constexpr const char* IsClearSuffix = "isClear";
     // The first-launch pointer at the start control has been used.
     static constexpr const char* StartTutorialDoneKey = "startTutorialDone";
+    // The player has steered once: the drag hint and the guiding first gate pair are over.
+    static constexpr const char* DragTutorialDoneKey = "dragTutorialDone";
 
     // "3isReview": the review invitation was shown on that stage.
     static std::string StageReviewKey(int stage) { return std::to_string(stage) + IsReviewKey; }

@@ -1,3 +1,4 @@
+#include "game/feedback/Feedback.h"
 #include "game/crowd/Chibi.h"
 
 #include <glm/geometric.hpp>
@@ -46,6 +47,7 @@ void Chibi::killChibi() {
     DisableBox(self);
     ObservableProperty<int>& count = ChibiManager::Instance()->ChibiCount;
     count = count.Value() - 1;
+    feedback::UnitLost(self.GetTransform().Position());
     engine::Destroy(&self);
 }
 
@@ -91,6 +93,7 @@ void Chibi::HitFinishWall(engine::GameObject& wall) {
         fall.Join(engine::tween::Rotate(w, {0, 360, 360}, 1.0f, engine::RotateMode::FullAngle)
                       .SetEase(engine::Ease::OutQuad));
         if (auto* mesh = wall.GetComponent<engine::MeshRenderer>()) {
+            feedback::WallFell(wallPos, mesh->color);
             fall.Join(engine::tween::Fade(*mesh, 0.0f, 1.0f).SetEase(engine::Ease::InQuad));
         }
         engine::Ref<engine::GameObject> wallRef(&wall);
@@ -105,6 +108,7 @@ void Chibi::HitFinishWall(engine::GameObject& wall) {
 
 void Chibi::SuperJump() {
     GameManager::Instance()->Speed = kSuperJumpSpeed;
+    feedback::UnitReachedRamp();
     engine::Transform& t = GetTransform();
     const engine::Vector3 scale = t.LocalScale();
     engine::Ref<engine::Transform> self(&t);

@@ -15,6 +15,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
@@ -181,6 +182,7 @@ void ChibiManager::HitGate(engine::GameObject& gateObject) {
     }
     const int count = ChibiCount.Value();
     CreateChibi(gate->multiply ? count * gate->randomNumber : count + gate->randomNumber);
+    feedback::GateTaken(*gate, count, ChibiCount.Value());
 }
 
 void ChibiManager::EnterEnemyZone(engine::GameObject& zone) {

@@ -10,6 +10,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
 #include "game/crowd/ChibiManager.h"
+#include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/services/AdsBridge.h"
@@ -81,6 +82,7 @@ void ChibiManager::CompleteGradeAttempt(CardData& cardData, int grade, float fil
         return;
     }
     if (engine::ParticleSystem* fx = upgrade.Get()) fx->Play();
+    if (engine::Transform* c = card.Get()) feedback::GradeUp(c->Position());
     ++grade;
     const int left = ChibiCount.Value() - price;
     if (left <= 0) {
@@ -125,6 +127,7 @@ void ChibiManager::NextChibiAnimation() {
     s.Join(engine::tween::Move(*c, p + engine::Vector3(0, 3, 0), 0.5f));
     s.AppendCallback([this] {
         if (engine::ParticleSystem* fx = landing.Get()) fx->Play();
+        if (engine::Transform* c = card.Get()) feedback::StageClear(c->Position());
     });
     s.Append(engine::tween::Move(*c, p + engine::Vector3(0, 0, -5), 0.5f)
                  .SetEase(engine::Ease::OutBounce));

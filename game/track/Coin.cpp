@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 
 namespace game {
@@ -11,6 +12,7 @@ namespace game {
 void Coin::OnTriggerEnter(engine::Collider& other) {
     if (!other.GetGameObject().CompareTag("Chibi")) return;
     ++GameManager::Instance()->TempCoin;
+    feedback::CoinPicked(GetTransform().Position());
     engine::Transform& t = GetTransform();
     engine::Ref<engine::GameObject> self(&GetGameObject());
     engine::Sequence s = engine::tween::NewSequence();

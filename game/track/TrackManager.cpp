@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Instantiate.h"
+#include "game/feedback/GateLook.h"
 #include "game/session/GameManager.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/RoadCreator.h"
 #include "game/track/RoadWidth.h"
@@ -60,11 +63,11 @@ int TrackManager::CoinGroupCount(int incomeLevel) {
     return std::max(std::min(incomeLevel / 3, 6), 2);
 }
 
-void TrackManager::PlaceGate(float z, int enemies) {
+engine::GameObject* TrackManager::PlaceGate(float z, int enemies) {
     engine::GameObject* prefab = gatePrefab.Get();
     if (!prefab) {
         engine::Log::Error("TrackManager: no gatePrefab; no gate element is placed");
-        return;
+        return nullptr;
     }
     const engine::Vector3 at(0, 0, z);
     engine::GameObject* element =
@@ -74,6 +77,7 @@ void TrackManager::PlaceGate(float z, int enemies) {
     else
         engine::Log::Error("TrackManager: the gate element holds no EnemyManager");
     gatePositions.push_back(at);
+    return element;
 }
 
 void TrackManager::PlaceGatesAndElements() {
@@ -84,9 +88,11 @@ void TrackManager::PlaceGatesAndElements() {
     const float s = startLineZPosition;
     const float f = finishLineZPosition;
 
+    const bool guide = !PlayerPrefs::GetBool(KeyStore::DragTutorialDoneKey, false);
     const float g1 = s + engine::Random::Range(initialGateMinDistance, initialGateMaxDistance);
-    PlaceGate(g1, kFirstEnemies);
-    PlaceObstaclesAndCoins(s + kSegmentOffset, g1 - gateSize * 0.5f);
+    engine::GameObject* first = PlaceGate(g1, kFirstEnemies);
+    if (GateLook* look = first ? first->GetComponent<GateLook>() : nullptr) look->guideLayout = guide;
+    PlaceObstaclesAndCoins(s + kSegmentOffset, g1 - gateSize * 0.5f, /*obstacles=*/!guide);
 
     const float room = f - g1 - gateSize - minDistanceToFinish;
     const float g2 = g1 + engine::Random::Range(gateSpacingMin, std::min(gateSpacingMax, room));
@@ -96,11 +102,13 @@ void TrackManager::PlaceGatesAndElements() {
     PlaceObstaclesAndCoins(g2 + kSegmentOffset, f - gateSize * 0.5f);
 }
 
-void TrackManager::PlaceObstaclesAndCoins(float startZ, float finishZ) {
+void TrackManager::PlaceObstaclesAndCoins(float startZ, float finishZ, bool obstacles) {
     engine::Transform* holder = roadMeshHolder.Get();
     const float length = finishZ - startZ;
 
-    if (obstaclePrefabs.empty()) {
+    if (!obstacles) {
+        // Nothing to dodge before the player has learnt to steer.
+    } else if (obstaclePrefabs.empty()) {
         engine::Log::Error("TrackManager: obstaclePrefabs is empty; no obstacles are placed");
     } else {
         const int count = engine::Random::Range(1, MaxObstacles(length, spacing) + 1);

@@ -3,7 +3,8 @@
 // first frame: two gate elements at random distances (20 and 40 enemies) and,
 // in the three segments around them, random obstacles and coin groups. Every
 // placed object is a child of `roadMeshHolder`, so it comes towards the crowd
-// with the road.
+// with the road. Until the player's first drag, the road to the first gate
+// pair is clear and that pair guides a crowd left in the middle to its adding gate.
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -55,8 +56,8 @@ public:
 
 private:
     void PlaceGatesAndElements();
-    void PlaceObstaclesAndCoins(float startZ, float finishZ);
-    void PlaceGate(float z, int enemies);
+    void PlaceObstaclesAndCoins(float startZ, float finishZ, bool obstacles = true);
+    engine::GameObject* PlaceGate(float z, int enemies);
 };
 
 }  // namespace game

@@ -167,7 +167,9 @@ void SaveRules::CheckKey(const std::string& key, const SaveValue& value, const S
         if (!std::isfinite(v) || v < 0.0f || v > 1.0f) fault("outside 0..1");
         return;
     }
-    if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey) return flag();
+    if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey ||
+        key == KeyStore::DragTutorialDoneKey)
+        return flag();
     const std::string review = KeyStore::IsReviewKey;
     if (key.size() > review.size() && key.ends_with(review)) {
         const std::string digits = key.substr(0, key.size() - review.size());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Screenshots of the game in a virtual display, each checked by screen_check:
-# the menu, a run with gates and obstacles ahead, a fight, the finish walls
-# and the card grading. The PNGs stay in <build>/screens.
+# Screenshots of the game in a virtual display at three phone shapes, each
+# checked by screen_check: the menu, a run with gates and obstacles ahead, a
+# fight, the finish walls, the ramp, the card grading and a failed finish.
+# The PNGs stay in <build>/screens.
 #   tests/screens/run.sh [build folder, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -19,34 +20,65 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 # A save for the bot's runs: a full team, so the crowd reads as a disc; the
-# first-start tutorial already seen.
+# first-start tutorial and the first drag already done.
 "$exe" save set tesmSize int 28 --save "$tmp/team.db" >/dev/null
 "$exe" save set startTutorialDone bool true --save "$tmp/team.db" >/dev/null
+"$exe" save set dragTutorialDone bool true --save "$tmp/team.db" >/dev/null
 
-# The game plays in real time, so the shots run side by side.
-shoot() {  # name, then the game's options
-  local name=$1
-  shift
-  rm -f "$out/$name.png"
+# Phone shapes: the picture's size, then a small window of the same shape
+# (the picture is drawn off screen at full size). A notch and a home bar of
+# 44 and 34 points stand in for a phone's safe area.
+sizes="1080x1920:360x640 1080x2340:360x780 1170x2532:390x844"
+safe=44,34,0,0
+moments="gates fight walls ramp card"
+
+# The game plays in real time, so the shots run side by side: per shape the
+# menu, one run through every moment, and a run that fails at the ramp.
+shoot() {  # name, window, picture size, then the game's options
+  local name=$1 window=$2 size=$3
+  shift 3
   cp "$tmp/team.db" "$tmp/$name.db"
   timeout 240 xvfb-run -a -s "-screen 0 1024x1024x24" "$exe" --save "$tmp/$name.db" \
+    --window "$window" --shot-size "$size" --safe-area "$safe" \
     --screenshot "$out/$name.png" "$@" >"$tmp/$name.log" 2>&1 || true
 }
-shoot menu --at 4 &
-for moment in gates fight walls card; do
-  shoot "$moment" --bot --seed 5 --at "$moment" &
+rm -f "$out"/*.png
+for pair in $sizes; do
+  size=${pair%%:*} window=${pair##*:}
+  shoot "menu-$size" "$window" "$size" --at 4 &
+  shoot "run-$size" "$window" "$size" --bot --seed 5 --at "${moments// /,}" &
+  shoot "failed-$size" "$window" "$size" --bot --seed 7 --at failed &
 done
 wait
 
 failed=0
-for name in menu gates fight walls card; do
-  if [ ! -s "$out/$name.png" ]; then
-    echo "screens: $name: no screenshot"; tail -n 5 "$tmp/$name.log"; failed=1; continue
+check() {  # file, then the checker's options
+  local file=$1
+  shift
+  if [ ! -s "$out/$file" ]; then
+    echo "screens: $file: no screenshot"; failed=1; return
   fi
-  echo "screens: $name.png"
-  flag=""
-  [ "$name" = card ] && flag=--no-crowd  # the crowd has jumped off the ramp
-  "$check" "$out/$name.png" $flag || { echo "screens: $name: check failed"; failed=1; }
+  echo "screens: $file"
+  "$check" "$out/$file" "$@" || { echo "screens: $file: check failed"; failed=1; }
+}
+for pair in $sizes; do
+  size=${pair%%:*}
+  w=${size%%x*}
+  window=${pair##*:}
+  ww=${window%%x*}
+  insets="$((44 * w / ww)),$((34 * w / ww)),0,0"  # the safe area in picture pixels
+  check "menu-$size.png" --safe "$insets"
+  for m in $moments; do
+    flags=(--safe "$insets")
+    [ "$m" = gates ] && flags+=(--gates)
+    # The crowd has jumped off the ramp; a short run may already show its panel.
+    [ "$m" = card ] && flags+=(--no-crowd --no-hud)
+    check "run-$size-$m.png" "${flags[@]}"
+  done
+  check "failed-$size.png" --no-crowd --no-hud  # the stage-end panel covers both
+  for log in "$tmp"/*"$size"*.log; do
+    grep -h "never reached" "$log" || true
+  done
 done
 [ "$failed" = 0 ] && echo "screens: all checks passed ($out)"
 exit "$failed"

@@ -44,6 +44,18 @@ TEST(CommandLine, AcceptedForms) {
     ASSERT_TRUE(o);
     EXPECT_EQ(o->mode, Options::Mode::Help);
 
+    o = ParseCommandLine({"--bot", "--screenshot", "out/s.png", "--at", "gates,ramp,failed",
+                          "--shot-size", "1080x2340", "--safe-area", "44,34,0,0"},
+                         error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->screenshotMoments, (std::vector<std::string>{"gates", "ramp", "failed"}));
+    EXPECT_EQ(o->screenshotMoment, "gates");
+    EXPECT_EQ(o->shotWidth, 1080);
+    EXPECT_EQ(o->shotHeight, 2340);
+    EXPECT_EQ(o->safeArea, (engine::ScreenInsets{44, 34, 0, 0}));
+    EXPECT_EQ(app::ShotPathFor("out/s.png", "ramp"), "out/s-ramp.png");
+    EXPECT_EQ(app::ShotPathFor("out.d/s", "card"), "out.d/s-card");
+
     o = ParseCommandLine({}, error);  // a window, until closed
     ASSERT_TRUE(o);
     EXPECT_FALSE(o->headless);
@@ -73,6 +85,13 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--ads", "fill=2"}, "--ads: "},
         {{"--ads", "nonsense"}, "--ads: "},
         {{"--ads"}, "--ads needs key=value settings"},
+        {{"--safe-area", "44,34,0"}, "--safe-area needs four sizes"},
+        {{"--safe-area", "44,-3,0,0"}, "--safe-area needs four sizes"},
+        {{"--safe-area", "44,,0,0"}, "--safe-area needs four sizes"},
+        {{"--shot-size", "1080"}, "--shot-size needs a size"},
+        {{"--shot-size", "1080x2340"}, "--shot-size goes with --screenshot"},
+        {{"--bot", "--screenshot", "a.png", "--at", "gates,bogus"}, "--at: bogus is not one of"},
+        {{"--bot", "--screenshot", "a.png", "--at", "gates,"}, "--at needs seconds"},
     };
     for (const Case& c : cases) {
         std::string error;

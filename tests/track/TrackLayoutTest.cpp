@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/TrackManager.h"
@@ -16,8 +17,10 @@ namespace {
 
 class TrackLayout : public track_test::TrackFixture {
 protected:
-    // Plain templates, so only the placement is under test.
-    void Build(float finishZ) {
+    // Plain templates, so only the placement is under test. The player has
+    // steered before (a first run's track is tested on its own).
+    void Build(float finishZ, bool firstRun = false) {
+        store.SetBool(KeyStore::DragTutorialDoneKey, !firstRun);
         engine::GameObject* gate = Template("Gate");
         engine::GameObject* group = Template("Group", &gate->GetTransform());
         group->AddComponent<game::EnemyManager>()->enemyPrefab = Template("Enemy");
@@ -146,6 +149,30 @@ TEST_F(TrackLayout, ObstaclesSpreadOverEachSegmentAtTheTemplateHeight) {
                 EXPECT_EQ(t->Position().y, 2.0f);
                 EXPECT_NEAR(t->LocalEulerAngles().z, 30, 1e-3f);
             }
+        engine::DestroyImmediate(road);
+        engine::DestroyImmediate(&track->GetGameObject());
+    }
+}
+
+TEST_F(TrackLayout, UntilTheFirstDragTheRoadToTheFirstPairHoldsOnlyCoins) {
+    for (int run = 0; run < 10; ++run) {
+        engine::Random::Seed(300 + run);
+        Build(220, /*firstRun=*/true);
+        Wake();
+        ASSERT_EQ(track->gatePositions.size(), 2u);
+        const float firstPair = track->gatePositions[0].z;
+        int coinsBefore = 0, obstaclesAfter = 0;
+        for (engine::Transform* t : Placed()) {
+            const std::string& name = t->GetGameObject().Name();
+            const bool before = t->Position().z < firstPair;
+            if (name == "Obstacle") {
+                EXPECT_FALSE(before) << "an obstacle at z " << t->Position().z;
+                ++obstaclesAfter;
+            }
+            if (name == "Coins" && before) ++coinsBefore;
+        }
+        EXPECT_GE(coinsBefore, 2) << "the first stretch still pays";
+        EXPECT_GE(obstaclesAfter, 2) << "the rest of the track is as usual";
         engine::DestroyImmediate(road);
         engine::DestroyImmediate(&track->GetGameObject());
     }

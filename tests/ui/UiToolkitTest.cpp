@@ -64,6 +64,24 @@ TEST_F(Ui, CanvasScalesTheReferenceLayoutToTheScreen) {
     }
 }
 
+TEST_F(Ui, ExpandingCanvasFitsTheWholeReferenceLayoutAtEveryAspect) {
+    // Taller phones gain canvas height, tablets canvas width; nothing is cut.
+    struct Case {
+        int w, h;
+        float canvasW, canvasH;
+    } cases[] = {{1080, 1920, 1080, 1920}, {1080, 2340, 1080, 2340}, {1170, 2532, 1080, 2337.23f},
+                 {1536, 2048, 1440, 1920}, {540, 960, 1080, 1920}};
+    canvas->expand = true;
+    for (auto& c : cases) {
+        rt.SetScreen(c.w, c.h);
+        Rect r = canvas->CanvasRectangle();
+        EXPECT_NEAR(r.max.x, c.canvasW, 0.05f) << c.w << "x" << c.h;
+        EXPECT_NEAR(r.max.y, c.canvasH, 0.05f) << c.w << "x" << c.h;
+        EXPECT_GE(r.max.x, 1080 - 0.01f);
+        EXPECT_GE(r.max.y, 1920 - 0.01f);
+    }
+}
+
 TEST_F(Ui, TopmostTargetTakesTheClickAndPressReleaseMustMatch) {
     int under = 0, over = 0;
     MakeButton("under", {{100, 100}, {500, 500}}, &under);

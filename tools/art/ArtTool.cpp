@@ -426,6 +426,45 @@ int main(int argc, char** argv) {
         Canvas enemy(128, 160);
         DrawChibi(enemy, foe, 0, 4, 128, 152, true);
         ok &= Write(enemy, root / "items" / "item_enemy.png");
+
+        // A pointing hand for the drag hint: palm, folded fingers, the index up.
+        Canvas hand(128, 128);
+        Rgba skin = Hex(0xFFE0C8), line = Hex(0x5A3A2A);
+        auto palm = RoundRect(34, 52, 98, 118, 18);
+        auto index = RoundRect(36, 6, 58, 70, 11);
+        auto thumb = RoundRect(18, 62, 46, 96, 12);
+        hand.Fill(Grow(palm, 5), line);
+        hand.Fill(Grow(index, 5), line);
+        hand.Fill(Grow(thumb, 5), line);
+        hand.Fill(palm, skin);
+        hand.Fill(index, skin);
+        hand.Fill(thumb, skin);
+        for (int k = 0; k < 3; ++k) hand.Fill(RoundRect(62, 56 + k * 18.0f, 98, 60 + k * 18.0f, 2), line);
+        hand.Fill(Ellipse(46, 18, 6, 4), Rgba{1, 1, 1, 0.6f});
+        ok &= Write(hand, root / "items" / "item_hand.png");
+
+        // The card book's icon: two pages and a spine.
+        Canvas book(128, 128);
+        book.Fill(RoundRect(10, 22, 118, 112, 10), Hex(0x7A3E12));
+        book.Fill(RoundRect(16, 16, 62, 104, 6), Hex(0xFFF6E0));
+        book.Fill(RoundRect(66, 16, 112, 104, 6), Hex(0xFFF6E0));
+        book.Fill(RoundRect(61, 14, 67, 110, 3), Hex(0x5A2C0C));
+        for (int k = 0; k < 4; ++k) {
+            book.Fill(RoundRect(24, 32 + k * 16.0f, 54, 36 + k * 16.0f, 2), Hex(0xC9B28A));
+            book.Fill(RoundRect(74, 32 + k * 16.0f, 104, 36 + k * 16.0f, 2), Hex(0xC9B28A));
+        }
+        book.Fill(Star(89, 88, 10, 4.5f, -1.5708f), Hex(0xF4C430));
+        ok &= Write(book, root / "items" / "item_book.png");
+
+        // A padlock for locked slots.
+        Canvas lock(96, 96);
+        lock.Fill(RoundRect(26, 16, 36, 56, 5), Hex(0x4A4A55));
+        lock.Fill(RoundRect(60, 16, 70, 56, 5), Hex(0x4A4A55));
+        lock.Fill(RoundRect(26, 8, 70, 22, 7), Hex(0x4A4A55));
+        lock.Fill(RoundRect(16, 40, 80, 90, 10), Hex(0xF2B632));
+        lock.Fill(Circle(48, 60, 7), Hex(0x4A4A55));
+        lock.Fill(RoundRect(45, 60, 51, 78, 3), Hex(0x4A4A55));
+        ok &= Write(lock, root / "items" / "item_lock.png");
     }
     return ok ? 0 : 1;
 }

@@ -19,30 +19,30 @@ struct SdlApp::Impl {
     GlRenderer renderer;
     FrameBuilder builder;
     DrawList list;
+    DrawList shotList;  // an off-screen shot's own lists, so the window's keep their capacity
     SdlAppOptions options;
-    // Letter-boxed game viewport in drawable pixels (GL origin bottom left).
+    // The game viewport: the whole drawable (GL origin bottom left).
     int vx = 0, vy = 0, vw = 0, vh = 0;
     int drawableW = 0, drawableH = 0;
+    int windowW = 0, windowH = 0;
     float pixelScale = 1;  // drawable pixels per window point (high-DPI)
     SDL_FingerID finger = 0;
     bool fingerDown = false;
 
+    ScreenInsets InsetsAt(float pixelsPerPoint) const {
+        const ScreenInsets& i = options.safeInsets;
+        return {i.top * pixelsPerPoint, i.bottom * pixelsPerPoint, i.left * pixelsPerPoint,
+                i.right * pixelsPerPoint};
+    }
+
     void Layout(Runtime& rt) {
-        int ww, wh;
         SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
-        SDL_GetWindowSize(window, &ww, &wh);
-        pixelScale = ww > 0 ? static_cast<float>(drawableW) / ww : 1.0f;
-        const float aspect = 9.0f / 16.0f;
-        if (static_cast<float>(drawableW) / drawableH > aspect) {
-            vh = drawableH;
-            vw = static_cast<int>(drawableH * aspect + 0.5f);
-        } else {
-            vw = drawableW;
-            vh = static_cast<int>(drawableW / aspect + 0.5f);
-        }
-        vx = (drawableW - vw) / 2;
-        vy = (drawableH - vh) / 2;
-        rt.SetScreen(vw, vh);
+        SDL_GetWindowSize(window, &windowW, &windowH);
+        pixelScale = windowW > 0 ? static_cast<float>(drawableW) / windowW : 1.0f;
+        vx = vy = 0;
+        vw = drawableW;
+        vh = drawableH;
+        rt.SetScreen(vw, vh, SafeAreaFromInsets(vw, vh, InsetsAt(pixelScale)));
     }
 
     // Window point (y down) to game pixels (y up, inside the viewport).
@@ -188,7 +188,18 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
             quit_ = true;
         }
         if (!pendingShot_.empty()) {
-            impl_->renderer.SaveScreenshot(pendingShot_, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+            if (shotWidth_ > 0 && shotHeight_ > 0) {
+                // The same frame laid out for the bigger screen, with the safe area
+                // scaled alike, then the window's own layout back.
+                float perPoint = impl_->windowW > 0 ? static_cast<float>(shotWidth_) / impl_->windowW : 1;
+                runtime_.SetScreen(shotWidth_, shotHeight_,
+                                   SafeAreaFromInsets(shotWidth_, shotHeight_, impl_->InsetsAt(perPoint)));
+                impl_->builder.Build(shotWidth_, shotHeight_, impl_->shotList);
+                impl_->renderer.SaveOffscreen(impl_->shotList, shotWidth_, shotHeight_, pendingShot_);
+                impl_->Layout(runtime_);
+            } else {
+                impl_->renderer.SaveScreenshot(pendingShot_, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+            }
             Log::Info("Screenshot saved to " + pendingShot_);
             pendingShot_.clear();
         }

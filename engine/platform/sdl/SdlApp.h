@@ -1,13 +1,14 @@
 #pragma once
 // The desktop backend: an SDL2 window with an OpenGL ES 3 context, pointer
 // input from mouse and touch, window focus as the pause events, and frame
-// pacing to the target frame rate. The game area keeps a 9:16 portrait shape,
-// letter-boxed inside whatever size the window has.
+// pacing to the target frame rate. The game fills the whole window; a safe
+// area given in the options stands in for a phone's notch and system bars.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/core/Runtime.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ struct SdlAppOptions {
     std::string screenshotPath;   // with screenshotAt: save one PNG then quit
     float screenshotAt = -1;      // seconds of real time after start
     bool vsync = true;
+    ScreenInsets safeInsets;  // window points kept clear at each edge
 };
 
 class SdlApp {
@@ -31,8 +33,14 @@ public:
     // `beforeFrame` runs each frame before the runtime steps (bots, options).
     int Run(std::function<void()> beforeFrame = {});
     void RequestQuit() { quit_ = true; }
-    // Saves the last drawn frame at the end of this frame.
-    void RequestScreenshot(std::string path) { pendingShot_ = std::move(path); }
+    // Saves this frame at the end of it. With a size, the frame is drawn once
+    // more off screen at that size (the window's aspect is expected), so a
+    // small window still gives a phone-sized picture.
+    void RequestScreenshot(std::string path, int width = 0, int height = 0) {
+        pendingShot_ = std::move(path);
+        shotWidth_ = width;
+        shotHeight_ = height;
+    }
 
 private:
     struct Impl;
@@ -40,6 +48,7 @@ private:
     Runtime& runtime_;
     bool quit_ = false;
     std::string pendingShot_;
+    int shotWidth_ = 0, shotHeight_ = 0;
 };
 
 }  // namespace engine

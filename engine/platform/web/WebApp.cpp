@@ -23,6 +23,20 @@ EM_JS(void, stampede_canvas_origin, (const char* selector, double* left, double*
 });
 // clang-format on
 
+// The page's safe-area insets in CSS pixels: index.html pads an empty element
+// by env(safe-area-inset-*), and its computed padding reads back in pixels.
+// clang-format off
+EM_JS(void, stampede_safe_insets, (double* out), {
+    var el = document.getElementById('safe-area');
+    var style = el ? getComputedStyle(el) : null;
+    var names = ['paddingTop', 'paddingBottom', 'paddingLeft', 'paddingRight'];
+    for (var i = 0; i < 4; i++) {
+        var v = style ? parseFloat(style[names[i]]) : 0;
+        HEAPF64[(out >> 3) + i] = isFinite(v) && v > 0 ? v : 0;
+    }
+});
+// clang-format on
+
 // clang-format off
 EM_JS(void, stampede_page_event, (const char* name, const char* detail), {
     window.dispatchEvent(new CustomEvent(UTF8ToString(name), { detail: UTF8ToString(detail) }));
@@ -79,13 +93,14 @@ struct WebApp::Impl {
     std::function<void()> beforeFrame;
     double lastMs = 0;
     bool firstFrameShown = false;
-    // Letter-boxed game viewport in canvas pixels (GL origin bottom left).
+    // The game viewport: the whole canvas (GL origin bottom left).
     int vx = 0, vy = 0, vw = 0, vh = 0;
     int canvasW = 0, canvasH = 0;
     double cssW = 1, cssH = 1;
     double originLeft = 0, originTop = 0;  // canvas in the page, CSS px
     float pixelScale = 1;                  // canvas pixels per CSS pixel
     long touchId = -1;
+    double insets[4] = {0, 0, 0, 0};  // safe-area insets, CSS px: top, bottom, left, right
 
     const char* Target() const { return options.canvas.c_str(); }
 
@@ -96,24 +111,22 @@ struct WebApp::Impl {
         double dpr = emscripten_get_device_pixel_ratio();
         int w = static_cast<int>(std::lround(cssW * dpr));
         int h = static_cast<int>(std::lround(cssH * dpr));
-        if (w != canvasW || h != canvasH) {
+        bool resized = w != canvasW || h != canvasH;
+        if (resized) {
             emscripten_set_canvas_element_size(Target(), w, h);
             canvasW = w;
             canvasH = h;
+            // Insets change with rotation and resizes only; reading styles every frame costs.
+            stampede_safe_insets(insets);
         }
         pixelScale = static_cast<float>(canvasW / cssW);
         stampede_canvas_origin(Target(), &originLeft, &originTop);
-        const float aspect = 9.0f / 16.0f;
-        if (static_cast<float>(canvasW) / canvasH > aspect) {
-            vh = canvasH;
-            vw = static_cast<int>(canvasH * aspect + 0.5f);
-        } else {
-            vw = canvasW;
-            vh = static_cast<int>(canvasW / aspect + 0.5f);
-        }
-        vx = (canvasW - vw) / 2;
-        vy = (canvasH - vh) / 2;
-        runtime.SetScreen(vw, vh);
+        vx = vy = 0;
+        vw = canvasW;
+        vh = canvasH;
+        ScreenInsets in{static_cast<float>(insets[0]) * pixelScale, static_cast<float>(insets[1]) * pixelScale,
+                        static_cast<float>(insets[2]) * pixelScale, static_cast<float>(insets[3]) * pixelScale};
+        runtime.SetScreen(vw, vh, SafeAreaFromInsets(vw, vh, in));
     }
 
     // CSS pixels from the canvas's top left (y down) to game pixels (y up).
@@ -210,11 +223,6 @@ struct WebApp::Impl {
         if (beforeFrame) beforeFrame();
         runtime.Frame(dt);
         builder.Build(vw, vh, list);
-        if (vw != canvasW || vh != canvasH) {
-            glViewport(0, 0, canvasW, canvasH);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
         renderer.Draw(list, vx, vy, vw, vh);
         if (!firstFrameShown) {
             firstFrameShown = true;

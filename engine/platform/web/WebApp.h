@@ -2,8 +2,8 @@
 // The browser backend (Emscripten only): a WebGL2 context on the page's
 // canvas, pointer input from mouse and touch, page visibility as the pause
 // events, navigator.onLine and the online/offline events as reachability, and
-// the frame loop on the browser's animation frame. The game area keeps a 9:16
-// portrait shape, letter-boxed inside the canvas, as on the desktop.
+// the frame loop on the browser's animation frame. The game fills the canvas;
+// the page's env(safe-area-inset-*) becomes the screen's safe area.
 #include <functional>
 #include <memory>
 #include <string>

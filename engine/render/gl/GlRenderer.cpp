@@ -24,10 +24,12 @@ layout(location=6) in vec4 aColor;
 uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
     vec4 world = aModel * vec4(aPos, 1.0);
     vNormal = mat3(aModel) * aNormal;
     vColor = aColor;
+    vWorld = world.xyz;
     gl_Position = uViewProj * world;
 })";
 
@@ -35,14 +37,20 @@ const char* kLitFs = R"(#version 300 es
 precision mediump float;
 in vec3 vNormal;
 in vec4 vColor;
+in vec3 vWorld;
 uniform vec3 uLight;
+uniform vec3 uEye;
+uniform vec4 uFog;       // colour, then the share of it at the far end (0: no fog)
+uniform vec2 uFogRange;  // start, end
+uniform float uUnlit;    // 1: the colour as it is (signs, panels)
 out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
     float d = max(dot(n, uLight), 0.0);
     float sky = 0.5 + 0.5 * n.y;
-    vec3 c = vColor.rgb * (0.45 + 0.15 * sky + 0.55 * d);
-    oColor = vec4(c, vColor.a);
+    vec3 c = mix(vColor.rgb * (0.45 + 0.15 * sky + 0.55 * d), vColor.rgb, uUnlit);
+    float f = uFog.a * clamp((distance(vWorld, uEye) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    oColor = vec4(mix(c, uFog.rgb, f), vColor.a);
 })";
 
 const char* kBillboardVs = R"(#version 300 es
@@ -58,12 +66,14 @@ uniform vec3 uEye;
 uniform float uLift;  // pulls the quad towards the eye, so a label on a wall is not cut by it
 out vec2 vUv;
 out vec4 vColor;
+out float vDistance;
 void main() {
     vec2 off = mix(aOffset.xy, aOffset.zw, aCorner);
     vec3 center = aCenter + normalize(uEye - aCenter) * uLift;
     vec3 world = center + uRight * off.x + uUp * off.y;
     vUv = mix(aUv.xy, aUv.zw, aCorner);
     vColor = aColor;
+    vDistance = distance(world, uEye);
     gl_Position = uViewProj * vec4(world, 1.0);
 })";
 
@@ -71,17 +81,22 @@ const char* kBillboardFs = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in float vDistance;
 uniform sampler2D uTex;
-uniform int uMode;  // 0 image, 1 font coverage, 2 round dot
+uniform int uMode;  // 0 image, 1 font coverage, 2 round dot, 3 soft round shadow
 uniform float uCutout;
+uniform vec4 uFog;
+uniform vec2 uFogRange;
 out vec4 oColor;
 void main() {
     vec4 c;
     if (uMode == 1) c = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
     else if (uMode == 2) { float r = length(vUv - 0.5) * 2.0; c = vec4(vColor.rgb, vColor.a * clamp((1.0 - r) * 3.0, 0.0, 1.0)); }
+    else if (uMode == 3) { float r = length(vUv - 0.5) * 2.0; c = vec4(vColor.rgb, vColor.a * clamp(1.0 - r * r, 0.0, 1.0)); }
     else c = texture(uTex, vUv) * vColor;
     if (c.a < uCutout) discard;
-    oColor = c;
+    float f = uFog.a * clamp((vDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    oColor = vec4(mix(c.rgb, uFog.rgb, f), c.a);
 })";
 
 const char* kSkyVs = R"(#version 300 es
@@ -180,6 +195,13 @@ GLuint MakeTexture(int w, int h, GLenum format, const void* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
+}
+
+void SetFog(GLuint program, const DrawList& list) {
+    bool on = list.fogEnd > list.fogStart;
+    glUniform4f(glGetUniformLocation(program, "uFog"), list.fogColor.r, list.fogColor.g,
+                list.fogColor.b, on ? 1.0f : 0.0f);
+    glUniform2f(glGetUniformLocation(program, "uFogRange"), list.fogStart, list.fogEnd);
 }
 
 int ModeOf(uint32_t texture) {
@@ -366,6 +388,10 @@ void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& 
     glUniformMatrix4fv(glGetUniformLocation(litProgram_, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
     Vector3 light = glm::normalize(Vector3(0.4f, 1.0f, -0.5f));
     glUniform3f(glGetUniformLocation(litProgram_, "uLight"), light.x, light.y, light.z);
+    glUniform3f(glGetUniformLocation(litProgram_, "uEye"), list.cameraPosition.x,
+                list.cameraPosition.y, list.cameraPosition.z);
+    SetFog(litProgram_, list);
+    const GLint unlit = glGetUniformLocation(litProgram_, "uUnlit");
     if (blend) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -376,6 +402,7 @@ void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& 
     for (const MeshBatch& b : batches) {
         if (b.instances.empty()) continue;
         GpuMesh& m = Mesh(b.mesh);
+        glUniform1f(unlit, b.unlit ? 1.0f : 0.0f);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
         size_t bytes = b.instances.size() * sizeof(MeshInstance);
@@ -405,7 +432,38 @@ void GlRenderer::DrawBillboards(const DrawList& list) {
     glUniform1i(glGetUniformLocation(billboardProgram_, "uTex"), 0);
     glUniform3f(glGetUniformLocation(billboardProgram_, "uEye"), list.cameraPosition.x,
                 list.cameraPosition.y, list.cameraPosition.z);
+    SetFog(billboardProgram_, list);
     glBindVertexArray(quadVao_);
+    auto upload = [this](const BillboardBatch& b) {
+        glBindBuffer(GL_ARRAY_BUFFER, billboardInstanceVbo_);
+        size_t bytes = b.items.size() * sizeof(BillboardInstance);
+        if (bytes > billboardCapacity_) {
+            billboardCapacity_ = bytes * 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardCapacity_), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.items.data());
+    };
+    if (!list.shadows.items.empty()) {
+        // Flat on the ground: the quad's axes are the world's x and z.
+        glUniform3f(glGetUniformLocation(billboardProgram_, "uRight"), 1, 0, 0);
+        glUniform3f(glGetUniformLocation(billboardProgram_, "uUp"), 0, 0, 1);
+        glUniform1i(glGetUniformLocation(billboardProgram_, "uMode"), 3);
+        glUniform1f(glGetUniformLocation(billboardProgram_, "uCutout"), 0.01f);
+        glUniform1f(glGetUniformLocation(billboardProgram_, "uLift"), 0.0f);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        upload(list.shadows);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(list.shadows.items.size()));
+        ++drawCalls_;
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glUniform3f(glGetUniformLocation(billboardProgram_, "uRight"), list.cameraRight.x,
+                    list.cameraRight.y, list.cameraRight.z);
+        glUniform3f(glGetUniformLocation(billboardProgram_, "uUp"), list.cameraUp.x,
+                    list.cameraUp.y, list.cameraUp.z);
+    }
     // Cut-out sprites first with depth writes; blended text and sparks after, on top.
     for (int pass = 0; pass < 2; ++pass) {
         for (const BillboardBatch& b : list.billboards) {
@@ -421,15 +479,8 @@ void GlRenderer::DrawBillboards(const DrawList& list) {
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
-            glBindBuffer(GL_ARRAY_BUFFER, billboardInstanceVbo_);
-            size_t bytes = b.items.size() * sizeof(BillboardInstance);
             static_assert(sizeof(BillboardInstance) == sizeof(float) * 15, "billboard layout");
-            if (bytes > billboardCapacity_) {
-                billboardCapacity_ = bytes * 2;
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(billboardCapacity_), nullptr,
-                             GL_DYNAMIC_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.items.data());
+            upload(b);
             glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(b.items.size()));
             ++drawCalls_;
             glDepthMask(GL_TRUE);
@@ -489,6 +540,39 @@ bool GlRenderer::SaveScreenshot(const std::string& path, int x, int y, int w, in
     stbi_flip_vertically_on_write(1);
     bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
     if (!ok) Log::Error("Renderer: cannot write screenshot " + path);
+    return ok;
+}
+
+bool GlRenderer::SaveOffscreen(const DrawList& list, int w, int h, const std::string& path) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
+    if (w <= 0 || h <= 0 || w > maxSize || h > maxSize) {
+        Log::Error("Renderer: an off-screen shot of " + std::to_string(w) + "x" + std::to_string(h) +
+                   " is beyond this GL's " + std::to_string(maxSize));
+        return false;
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0, rb[2] = {0, 0};
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(2, rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        Draw(list, 0, 0, w, h);
+        ok = SaveScreenshot(path, 0, 0, w, h);
+    } else {
+        Log::Error("Renderer: the off-screen framebuffer is incomplete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteRenderbuffers(2, rb);
+    glDeleteFramebuffers(1, &fbo);
     return ok;
 }
 

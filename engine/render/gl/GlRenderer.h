@@ -26,6 +26,8 @@ public:
 
     // Reads the viewport back and writes a PNG; false when it cannot.
     bool SaveScreenshot(const std::string& path, int x, int y, int w, int h);
+    // Draws the list into an off-screen w x h framebuffer and writes it as a PNG.
+    bool SaveOffscreen(const DrawList& list, int w, int h, const std::string& path);
 
 private:
     struct GpuMesh {
