@@ -182,7 +182,8 @@ void ChibiManager::HitGate(engine::GameObject& gateObject) {
     }
     const int count = ChibiCount.Value();
     CreateChibi(gate->multiply ? count * gate->randomNumber : count + gate->randomNumber);
-    feedback::GateTaken(*gate, count, ChibiCount.Value());
+    feedback::GateTaken(gate->multiply, gate->Caption(), count, ChibiCount.Value(),
+                       GetTransform().Position());
 }
 
 void ChibiManager::EnterEnemyZone(engine::GameObject& zone) {

@@ -127,7 +127,7 @@ void ChibiManager::NextChibiAnimation() {
     s.Join(engine::tween::Move(*c, p + engine::Vector3(0, 3, 0), 0.5f));
     s.AppendCallback([this] {
         if (engine::ParticleSystem* fx = landing.Get()) fx->Play();
-        if (engine::Transform* c = card.Get()) feedback::StageClear(c->Position());
+        if (engine::Transform* flying = card.Get()) feedback::StageClear(flying->Position());
     });
     s.Append(engine::tween::Move(*c, p + engine::Vector3(0, 0, -5), 0.5f)
                  .SetEase(engine::Ease::OutBounce));

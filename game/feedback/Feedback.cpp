@@ -3,10 +3,7 @@
 #include <string>
 
 #include "engine/render/ParticleBursts.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/feedback/RunHud.h"
 #include "game/session/GameManager.h"
-#include "game/track/Gate.h"
 
 namespace game::feedback {
 
@@ -14,9 +11,11 @@ namespace {
 
 engine::ParticleBursts& Pool() { return engine::ParticleBursts::Default(); }
 
+Hud* g_hud = nullptr;
+
 // Things on the road slide with it; the crowd stays put.
 engine::Vector3 RoadDrift() {
-    if (!RunHud::Current()) return {0, 0, 0};  // no game scene: nothing slides
+    if (!g_hud) return {0, 0, 0};  // no game scene: nothing slides
     GameManager* gm = GameManager::Instance();
     return gm && gm->State ? engine::Vector3(0, 0, -gm->Speed) : engine::Vector3(0, 0, 0);
 }
@@ -30,18 +29,18 @@ constexpr engine::BurstPreset kConfetti{8.0f, 0.8f, 0.7f, 6.0f, 0.24f, 1.6f};
 
 }  // namespace
 
-void GateTaken(const Gate& gate, int before, int after) {
-    if (!RunHud::Current()) return;
-    ChibiManager* crowd = ChibiManager::Instance();
-    const engine::Vector3 at = crowd->GetTransform().Position() + engine::Vector3(0, 1.2f, 0.5f);
-    const engine::Color tint = gate.multiply ? engine::Color{1.0f, 0.64f, 0.12f, 1}
-                                             : engine::Color{0.25f, 0.6f, 1.0f, 1};
+void SetHud(Hud* hud) { g_hud = hud; }
+
+void GateTaken(bool multiply, std::string_view caption, int before, int after,
+               engine::Vector3 crowdAt) {
+    if (!g_hud) return;
+    const engine::Vector3 at = crowdAt + engine::Vector3(0, 1.2f, 0.5f);
+    const engine::Color tint = multiply ? engine::Color{1.0f, 0.64f, 0.12f, 1}
+                                        : engine::Color{0.25f, 0.6f, 1.0f, 1};
     Pool().Burst(kGateBurst, at, tint, 36);
     Pool().Burst(kGateBurst, at, engine::Color::White(), 14);
-    if (RunHud* hud = RunHud::Current()) {
-        hud->FloatNumber(gate.Caption(), at + engine::Vector3(0, 1.6f, 0), tint);
-        if (after > before) hud->Squash();
-    }
+    g_hud->FloatNumber(caption, at + engine::Vector3(0, 1.6f, 0), tint);
+    if (after > before) g_hud->Squash();
 }
 
 void UnitLost(engine::Vector3 at) {
@@ -50,7 +49,7 @@ void UnitLost(engine::Vector3 at) {
 
 void CoinPicked(engine::Vector3 at) {
     Pool().Burst(kCoinBurst, at, {1.0f, 0.85f, 0.25f, 1}, 8, RoadDrift());
-    if (RunHud* hud = RunHud::Current()) hud->CoinsChanged();
+    if (g_hud) g_hud->CoinsChanged();
 }
 
 void WallFell(engine::Vector3 at, engine::Color color) {
@@ -60,7 +59,7 @@ void WallFell(engine::Vector3 at, engine::Color color) {
 }
 
 void UnitReachedRamp() {
-    if (RunHud* hud = RunHud::Current()) hud->UnitAtRamp();
+    if (g_hud) g_hud->UnitAtRamp();
 }
 
 void GradeUp(engine::Vector3 at) {

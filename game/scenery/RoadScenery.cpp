@@ -4,7 +4,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
-#include "game/feedback/RunHud.h"
+#include "game/ui/RunHud.h"
 #include "game/session/GameManager.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/TrackManager.h"

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Instantiate.h"
-#include "game/feedback/GateLook.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
@@ -91,7 +90,7 @@ void TrackManager::PlaceGatesAndElements() {
     const bool guide = !PlayerPrefs::GetBool(KeyStore::DragTutorialDoneKey, false);
     const float g1 = s + engine::Random::Range(initialGateMinDistance, initialGateMaxDistance);
     engine::GameObject* first = PlaceGate(g1, kFirstEnemies);
-    if (GateLook* look = first ? first->GetComponent<GateLook>() : nullptr) look->guideLayout = guide;
+    if (guide) guidedPair = first;
     PlaceObstaclesAndCoins(s + kSegmentOffset, g1 - gateSize * 0.5f, /*obstacles=*/!guide);
 
     const float room = f - g1 - gateSize - minDistanceToFinish;

@@ -21,6 +21,9 @@ public:
     STAMPEDE_COMPONENT(TrackManager)
 
     engine::Ref<engine::Transform> roadMeshHolder;
+    // The gate element laid out to guide a player's first run (until the
+    // first drag), or empty; its look reads it. Set while placing, not saved.
+    engine::Ref<engine::GameObject> guidedPair;
     std::vector<engine::Ref<engine::GameObject>> obstaclePrefabs;
     engine::Ref<engine::GameObject> coinManager;  // the coin group template
     engine::Ref<RoadCreator> roadCreator;         // held for the scene set-up only

@@ -5,7 +5,7 @@
 
 #include "engine/ui/Graphic.h"
 #include "game/crowd/Chibi.h"
-#include "game/feedback/RunHud.h"
+#include "game/ui/RunHud.h"
 #include "game/track/Gate.h"
 #include "game/core/KeyStore.h"
 #include "game/ui/UIManager.h"

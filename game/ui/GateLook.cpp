@@ -1,4 +1,6 @@
-#include "game/feedback/GateLook.h"
+#include "game/ui/GateLook.h"
+
+#include "engine/core/Runtime.h"
 
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
+#include "game/track/TrackManager.h"
 
 namespace game {
 
@@ -64,6 +67,8 @@ void GateLook::Update() {
     if (!laidOut_) {
         // After the pair's own first frame, which chose the multiplying gate.
         laidOut_ = true;
+        auto* track = engine::Runtime::Current().FindObjectOfType<TrackManager>();
+        if (track && track->guidedPair.Get() == &GetGameObject()) guideLayout = true;
         if (guideLayout) LayOutForGuide();
     }
     Gate* a = left.Get();

@@ -1,4 +1,4 @@
-#include "game/feedback/RunHud.h"
+#include "game/ui/RunHud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +45,7 @@ void RunHud::Fields(engine::FieldVisitor& v) {
 
 void RunHud::Awake() {
     g_current = this;
+    feedback::SetHud(this);
     dragDone_ = PlayerPrefs::GetBool(KeyStore::DragTutorialDoneKey, false);
     // A few world labels, reused in turn, for the numbers over taken gates.
     engine::GameObject* holder = engine::GameObject::Create("FloatingNumbers");
@@ -60,7 +61,10 @@ void RunHud::Awake() {
 }
 
 void RunHud::OnDestroy() {
-    if (g_current.Get() == this) g_current = nullptr;
+    if (g_current.Get() == this) {
+        g_current = nullptr;
+        feedback::SetHud(nullptr);
+    }
 }
 
 bool RunHud::FindTrack() {
@@ -183,13 +187,13 @@ void RunHud::UpdateDragHint() {
         hand->anchoredPosition.x = 230.0f * std::sin(handClock_ * 2.6f);
 }
 
-void RunHud::FloatNumber(const std::string& text, engine::Vector3 at, engine::Color color) {
+void RunHud::FloatNumber(std::string_view text, engine::Vector3 at, engine::Color color) {
     if (floaters_.empty()) return;
     Floater& f = floaters_[nextFloater_];
     nextFloater_ = (nextFloater_ + 1) % floaters_.size();
     engine::TextMesh* label = f.text.Get();
     if (!label) return;
-    label->text = text;
+    label->text = std::string(text);
     label->color = color;
     label->outline = {0, 0, 0, 0.85f};
     label->GetGameObject().SetActive(true);

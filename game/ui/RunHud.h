@@ -14,10 +14,11 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "game/feedback/Feedback.h"
 
 namespace game {
 
-class RunHud : public engine::Component {
+class RunHud : public engine::Component, public feedback::Hud {
 public:
     STAMPEDE_COMPONENT(RunHud)
 
@@ -40,11 +41,11 @@ public:
     void OnDestroy() override;
     void Fields(engine::FieldVisitor& visitor) override;
 
-    // Event answers (through game/feedback/Feedback.h).
-    void FloatNumber(const std::string& text, engine::Vector3 at, engine::Color color);
-    void Squash();
-    void CoinsChanged();
-    void UnitAtRamp();
+    // Event answers (registered with game/feedback while the overlay lives).
+    void FloatNumber(std::string_view text, engine::Vector3 at, engine::Color color) override;
+    void Squash() override;
+    void CoinsChanged() override;
+    void UnitAtRamp() override;
 
     // What the overlay reads, for tests.
     float Progress() const { return progress_; }
