@@ -67,15 +67,10 @@ void Runtime::RunHooks(Phase phase) {
 
 GameObject* Runtime::Adopt(std::unique_ptr<GameObject> go) {
     GameObject* raw = go.get();
-    if (!freeObjectSlots_.empty()) {
-        size_t slot = freeObjectSlots_.back();
-        freeObjectSlots_.pop_back();
-        raw->runtimeSlot_ = slot;
-        objects_[slot] = std::move(go);
-    } else {
-        raw->runtimeSlot_ = objects_.size();
-        objects_.push_back(std::move(go));
-    }
+    const uint32_t slot = objectSlots_.Acquire().index;
+    if (slot >= objects_.size()) objects_.resize(slot + 1);
+    raw->runtimeSlot_ = slot;
+    objects_[slot] = std::move(go);
     return raw;
 }
 
@@ -211,11 +206,11 @@ void Runtime::Frame(float unscaledDelta) {
     routines_.ResumeTimed(t.frameCount, t.time, t.unscaledTime);
 
     // 6
-    RunHooks(Phase::Tweens);
+    RunHooks(Phase::AfterUpdate);
 
     // 7
     RunList(LateList, &Component::LateUpdate);
-    RunHooks(Phase::Render);
+    RunHooks(Phase::AfterLateUpdate);
 
     // 8
     routines_.ResumeEndOfFrame();
@@ -356,7 +351,7 @@ void Runtime::RemoveObject(GameObject& go) {
     size_t slot = go.runtimeSlot_;
     assert(slot < objects_.size() && objects_[slot].get() == &go);
     std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
-    freeObjectSlots_.push_back(slot);
+    objectSlots_.Release(static_cast<uint32_t>(slot));
     owned.reset();
 }
 

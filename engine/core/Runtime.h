@@ -9,8 +9,8 @@
 //  3. Input hooks (the pointer state was set before the frame)
 //  4. Start for components not yet started, then Update
 //  5. routines waiting for the next frame, for time or for a condition
-//  6. Tween hooks
-//  7. LateUpdate, then Render hooks
+//  6. AfterUpdate hooks (tweens hook in here)
+//  7. LateUpdate, then AfterLateUpdate hooks
 //  8. routines waiting for the end of the frame
 //  9. deferred destruction, FrameEnd hooks, then a pending synchronous scene load
 #include <functional>
@@ -24,10 +24,13 @@
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SlotPool.h"
 
 namespace engine {
 
-enum class Phase { FixedStep, Input, Tweens, Render, FrameEnd };
+// Where a system hooks into the frame, named by position so core needs to
+// know nothing of the systems themselves.
+enum class Phase { FixedStep, Input, AfterUpdate, AfterLateUpdate, FrameEnd };
 
 struct TimeState {
     float deltaTime = 0;
@@ -153,7 +156,7 @@ private:
     ScreenRect safeArea_{0, 0, 1080, 1920};
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<size_t> freeObjectSlots_;
+    SlotPool objectSlots_;  // which entries of objects_ are taken
     std::unique_ptr<SceneManager> scenes_;
     Scene* persistent_ = nullptr;
 

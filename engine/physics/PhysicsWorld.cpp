@@ -68,12 +68,8 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 
 void PhysicsWorld::Register(Collider& c) {
     if (c.world_) return;
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
+    const uint32_t index = pool_.Acquire().index;
+    if (index >= slots_.size()) {
         slots_.emplace_back();
         boxes_.emplace_back();
         locals_.emplace_back();
@@ -92,7 +88,6 @@ void PhysicsWorld::Register(Collider& c) {
     c.world_ = this;
     c.slot_ = index;
     c.serial_ = s.serial;
-    ++liveCount_;
     // The box is built at the next step: a collider made inside a callback
     // waits for the next step, as callbacks run after this step's search.
 }
@@ -102,10 +97,9 @@ void PhysicsWorld::Unregister(Collider& c) {
     uint32_t index = c.slot_;
     RemoveFromGroup(index);
     slots_[index] = Slot{};
-    freeSlots_.push_back(index);
+    pool_.Release(index);
     c.world_ = nullptr;
     c.serial_ = 0;
-    --liveCount_;
     // Its contacts stay in the table until the next step, which drops them
     // without an exit because the serial no longer matches a live slot.
 }

@@ -55,8 +55,8 @@ TEST_F(ObjectModel, FrameRunsCallbacksInTheDocumentedOrder) {
     GameObject* go = GameObject::Create("a");
     go->AddComponent<Recorder>();
     rt.AddHook(Phase::FixedStep, [] { Note("physics"); });
-    rt.AddHook(Phase::Tweens, [] { Note("tweens"); });
-    rt.AddHook(Phase::Render, [] { Note("render"); });
+    rt.AddHook(Phase::AfterUpdate, [] { Note("tweens"); });
+    rt.AddHook(Phase::AfterLateUpdate, [] { Note("render"); });
     EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     log.clear();
     rt.Frame(0.02f);
