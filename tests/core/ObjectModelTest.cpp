@@ -93,6 +93,18 @@ TEST_F(ObjectModel, RefReadsEmptyOnlyAfterDeferredDestroy) {
     EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
 }
 
+#ifndef NDEBUG
+// Reaching through a handle whose object is gone stops a debug build at once
+// instead of calling into freed memory.
+TEST_F(ObjectModel, DereferencingAStaleRefAssertsInDebugBuilds) {
+    Ref<GameObject> ref(GameObject::Create("gone"));
+    Destroy(ref.Get());
+    rt.Frame(0.01f);
+    EXPECT_DEATH((void)ref->Name(), "Ref dereferenced while empty");
+    EXPECT_DEATH((void)(*ref).Name(), "Ref dereferenced while empty");
+}
+#endif
+
 TEST_F(ObjectModel, DestroyingAParentTakesItsChildren) {
     GameObject* parent = GameObject::Create("p");
     GameObject* child = GameObject::Create("c", &parent->GetTransform());
