@@ -46,6 +46,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
                    "): layers are 0..31; call ignored");
         return;
     }
+    searchStale_ = true;
     if (ignore) {
         ignore_[a] |= 1u << b;
         ignore_[b] |= 1u << a;
@@ -241,6 +242,7 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
     g.gridDirty = true;
+    searchStale_ = true;
     if (g.shifted++ == 0) {
         g.stepParent = parent;
         g.stepTranslation = Vector3(p[3]);
@@ -273,6 +275,7 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         return;
     }
     const Collider& c = *s.collider;
+    if (s.trigger != c.isTrigger) searchStale_ = true;
     s.trigger = c.isTrigger;
     const Vector3 center = c.LocalCenter();
     const Vector3 size = c.LocalSize();
@@ -479,10 +482,13 @@ void PhysicsWorld::Step() {
     stepping_ = true;
     events_.clear();
     UpdateBoxes();
-    std::swap(contacts_, previous_);
-    contacts_.Clear();
-    FindContacts();
-    CollectExits();
+    if (searchStale_) {
+        std::swap(contacts_, previous_);
+        contacts_.Clear();
+        FindContacts();
+        CollectExits();
+        searchStale_ = false;  // callbacks below may make it stale for the next step
+    }
     Dispatch();
     stepping_ = false;
 }

@@ -128,9 +128,10 @@ private:
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
-    static void Touch(Group& g) {
+    void Touch(Group& g) {
         g.gridDirty = true;
         g.followable = false;
+        searchStale_ = true;
     }
     void PrepareGrid(Group& g);
     void FindContacts();
@@ -164,6 +165,9 @@ private:
     std::vector<Event> events_;
     std::vector<ObjectId> recipients_;
     bool stepping_ = false;
+    // Some box, membership, trigger flag or ignore bit changed since the last
+    // search; when none did, the contacts are the same and the search is skipped.
+    bool searchStale_ = true;
 };
 
 }  // namespace engine
