@@ -325,7 +325,6 @@ void PhysicsWorld::UpdateBoxes() {
             const Slot& ahead = slots[i + 8];
             __builtin_prefetch(&ahead.collider->isTrigger);
             __builtin_prefetch(ahead.shapeSize + 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
             // The local pose, the version and the parent link lie together.
             __builtin_prefetch(&ahead.transform->LocalPosition());
             __builtin_prefetch(&ahead.transform->LocalScale() + 1);
