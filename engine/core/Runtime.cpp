@@ -194,9 +194,11 @@ void Runtime::Frame(float unscaledDelta) {
         t.inFixedStep = false;
         t.deltaTime = frameDelta;
     }
+    StageDone(FrameStage::FixedSteps);
 
     // 3
     RunHooks(Phase::Input);
+    StageDone(FrameStage::Input);
 
     // 4
     RunStarts();
@@ -204,13 +206,16 @@ void Runtime::Frame(float unscaledDelta) {
 
     // 5
     routines_.ResumeTimed(t.frameCount, t.time, t.unscaledTime);
+    StageDone(FrameStage::Update);
 
     // 6
     RunHooks(Phase::AfterUpdate);
+    StageDone(FrameStage::AfterUpdate);
 
     // 7
     RunList(LateList, &Component::LateUpdate);
     RunHooks(Phase::AfterLateUpdate);
+    StageDone(FrameStage::LateUpdate);
 
     // 8
     routines_.ResumeEndOfFrame();
@@ -219,6 +224,7 @@ void Runtime::Frame(float unscaledDelta) {
     FlushDestroyed();
     RunHooks(Phase::FrameEnd);
     scenes_->RunPendingLoad();
+    StageDone(FrameStage::EndOfFrame);
 
     pointer_.down = false;
     pointer_.up = false;

@@ -32,6 +32,18 @@ namespace engine {
 // know nothing of the systems themselves.
 enum class Phase { FixedStep, Input, AfterUpdate, AfterLateUpdate, FrameEnd };
 
+// The stretches of one frame, in order, for whoever times them (a profiler).
+enum class FrameStage : uint8_t {
+    FixedSteps,  // 1-2: scene activation, starts, the fixed steps and their hooks
+    Input,       // 3
+    Update,      // 4-5: starts, Update, timed routines
+    AfterUpdate, // 6
+    LateUpdate,  // 7: LateUpdate and its hooks
+    EndOfFrame,  // 8-9: end-of-frame routines, destruction, FrameEnd hooks, a pending load
+};
+// Told when each stage ends; must not change the runtime. Null: nobody listens.
+using FrameStageObserver = void (*)(void* context, FrameStage finished);
+
 struct TimeState {
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
@@ -76,6 +88,12 @@ public:
     Scene& TargetScene();
     // A scene for template trees: objects there never wake.
     Scene& CreateDormantScene(const std::string& name);
+
+    // One listener at most; the frame is untouched without one.
+    void SetFrameStageObserver(FrameStageObserver observer, void* context) {
+        stageObserver_ = observer;
+        stageContext_ = context;
+    }
 
     using Hook = std::function<void()>;
     int AddHook(Phase phase, Hook hook);
@@ -145,6 +163,9 @@ private:
     void Compact(ListId id);
     void RunStarts();
     void RunHooks(Phase phase);
+    void StageDone(FrameStage stage) {
+        if (stageObserver_) stageObserver_(stageContext_, stage);
+    }
     void FlushDestroyed();
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
@@ -175,6 +196,8 @@ private:
         Hook hook;
     };
     std::vector<HookEntry> hooks_;
+    FrameStageObserver stageObserver_ = nullptr;
+    void* stageContext_ = nullptr;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> services_;
     std::vector<std::type_index> serviceOrder_;

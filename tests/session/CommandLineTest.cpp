@@ -73,6 +73,10 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--ads", "fill=2"}, "--ads: "},
         {{"--ads", "nonsense"}, "--ads: "},
         {{"--ads"}, "--ads needs key=value settings"},
+        {{"--profile"}, "--profile needs a file path"},
+        {{"--record", "a", "--record", "b"}, "--record is given twice"},
+        {{"--headless", "--bot", "--record", "a", "--replay", "b"}, "cannot go together"},
+        {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -34,6 +34,10 @@ public:
     // Saves the last drawn frame at the end of this frame.
     void RequestScreenshot(std::string path) { pendingShot_ = std::move(path); }
 
+    // The loop's own stretches after the runtime's frame, for a profiler.
+    enum class Step { SceneBuilt, OverlaysBuilt, Submitted, Swapped };
+    std::function<void(Step)> onStep;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
