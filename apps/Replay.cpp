@@ -76,7 +76,8 @@ bool ReadSave(Lines& lines, const char* name, std::vector<engine::SaveEntry>& ou
     char tag[16];
     if (!lines.Next(line) || std::sscanf(line.c_str(), "%15s %zu", tag, &count) != 2 ||
         std::strcmp(tag, name) != 0 || count > 1000000) {
-        error = std::string("expected the ") + name + " values at line " + std::to_string(lines.number);
+        error =
+            std::string("expected the ") + name + " values at line " + std::to_string(lines.number);
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -188,14 +189,18 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
         error = std::string("expected ") + what + " at line " + std::to_string(lines.number);
         return std::nullopt;
     };
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "build %79s", word) != 1) return bad("the build");
+    if (!lines.Next(line) || std::sscanf(line.c_str(), "build %79s", word) != 1)
+        return bad("the build");
     r.fingerprint = word;
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "seed %" SCNu64, &r.seed) != 1) return bad("the seed");
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "delta %8" SCNx32, &bits) != 1) return bad("the delta");
+    if (!lines.Next(line) || std::sscanf(line.c_str(), "seed %" SCNu64, &r.seed) != 1)
+        return bad("the seed");
+    if (!lines.Next(line) || std::sscanf(line.c_str(), "delta %8" SCNx32, &bits) != 1)
+        return bad("the delta");
     r.delta = FromBits(bits);
     if (!(r.delta > 0 && r.delta < 1)) return bad("a frame delta between 0 and 1 s");
     if (!ReadSave(lines, "start", r.startSave, error)) return std::nullopt;
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "events %zu", &count) != 1) return bad("the events");
+    if (!lines.Next(line) || std::sscanf(line.c_str(), "events %zu", &count) != 1)
+        return bad("the events");
     for (size_t i = 0; i < count; ++i) {
         PointerEvent e;
         int down, held, up;

@@ -1,9 +1,9 @@
 // Whole frames of real stages: the bot plays through the real scene headless,
 // and every frame also builds the draw list a window would submit. Each case
-// is one stage from a save chosen so the crowd reaches a given size. Reported per frame: p50, p99 and the worst in microseconds (the
-// worst one's longest stage in the label), heap allocations per running frame
-// after the first second of the run (a replaced operator new counts them),
-// and the worst frame in which a gate added 500 units or more.
+// is one stage from a save chosen so the crowd reaches a given size. Reported per frame: p50, p99
+// and the worst in microseconds (the worst one's longest stage in the label), heap allocations per
+// running frame after the first second of the run (a replaced operator new counts them), and the
+// worst frame in which a gate added 500 units or more.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,11 +37,21 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -149,8 +159,12 @@ void BM_StageFrames(benchmark::State& state, StageCase c) {
 
 // Seeds and saves picked so the crowd reaches about 50 and 300 units (the
 // largest the bot reached among 40 seeds at the full team size was 372).
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{4, 28, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{4, 28, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // STAMPEDE_FRAME_CASE=seed,team,stage adds a case, to look for other crowds.
 const bool g_custom = [] {

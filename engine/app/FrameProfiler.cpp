@@ -7,14 +7,22 @@ namespace engine {
 
 const char* FrameProfiler::Name(Slice slice) {
     switch (slice) {
-        case Slice::Input: return "input";
-        case Slice::Scripts: return "routines and scripts";
-        case Slice::Physics: return "physics";
-        case Slice::Tweens: return "tweens";
-        case Slice::UI: return "UI";
-        case Slice::DrawList: return "draw list";
-        case Slice::GpuSubmit: return "GPU submit";
-        case Slice::Swap: return "swap";
+        case Slice::Input:
+            return "input";
+        case Slice::Scripts:
+            return "routines and scripts";
+        case Slice::Physics:
+            return "physics";
+        case Slice::Tweens:
+            return "tweens";
+        case Slice::UI:
+            return "UI";
+        case Slice::DrawList:
+            return "draw list";
+        case Slice::GpuSubmit:
+            return "GPU submit";
+        case Slice::Swap:
+            return "swap";
     }
     return "?";
 }
@@ -25,19 +33,33 @@ FrameProfiler::FrameProfiler(Runtime& runtime) : runtime_(runtime), origin_(Cloc
     stretches_.reserve(4096 * 10);
 }
 
-FrameProfiler::~FrameProfiler() { runtime_.SetFrameStageObserver(nullptr, nullptr); }
+FrameProfiler::~FrameProfiler() {
+    runtime_.SetFrameStageObserver(nullptr, nullptr);
+}
 
 void FrameProfiler::OnStage(void* self, FrameStage stage) {
     auto* p = static_cast<FrameProfiler*>(self);
     if (!p->inFrame_) return;  // a frame run outside Begin/EndFrame (tests, loaders)
     // Which system each of the runtime's stages stands for in this engine.
     switch (stage) {
-        case FrameStage::FixedSteps: p->Mark(Slice::Physics); break;
-        case FrameStage::Input: p->Mark(Slice::Input); break;
-        case FrameStage::Update: p->Mark(Slice::Scripts); break;
-        case FrameStage::AfterUpdate: p->Mark(Slice::Tweens); break;
-        case FrameStage::LateUpdate: p->Mark(Slice::Scripts); break;
-        case FrameStage::EndOfFrame: p->Mark(Slice::Scripts); break;
+        case FrameStage::FixedSteps:
+            p->Mark(Slice::Physics);
+            break;
+        case FrameStage::Input:
+            p->Mark(Slice::Input);
+            break;
+        case FrameStage::Update:
+            p->Mark(Slice::Scripts);
+            break;
+        case FrameStage::AfterUpdate:
+            p->Mark(Slice::Tweens);
+            break;
+        case FrameStage::LateUpdate:
+            p->Mark(Slice::Scripts);
+            break;
+        case FrameStage::EndOfFrame:
+            p->Mark(Slice::Scripts);
+            break;
     }
 }
 
@@ -89,8 +111,9 @@ void Event(std::string& out, const char* name, const char* cat, int64_t fromNs, 
 
 std::string FrameProfiler::TraceJson() const {
     std::string out = "{\"traceEvents\":[";
-    out += "\n{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":1,"
-           "\"args\":{\"name\":\"main\"}}";
+    out +=
+        "\n{\"name\":\"thread_name\",\"ph\":\"M\",\"pid\":1,\"tid\":1,"
+        "\"args\":{\"name\":\"main\"}}";
     for (size_t n = 0; n < frames_.size(); ++n) {
         const Frame& f = frames_[n];
         if (f.endNs == 0) continue;  // never ended

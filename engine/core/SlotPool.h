@@ -42,7 +42,8 @@ public:
 
     // Gives the slot back; every handle to it is dead from now on.
     void Release(uint32_t index) {
-        assert(index < generations_.size() && IsLive(index) && "slot released twice or never taken");
+        assert(index < generations_.size() && IsLive(index) &&
+               "slot released twice or never taken");
         if (index >= generations_.size() || !IsLive(index)) return;
         ++generations_[index];
         free_.push_back(index);

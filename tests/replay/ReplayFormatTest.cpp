@@ -57,7 +57,8 @@ TEST(ReplayFormat, DamagedOrForeignFilesAreRefusedWithAReason) {
     flipped[good.find("seed ") + 5] ^= 1;
     const Case cases[] = {
         {"empty", "", "not a stampede recording"},
-        {"another format", "stampede-replay 2\n" + good.substr(good.find('\n') + 1), "not a stampede recording"},
+        {"another format", "stampede-replay 2\n" + good.substr(good.find('\n') + 1),
+         "not a stampede recording"},
         {"cut short", good.substr(0, good.size() / 2), "damaged or cut short"},
         {"one bit changed", flipped, "damaged or cut short"},
         {"no checksum", good.substr(0, good.rfind("check ")), "damaged or cut short"},
@@ -75,7 +76,8 @@ TEST(ReplayFormat, DamagedOrForeignFilesAreRefusedWithAReason) {
 TEST(ReplayFormat, SaveDifferenceNamesTheFirstKeyThatDiffers) {
     const std::vector<engine::SaveEntry> want = {{"a", 1}, {"b", 2.5f}};
     EXPECT_EQ(app::SaveDifference(want, want), "");
-    EXPECT_NE(app::SaveDifference(want, {{"a", 1}, {"b", 2.0f}}).find("b is float"), std::string::npos);
+    EXPECT_NE(app::SaveDifference(want, {{"a", 1}, {"b", 2.0f}}).find("b is float"),
+              std::string::npos);
     EXPECT_NE(app::SaveDifference(want, {{"a", 1}}).find("lacks the key b"), std::string::npos);
     EXPECT_NE(app::SaveDifference(want, {{"a", true}, {"b", 2.5f}}).find("a is bool"),
               std::string::npos);

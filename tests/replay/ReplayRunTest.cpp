@@ -22,8 +22,9 @@ class ReplayRun : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("stampede-replay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("stampede-replay-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -71,7 +72,8 @@ TEST_F(ReplayRun, ARecordedBotStageReplaysToTheSameLineAndSave) {
     EXPECT_FALSE(saveA.empty());
 
     // Without the bot the recording alone drives the run, to the same save.
-    ASSERT_EQ(Run("--headless --replay " + P("run.replay") + " --save " + P("c.db"), nullptr, &err), 0)
+    ASSERT_EQ(Run("--headless --replay " + P("run.replay") + " --save " + P("c.db"), nullptr, &err),
+              0)
         << err;
     std::string saveC;
     ASSERT_EQ(Run("save list --save " + P("c.db"), &saveC), 0);
@@ -93,7 +95,10 @@ TEST_F(ReplayRun, ARecordingThatNoLongerFitsIsRefused) {
     const Case cases[] = {
         {"other game data", [](app::Recording& r) { r.fingerprint = "assets-0000000000000000"; },
          "recorded with other game data"},
-        {"another outcome", [](app::Recording& r) { r.endSave.push_back({"zzzNotAKey", 1}); },
+        {"another outcome",
+         [](app::Recording& r) {
+             r.endSave.push_back({"zzzNotAKey", 1});
+         },
          "went another way"},
     };
     for (const Case& c : cases) {
@@ -101,14 +106,15 @@ TEST_F(ReplayRun, ARecordingThatNoLongerFitsIsRefused) {
         c.change(changed);
         ASSERT_TRUE(app::SaveRecording(P("changed.replay"), changed, error)) << error;
         fs::remove(P("b.db"));
-        EXPECT_EQ(Run("--headless --replay " + P("changed.replay") + " --save " + P("b.db"), nullptr,
-                      &err),
+        EXPECT_EQ(Run("--headless --replay " + P("changed.replay") + " --save " + P("b.db"),
+                      nullptr, &err),
                   1)
             << c.name;
         EXPECT_NE(err.find(c.reason), std::string::npos) << c.name << ": " << err;
     }
     // The player's progress is never played over: a save with values is refused.
-    EXPECT_EQ(Run("--headless --replay " + P("run.replay") + " --save " + P("a.db"), nullptr, &err), 1);
+    EXPECT_EQ(Run("--headless --replay " + P("run.replay") + " --save " + P("a.db"), nullptr, &err),
+              1);
     EXPECT_NE(err.find("already holds values"), std::string::npos) << err;
 }
 
@@ -123,7 +129,8 @@ TEST_F(ReplayRun, AProfiledRunWritesTraceEventsWithEveryStage) {
     std::set<std::string> names;
     int frames = 0;
     for (const auto& e : trace["traceEvents"]) {
-        ASSERT_TRUE(e.contains("name") && e.contains("ph") && e.contains("pid") && e.contains("tid"));
+        ASSERT_TRUE(e.contains("name") && e.contains("ph") && e.contains("pid") &&
+                    e.contains("tid"));
         if (e["ph"] == "M") continue;
         ASSERT_EQ(e["ph"], "X");
         ASSERT_TRUE(e["ts"].is_number() && e["dur"].is_number());
@@ -132,8 +139,8 @@ TEST_F(ReplayRun, AProfiledRunWritesTraceEventsWithEveryStage) {
         frames += e["name"] == "frame";
     }
     EXPECT_EQ(frames, 90);
-    for (const char* stage : {"input", "routines and scripts", "physics", "tweens", "UI", "draw list",
-                              "GPU submit", "swap"})
+    for (const char* stage : {"input", "routines and scripts", "physics", "tweens", "UI",
+                              "draw list", "GPU submit", "swap"})
         EXPECT_TRUE(names.count(stage)) << "no \"" << stage << "\" events";
 }
 
