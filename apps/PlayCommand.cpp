@@ -128,10 +128,11 @@ int RunGame(const Options& options) {
         }
     }
     std::unique_ptr<engine::KeyValueStore> store;
+    std::string path;  // the save file; empty while a replay plays into memory
     if (replay && options.savePath.empty()) {
         store = std::make_unique<engine::MemoryStore>();  // never the player's own save
     } else {
-        std::string path = options.savePath.empty() ? engine::DefaultSavePath() : options.savePath;
+        path = options.savePath.empty() ? engine::DefaultSavePath() : options.savePath;
         engine::OpenResult opened = engine::SqliteStore::Open(path);
         if (opened.status == engine::OpenStatus::Locked) {
             std::cerr << "stampede: " << opened.message << "\n";
@@ -183,7 +184,7 @@ int RunGame(const Options& options) {
     GameSystems systems(runtime, options.sim,
                         gameClock ? engine::SimScheduler::Mode::Inline
                                   : engine::SimScheduler::Mode::Threaded,
-                        path + ".consent");
+                        path.empty() ? std::string() : path + ".consent");
     if (gameClock) {
         systems.Services().AdvanceWithFrames(runtime);
         // Likewise the loader's scene parse: on the main loop, or the entry

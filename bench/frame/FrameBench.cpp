@@ -24,9 +24,9 @@
 #include "engine/render/DrawList.h"
 #include "engine/save/MemoryStore.h"
 #include "game/bot/BotPlayer.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

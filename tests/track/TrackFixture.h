@@ -15,9 +15,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/tween/Tweens.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/core/Singleton.h"
 #include "game/session/GameManager.h"
-#include "game/core/PlayerPrefs.h"
 
 namespace track_test {
 
