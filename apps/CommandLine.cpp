@@ -69,7 +69,11 @@ const char* UsageText() {
            "  --bot         the bot plays, through the pointer, and prints one line per stage\n"
            "  --stages N    the bot stops after N stage attempts (default 1 headless)\n"
            "  --json        the bot's lines as JSON objects\n"
-           "  --watch-ads   the bot watches the rewarded ads it is offered\n";
+           "  --watch-ads   the bot watches the rewarded ads it is offered\n"
+           "  --profile FILE.json\n"
+           "                write each frame's stages as trace events (chrome://tracing, Perfetto)\n"
+           "  --record FILE write the seed, the save's starting values and every pointer event\n"
+           "  --replay FILE play a recording back, refused when it does not fit this build\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -190,6 +194,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.json = true;
         } else if (a == "--watch-ads") {
             o.watchAds = true;
+        } else if (a == "--profile" || a == "--record" || a == "--replay") {
+            std::string& path = a == "--profile" ? o.profilePath
+                                : a == "--record" ? o.recordPath
+                                                  : o.replayPath;
+            const std::string* v = value();
+            if (!v || v->empty()) return fail(a + " needs a file path");
+            if (!path.empty()) return fail(a + " is given twice");
+            path = *v;
         } else if (a == "save" && o.mode == Options::Mode::Play && !o.headless && !sawFrames &&
                    !sawSeed && !o.offline && !sawAds) {
             o.mode = Options::Mode::Save;
@@ -199,7 +211,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return fail("unexpected argument " + a);
         }
     }
-    if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot)
+    if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot && o.replayPath.empty())
         return fail("--headless needs --frames N (or --bot)");
     if (sawShot != sawAt) return fail("--screenshot and --at go together");
     if (sawShotSize && !sawShot) return fail("--shot-size goes with --screenshot");
@@ -207,6 +219,9 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     if (!o.screenshotMoment.empty() && !o.bot) return fail("--at " + o.screenshotMoment + " needs --bot");
     if ((o.stages || o.json || o.watchAds) && !o.bot)
         return fail("--stages, --json and --watch-ads go with --bot");
+    if (!o.recordPath.empty() && !o.replayPath.empty())
+        return fail("--record and --replay cannot go together");
+    if (!o.replayPath.empty() && sawSeed) return fail("--replay brings its own seed: no --seed with it");
     if (o.mode == Options::Mode::Save && o.saveArgs.empty())
         return fail("save needs list, get KEY or set KEY int|float|bool VALUE");
     return o;

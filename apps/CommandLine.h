@@ -37,6 +37,11 @@ struct Options {
     std::optional<int> stages;                  // --stages N (with --bot)
     bool json = false;                          // --json: one object per stage
     bool watchAds = false;                      // --watch-ads: the bot takes rewarded offers
+
+    // Frame timing and repeatable runs.
+    std::string profilePath;  // --profile FILE.json: every frame's stages as trace events
+    std::string recordPath;   // --record FILE: seed, starting save and pointer events
+    std::string replayPath;   // --replay FILE: plays a recording back
 };
 
 // The file for one moment of a several-moment --at.

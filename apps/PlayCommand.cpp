@@ -1,18 +1,26 @@
 #include "apps/PlayCommand.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <variant>
 #include <filesystem>
 #include <iostream>
 #include <vector>
 
 #include "apps/GameSystems.h"
 #include "apps/InterfaceReachability.h"
+#include "apps/Replay.h"
+#include "engine/app/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/sdk/SdkServices.h"
+#include "engine/render/DrawList.h"
+#include "engine/save/MemoryStore.h"
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
 #include "game/session/GameManager.h"
@@ -79,24 +87,95 @@ void FindAssets() {
 #endif
 }
 
+// Times each headless frame's stages, the draw list built as a window would.
+struct HeadlessProfile {
+    engine::FrameProfiler profiler;
+    engine::FrameBuilder builder;
+    engine::DrawList list;
+    explicit HeadlessProfile(engine::Runtime& rt) : profiler(rt) {}
+    void Frame(engine::HeadlessApp& app) {
+        using Slice = engine::FrameProfiler::Slice;
+        profiler.BeginFrame();
+        app.Step();
+        builder.BuildScene(1080, 1920, list);
+        profiler.Mark(Slice::DrawList);
+        builder.BuildOverlays(list);
+        profiler.Mark(Slice::UI);
+        profiler.Mark(Slice::GpuSubmit);  // no renderer headless: both stay empty
+        profiler.Mark(Slice::Swap);
+        profiler.EndFrame();
+    }
+};
+
 }  // namespace
 
 int RunGame(const Options& options) {
     FindAssets();
-    std::string path = options.savePath.empty() ? engine::DefaultSavePath() : options.savePath;
-    engine::OpenResult opened = engine::SqliteStore::Open(path);
-    if (opened.status == engine::OpenStatus::Locked) {
-        std::cerr << "stampede: " << opened.message << "\n";
-        return 3;
+    if ((!options.recordPath.empty() || !options.replayPath.empty()) && !options.headless) {
+        std::cerr << "stampede: --record and --replay need --headless for now\n";
+        return 2;
     }
-    if (!opened.store) {
-        // Playing on without the save would quietly throw the session's progress away.
-        std::cerr << "stampede: " << opened.message << "\n";
-        return 1;
+    std::optional<Recording> replay;
+    if (!options.replayPath.empty()) {
+        std::string why;
+        replay = LoadRecording(options.replayPath, why);
+        if (!replay) {
+            std::cerr << "stampede: " << why << "\n";
+            return 1;
+        }
+        const std::string here = ReplayFingerprint();
+        if (replay->fingerprint != here) {
+            std::cerr << "stampede: " << options.replayPath << " was recorded with other game data ("
+                      << replay->fingerprint << ", this build has " << here << "); refused\n";
+            return 1;
+        }
     }
-    StoreInstall install(opened.store.get());
+    std::unique_ptr<engine::KeyValueStore> store;
+    std::string path;  // the save file; empty while a replay plays into memory
+    if (replay && options.savePath.empty()) {
+        store = std::make_unique<engine::MemoryStore>();  // never the player's own save
+    } else {
+        path = options.savePath.empty() ? engine::DefaultSavePath() : options.savePath;
+        engine::OpenResult opened = engine::SqliteStore::Open(path);
+        if (opened.status == engine::OpenStatus::Locked) {
+            std::cerr << "stampede: " << opened.message << "\n";
+            return 3;
+        }
+        if (!opened.store) {
+            // Playing on without the save would quietly throw the session's progress away.
+            std::cerr << "stampede: " << opened.message << "\n";
+            return 1;
+        }
+        store = std::move(opened.store);
+    }
+    if (replay) {
+        if (!store->Entries().empty()) {
+            std::cerr << "stampede: --replay plays into a new save; " << options.savePath
+                      << " already holds values\n";
+            return 1;
+        }
+        for (const engine::SaveEntry& e : replay->startSave)
+            std::visit([&](auto v) {
+                using V = decltype(v);
+                if constexpr (std::is_same_v<V, bool>) store->SetBool(e.key, v);
+                else if constexpr (std::is_same_v<V, float>) store->SetFloat(e.key, v);
+                else store->SetInt(e.key, v);
+            }, e.value);
+    }
+    StoreInstall install(store.get());
 
-    if (options.seed) engine::Random::Seed(*options.seed);
+    Recording recording;
+    if (!options.recordPath.empty()) {
+        recording.fingerprint = ReplayFingerprint();
+        // A recorded run needs a seed; one from the clock unless given.
+        recording.seed = options.seed ? *options.seed
+                                      : static_cast<uint64_t>(
+                                            std::chrono::steady_clock::now().time_since_epoch().count());
+        recording.startSave = store->Entries();
+    }
+    if (replay) engine::Random::Seed(replay->seed);
+    else if (!options.recordPath.empty()) engine::Random::Seed(recording.seed);
+    else if (options.seed) engine::Random::Seed(*options.seed);
     engine::Platform::SetForcedOffline(options.offline);
     ReachabilityPoller reachability;
     reachability.Poll();
@@ -108,7 +187,7 @@ int RunGame(const Options& options) {
     GameSystems systems(runtime, options.sim,
                         gameClock ? engine::SimScheduler::Mode::Inline
                                   : engine::SimScheduler::Mode::Threaded,
-                        path + ".consent");
+                        path.empty() ? std::string() : path + ".consent");
     if (gameClock) {
         systems.Services().AdvanceWithFrames(runtime);
         // Likewise the loader's scene parse: on the main loop, or the entry
@@ -135,20 +214,68 @@ int RunGame(const Options& options) {
     if (options.bot) PrintStages(bot, options.json);
 
     if (options.headless) {
-        engine::HeadlessApp app(runtime, 1080, 1920, kHeadlessDelta);
-        const long long limit = options.frames ? *options.frames
-                                               : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
+        engine::HeadlessApp app(runtime, 1080, 1920, replay ? replay->delta : kHeadlessDelta);
+        recording.delta = app.FrameDelta();
+        std::unique_ptr<HeadlessProfile> profile;
+        if (!options.profilePath.empty()) profile = std::make_unique<HeadlessProfile>(runtime);
+        PointerRecorder recorder;
+        size_t nextEvent = 0;
+        engine::PointerState pointerLeft = runtime.Pointer();
+        const long long limit = replay ? static_cast<long long>(replay->frames)
+                                : options.frames
+                                    ? *options.frames
+                                    : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
         for (long long i = 0; i < limit; ++i) {
             reachability.Poll();
             if (options.bot) {
-                if (bot.Done()) break;
+                if (bot.Done() && !replay) break;
                 bot.BeforeFrame();
             }
-            app.Step();
+            if (replay) {
+                // Only the recording moves the pointer; a bot along for its
+                // report lines gets no say.
+                runtime.Pointer() = pointerLeft;
+                if (nextEvent < replay->events.size() &&
+                    replay->events[nextEvent].frame == static_cast<uint64_t>(i))
+                    runtime.Pointer() = replay->events[nextEvent++].state;
+            }
+            if (!options.recordPath.empty()) recorder.BeforeFrame(runtime.Pointer());
+            if (profile) {
+                profile->Frame(app);
+            } else {
+                app.Step();
+            }
+            if (!options.recordPath.empty()) recorder.AfterFrame(runtime.Pointer());
+            pointerLeft = runtime.Pointer();
+        }
+        if (profile) {
+            std::string why;
+            if (!profile->profiler.WriteTrace(options.profilePath, why)) {
+                std::cerr << "stampede: " << why << "\n";
+                return 1;
+            }
+        }
+        if (!options.recordPath.empty()) {
+            recording.events = std::move(recorder.Events());
+            recording.frames = recorder.Frames();
+            recording.endSave = store->Entries();
+            std::string why;
+            if (!SaveRecording(options.recordPath, recording, why)) {
+                std::cerr << "stampede: " << why << "\n";
+                return 1;
+            }
+        }
+        if (replay) {
+            const std::string diff = SaveDifference(replay->endSave, store->Entries());
+            if (!diff.empty()) {
+                std::cerr << "stampede: the replay went another way than the recording: " << diff
+                          << "\n";
+                return 1;
+            }
         }
         if (options.bot) {
             if (!options.json) PrintSummary(bot);
-            if (!bot.Done() && !options.frames) {
+            if (!bot.Done() && !options.frames && !replay) {
                 std::cerr << "stampede: the bot got stuck (" << bot.Reports().size() << " of "
                           << botOptions.stages << " stages played)\n";
                 return 1;
@@ -178,6 +305,22 @@ int RunGame(const Options& options) {
     const bool several = moments.size() > 1;
     size_t shotsTaken = 0;
     std::vector<bool> taken(moments.size(), false);
+    std::unique_ptr<engine::FrameProfiler> profiler;
+    if (!options.profilePath.empty()) {
+        profiler = std::make_unique<engine::FrameProfiler>(runtime);
+        window.onStep = [&profiler](engine::SdlApp::Step step) {
+            using Slice = engine::FrameProfiler::Slice;
+            switch (step) {
+                case engine::SdlApp::Step::SceneBuilt: profiler->Mark(Slice::DrawList); break;
+                case engine::SdlApp::Step::OverlaysBuilt: profiler->Mark(Slice::UI); break;
+                case engine::SdlApp::Step::Submitted: profiler->Mark(Slice::GpuSubmit); break;
+                case engine::SdlApp::Step::Swapped:
+                    profiler->Mark(Slice::Swap);
+                    profiler->EndFrame();
+                    break;
+            }
+        };
+    }
     int code = window.Run([&] {
         reachability.Poll();
         if (options.frames && frames++ >= *options.frames) window.RequestQuit();
@@ -213,7 +356,15 @@ int RunGame(const Options& options) {
                 if (!taken[i]) std::cerr << "stampede: the run never reached " << moments[i] << "\n";
             window.RequestQuit();
         }
+        if (profiler) profiler->BeginFrame();  // the runtime's frame comes next
     });
+    if (profiler) {
+        std::string why;
+        if (!profiler->WriteTrace(options.profilePath, why)) {
+            std::cerr << "stampede: " << why << "\n";
+            return 1;
+        }
+    }
     if (options.bot && !options.json) PrintSummary(bot);
     if (!options.screenshotPath.empty() && !shotAsked) return 1;
     return code;

@@ -46,6 +46,22 @@ def main():
         if ours:
             ratio = f"Bullet dbvt {ns(peer) / n:.1f} ns/unit, ratio {ns(peer) / ns(ours):.2f}x" if peer else ""
             rows.append((f"trigger step, moving crowd, {n} units", f"{ns(ours) / 1e3:.1f} us", f"{ns(ours) / n:.1f} ns/unit", ratio))
+    for n in (1000, 10000):
+        still, moving = get(f"BM_TriggerStep/{n}"), get(f"BM_TriggerStepCrowdAdvances/{n}")
+        if still and moving:
+            rows.append((f"moving crowd over standing, {n} units", f"{ns(moving) / ns(still):.2f}x per unit", "", ""))
+    for n in (1000, 10000):
+        b = get(f"BM_RelayoutFrame/{n}")
+        if b:
+            rows.append((f"frame after a gate (relayout), {n} units", f"{ns(b) / 1e6:.3f} ms/frame", "", ""))
+    for name in sorted(runs):
+        if name.startswith("BM_StageFrames/"):
+            b = runs[name]
+            case = name.split("/")[1]
+            rows.append((f"whole frame, bot stage {case} ({int(b.get('units', 0))} units)",
+                         f"p50 {b.get('p50_us', 0):.0f} us, p99 {b.get('p99_us', 0):.0f} us",
+                         f"worst {b.get('worst_us', 0):.0f} us ({b.get('label', '').replace('worst frame: ', '')})",
+                         f"{b.get('allocations_per_frame', 0):.1f} allocations/frame"))
     side = get("BM_FloatTweens_SideBySide")
     if side:
         rows.append(("tween update, 10,000 float tweens", f"{side.get('setter_ns', 0):.1f} ns/tween",

@@ -23,7 +23,7 @@ void InstallEngineSystems(Runtime& runtime, const EngineSystemsOptions& options)
     Font::SetDefaultPath(Resources::Root() + "/fonts/DejaVuSans-Bold.ttf");
     // Tweens of a previous runtime (an earlier test) must not reach this one.
     TweenManager::Default().Reset();
-    runtime.AddHook(Phase::Tweens, [] {
+    runtime.AddHook(Phase::AfterUpdate, [] {
         TweenManager::Default().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     });
     PhysicsWorld::Install(runtime);

@@ -12,7 +12,6 @@ namespace engine {
 
 class GameObject;
 class Transform;
-class Collider;
 class FieldVisitor;
 void Destroy(Object* object);
 
@@ -59,8 +58,9 @@ public:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void FixedUpdate() {}
-    virtual void OnTriggerEnter(Collider& other) {}
-    virtual void OnTriggerExit(Collider& other) {}
+    // `other` is the trigger shape touched; core does not know shape kinds.
+    virtual void OnTriggerEnter(Component& other) {}
+    virtual void OnTriggerExit(Component& other) {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnDestroy() {}
 
@@ -120,8 +120,8 @@ constexpr uint16_t Component::MaskOf() {
         m |= callbacks::FixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnDestroy), void (B::*)()>)
         m |= callbacks::OnDestroy;
-    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (B::*)(Collider&)> ||
-                  !std::is_same_v<decltype(&T::OnTriggerExit), void (B::*)(Collider&)>)
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), void (B::*)(Component&)> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), void (B::*)(Component&)>)
         m |= callbacks::Trigger;
     if constexpr (!std::is_same_v<decltype(&T::OnApplicationPause), void (B::*)(bool)>)
         m |= callbacks::Pause;

@@ -3,17 +3,14 @@
 #include <cassert>
 #include <vector>
 
+#include "engine/core/SlotPool.h"
+
 namespace engine {
 
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
 struct Table {
-    std::vector<Slot> slots{Slot{}};  // slot 0 is the null handle
-    std::vector<uint32_t> free;
-    size_t live = 0;
+    SlotPool pool{1};                      // slot 0 is the null handle
+    std::vector<Object*> objects{nullptr};  // by slot
 };
 Table& Objects() {
     static Table* table = new Table();  // outlives static destructors that still hold objects
@@ -23,39 +20,26 @@ Table& Objects() {
 
 Object::Object() {
     Table& t = Objects();
-    uint32_t index;
-    if (!t.free.empty()) {
-        index = t.free.back();
-        t.free.pop_back();
-    } else {
-        index = static_cast<uint32_t>(t.slots.size());
-        t.slots.push_back({});
-    }
-    t.slots[index].object = this;
-    id_ = {index, t.slots[index].generation};
-    ++t.live;
+    const SlotId slot = t.pool.Acquire();
+    if (slot.index >= t.objects.size()) t.objects.resize(slot.index + 1, nullptr);
+    t.objects[slot.index] = this;
+    id_ = {slot.index, slot.generation};
 }
 
 Object::Object(std::string name) : Object() { name_ = std::move(name); }
 
 Object::~Object() {
     Table& t = Objects();
-    Slot& s = t.slots[id_.index];
-    assert(s.object == this && "Object table out of step: was an Object copied?");
-    s.object = nullptr;
-    ++s.generation;  // every Ref to this slot now reads empty
-    t.free.push_back(id_.index);
-    --t.live;
+    assert(t.objects[id_.index] == this && "Object table out of step: was an Object copied?");
+    t.objects[id_.index] = nullptr;
+    t.pool.Release(id_.index);  // every Ref to this slot now reads empty
 }
 
 Object* Object::Resolve(ObjectId id) {
-    if (!id) return nullptr;
-    Table& t = Objects();
-    if (id.index >= t.slots.size()) return nullptr;
-    const Slot& s = t.slots[id.index];
-    return s.generation == id.generation ? s.object : nullptr;
+    const Table& t = Objects();
+    return t.pool.Alive(id.index, id.generation) ? t.objects[id.index] : nullptr;
 }
 
-size_t Object::LiveCount() { return Objects().live; }
+size_t Object::LiveCount() { return Objects().pool.LiveCount(); }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Every Object gets a slot in one process-wide table when it is made. A Ref<T>
 // stores the slot and its generation; once the object is gone the slot's
 // generation moves on and every Ref to it reads as empty. Main thread only.
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -54,8 +55,13 @@ public:
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Reaching through an empty or stale handle is a bug: loud in debug builds.
+    T* operator->() const {
+        T* target = Get();
+        assert(target && "Ref dereferenced while empty (its object was destroyed or never set)");
+        return target;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return Get() != nullptr; }
     ObjectId Id() const { return id_; }
     // For the field visitor, which stores and remaps the raw handle.

@@ -42,25 +42,18 @@ RoutineScheduler::~RoutineScheduler() { StopAll(); }
 RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({});
-    }
+    const SlotId id = pool_.Acquire();
+    const uint32_t index = id.index;
+    if (index >= slots_.size()) slots_.resize(index + 1);
     Slot& s = slots_[index];
     s.handle = h;
     s.owner = owner;
-    s.live = true;
     s.wait = WaitKind::None;
     s.stopRequested = false;
     h.promise().scheduler = this;
     h.promise().slot = index;
     order_.push_back(index);
-    ++running_;
-    RoutineHandle handle{index, s.generation};
+    RoutineHandle handle{index, id.generation};
     Resume(index);
     return IsRunning(handle) ? handle : RoutineHandle{};
 }
@@ -89,18 +82,15 @@ void RoutineScheduler::Resume(uint32_t index) {
 
 void RoutineScheduler::Free(uint32_t index) {
     Slot& s = slots_[index];
-    if (!s.live) return;
+    if (!Live(index)) return;
     if (s.resuming) {  // stopped from inside itself: free once it suspends
         s.stopRequested = true;
         return;
     }
     Routine::Handle h = s.handle;
     s.handle = {};
-    s.live = false;
     s.predicate = nullptr;
-    ++s.generation;
-    --running_;
-    freeSlots_.push_back(index);
+    pool_.Release(index);
     if (h) h.destroy();  // may run destructors that stop other routines
 }
 
@@ -109,21 +99,19 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-    if (!handle || handle.index >= slots_.size()) return false;
-    const Slot& s = slots_[handle.index];
-    return s.live && !s.stopRequested && s.generation == handle.generation;
+    return pool_.Alive(handle.index, handle.generation) && !slots_[handle.index].stopRequested;
 }
 
 void RoutineScheduler::StopAllOf(ObjectId owner) {
     for (uint32_t index : order_) {
         Slot& s = slots_[index];
-        if (s.live && s.owner == owner) Free(index);
+        if (Live(index) && s.owner == owner) Free(index);
     }
 }
 
 void RoutineScheduler::StopAll() {
     for (uint32_t index = 1; index < slots_.size(); ++index)
-        if (slots_[index].live) {
+        if (Live(index)) {
             slots_[index].resuming = false;
             Free(index);
         }
@@ -139,7 +127,7 @@ void RoutineScheduler::ResumeWhere(Pred pred) {
     work.swap(scratch_);
     for (uint32_t index : work) {
         Slot& s = slots_[index];
-        if (!s.live || s.resuming || s.stopRequested || s.waitSeq >= snapshot) continue;
+        if (!Live(index) || s.resuming || s.stopRequested || s.waitSeq >= snapshot) continue;
         if (!pred(s)) continue;
         if (!Object::Resolve(s.owner) && s.owner) {
             Free(index);
@@ -149,7 +137,7 @@ void RoutineScheduler::ResumeWhere(Pred pred) {
     }
     work.swap(scratch_);
     // Drop freed slots from the start order.
-    std::erase_if(order_, [this](uint32_t i) { return !slots_[i].live; });
+    std::erase_if(order_, [this](uint32_t i) { return !Live(i); });
 }
 
 void RoutineScheduler::ResumeFixedStep() {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SlotPool.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ public:
     void StopAllOf(ObjectId owner);
     void StopAll();
     bool IsRunning(RoutineHandle handle) const;
-    size_t RunningCount() const { return running_; }
+    size_t RunningCount() const { return pool_.LiveCount(); }
 
     // Frame phases. `frame` is the frame number, times in seconds.
     void ResumeFixedStep();
@@ -40,27 +41,25 @@ private:
     struct Slot {
         Routine::Handle handle;
         ObjectId owner;
-        uint32_t generation = 1;
         WaitKind wait = WaitKind::None;
         double wakeAt = 0;
         const std::function<bool()>* predicate = nullptr;
         uint64_t waitFrame = 0;
         uint64_t waitSeq = 0;
-        bool live = false;
         bool resuming = false;
         bool stopRequested = false;
     };
 
     void Resume(uint32_t slot);
     void Free(uint32_t slot);
+    bool Live(uint32_t slot) const { return pool_.IsLive(slot); }
     template <class Pred>
     void ResumeWhere(Pred pred);
 
-    std::vector<Slot> slots_{Slot{}};  // slot 0 is the null handle
-    std::vector<uint32_t> freeSlots_;
+    SlotPool pool_{1};                 // slot 0 is the null handle
+    std::vector<Slot> slots_{Slot{}};  // by pool slot
     std::vector<uint32_t> order_;  // live slots in start order
     std::vector<uint32_t> scratch_;
-    size_t running_ = 0;
     uint64_t seq_ = 0;
     uint64_t frame_ = 0;
     double scaledTime_ = 0;

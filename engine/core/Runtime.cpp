@@ -67,15 +67,10 @@ void Runtime::RunHooks(Phase phase) {
 
 GameObject* Runtime::Adopt(std::unique_ptr<GameObject> go) {
     GameObject* raw = go.get();
-    if (!freeObjectSlots_.empty()) {
-        size_t slot = freeObjectSlots_.back();
-        freeObjectSlots_.pop_back();
-        raw->runtimeSlot_ = slot;
-        objects_[slot] = std::move(go);
-    } else {
-        raw->runtimeSlot_ = objects_.size();
-        objects_.push_back(std::move(go));
-    }
+    const uint32_t slot = objectSlots_.Acquire().index;
+    if (slot >= objects_.size()) objects_.resize(slot + 1);
+    raw->runtimeSlot_ = slot;
+    objects_[slot] = std::move(go);
     return raw;
 }
 
@@ -199,9 +194,11 @@ void Runtime::Frame(float unscaledDelta) {
         t.inFixedStep = false;
         t.deltaTime = frameDelta;
     }
+    StageDone(FrameStage::FixedSteps);
 
     // 3
     RunHooks(Phase::Input);
+    StageDone(FrameStage::Input);
 
     // 4
     RunStarts();
@@ -209,13 +206,16 @@ void Runtime::Frame(float unscaledDelta) {
 
     // 5
     routines_.ResumeTimed(t.frameCount, t.time, t.unscaledTime);
+    StageDone(FrameStage::Update);
 
     // 6
-    RunHooks(Phase::Tweens);
+    RunHooks(Phase::AfterUpdate);
+    StageDone(FrameStage::AfterUpdate);
 
     // 7
     RunList(LateList, &Component::LateUpdate);
-    RunHooks(Phase::Render);
+    RunHooks(Phase::AfterLateUpdate);
+    StageDone(FrameStage::LateUpdate);
 
     // 8
     routines_.ResumeEndOfFrame();
@@ -224,6 +224,7 @@ void Runtime::Frame(float unscaledDelta) {
     FlushDestroyed();
     RunHooks(Phase::FrameEnd);
     scenes_->RunPendingLoad();
+    StageDone(FrameStage::EndOfFrame);
 
     pointer_.down = false;
     pointer_.up = false;
@@ -356,7 +357,7 @@ void Runtime::RemoveObject(GameObject& go) {
     size_t slot = go.runtimeSlot_;
     assert(slot < objects_.size() && objects_[slot].get() == &go);
     std::unique_ptr<GameObject> owned = std::move(objects_[slot]);
-    freeObjectSlots_.push_back(slot);
+    objectSlots_.Release(static_cast<uint32_t>(slot));
     owned.reset();
 }
 

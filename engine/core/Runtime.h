@@ -9,8 +9,8 @@
 //  3. Input hooks (the pointer state was set before the frame)
 //  4. Start for components not yet started, then Update
 //  5. routines waiting for the next frame, for time or for a condition
-//  6. Tween hooks
-//  7. LateUpdate, then Render hooks
+//  6. AfterUpdate hooks (tweens hook in here)
+//  7. LateUpdate, then AfterLateUpdate hooks
 //  8. routines waiting for the end of the frame
 //  9. deferred destruction, FrameEnd hooks, then a pending synchronous scene load
 #include <functional>
@@ -24,10 +24,25 @@
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SlotPool.h"
 
 namespace engine {
 
-enum class Phase { FixedStep, Input, Tweens, Render, FrameEnd };
+// Where a system hooks into the frame, named by position so core needs to
+// know nothing of the systems themselves.
+enum class Phase { FixedStep, Input, AfterUpdate, AfterLateUpdate, FrameEnd };
+
+// The stretches of one frame, in order, for whoever times them (a profiler).
+enum class FrameStage : uint8_t {
+    FixedSteps,  // 1-2: scene activation, starts, the fixed steps and their hooks
+    Input,       // 3
+    Update,      // 4-5: starts, Update, timed routines
+    AfterUpdate, // 6
+    LateUpdate,  // 7: LateUpdate and its hooks
+    EndOfFrame,  // 8-9: end-of-frame routines, destruction, FrameEnd hooks, a pending load
+};
+// Told when each stage ends; must not change the runtime. Null: nobody listens.
+using FrameStageObserver = void (*)(void* context, FrameStage finished);
 
 struct TimeState {
     float deltaTime = 0;
@@ -73,6 +88,12 @@ public:
     Scene& TargetScene();
     // A scene for template trees: objects there never wake.
     Scene& CreateDormantScene(const std::string& name);
+
+    // One listener at most; the frame is untouched without one.
+    void SetFrameStageObserver(FrameStageObserver observer, void* context) {
+        stageObserver_ = observer;
+        stageContext_ = context;
+    }
 
     using Hook = std::function<void()>;
     int AddHook(Phase phase, Hook hook);
@@ -142,6 +163,9 @@ private:
     void Compact(ListId id);
     void RunStarts();
     void RunHooks(Phase phase);
+    void StageDone(FrameStage stage) {
+        if (stageObserver_) stageObserver_(stageContext_, stage);
+    }
     void FlushDestroyed();
     void DestroyNow(GameObject& go);
     void DestroyNow(Component& c);
@@ -153,7 +177,7 @@ private:
     ScreenRect safeArea_{0, 0, 1080, 1920};
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<size_t> freeObjectSlots_;
+    SlotPool objectSlots_;  // which entries of objects_ are taken
     std::unique_ptr<SceneManager> scenes_;
     Scene* persistent_ = nullptr;
 
@@ -172,6 +196,8 @@ private:
         Hook hook;
     };
     std::vector<HookEntry> hooks_;
+    FrameStageObserver stageObserver_ = nullptr;
+    void* stageContext_ = nullptr;
     int nextHookId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<void, void (*)(void*)>> services_;
     std::vector<std::type_index> serviceOrder_;

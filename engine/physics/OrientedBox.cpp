@@ -74,10 +74,35 @@ bool Separates(const OrientedBox& a, const OrientedBox& b, const Vector3& d, con
     return std::fabs(glm::dot(d, axis)) > Radius(a, axis) + Radius(b, axis);
 }
 
+// Turned about the vertical only: one vertical edge, two level ones. Units,
+// gates and hazards all stand so.
+bool Upright(const OrientedBox& b) {
+    const Vector3* a = b.halfAxes;
+    return a[0].y == 0 && a[2].y == 0 && a[1].x == 0 && a[1].z == 0;
+}
+
+// Two upright boxes are prisms over parallelograms: apart exactly when their
+// heights miss or one of the four edge normals of the floor plan separates
+// them (every edge cross product is vertical or one of those normals).
+bool UprightOverlap(const OrientedBox& a, const OrientedBox& b, const Vector3& d) {
+    if (std::fabs(d.y) > std::fabs(a.halfAxes[1].y) + std::fabs(b.halfAxes[1].y)) return false;
+    const float ax0 = a.halfAxes[0].x, az0 = a.halfAxes[0].z, ax2 = a.halfAxes[2].x,
+                az2 = a.halfAxes[2].z;
+    const float bx0 = b.halfAxes[0].x, bz0 = b.halfAxes[0].z, bx2 = b.halfAxes[2].x,
+                bz2 = b.halfAxes[2].z;
+    auto apart = [&](float nx, float nz) {
+        const float ra = std::fabs(ax0 * nx + az0 * nz) + std::fabs(ax2 * nx + az2 * nz);
+        const float rb = std::fabs(bx0 * nx + bz0 * nz) + std::fabs(bx2 * nx + bz2 * nz);
+        return std::fabs(d.x * nx + d.z * nz) > ra + rb;
+    };
+    return !(apart(-az0, ax0) || apart(-az2, ax2) || apart(-bz0, bx0) || apart(-bz2, bx2));
+}
+
 }  // namespace
 
 bool Overlaps(const OrientedBox& a, const OrientedBox& b) {
     const Vector3 d = b.center - a.center;
+    if (Upright(a) && Upright(b)) return UprightOverlap(a, b, d);
     const Vector3* u = a.halfAxes;
     const Vector3* v = b.halfAxes;
     const bool alignedA = a.IsAxisAligned(), alignedB = b.IsAxisAligned();

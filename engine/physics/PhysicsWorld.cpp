@@ -46,6 +46,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
                    "): layers are 0..31; call ignored");
         return;
     }
+    searchStale_ = true;
     if (ignore) {
         ignore_[a] |= 1u << b;
         ignore_[b] |= 1u << a;
@@ -68,12 +69,8 @@ bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
 
 void PhysicsWorld::Register(Collider& c) {
     if (c.world_) return;
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
+    const uint32_t index = pool_.Acquire().index;
+    if (index >= slots_.size()) {
         slots_.emplace_back();
         boxes_.emplace_back();
         locals_.emplace_back();
@@ -92,7 +89,6 @@ void PhysicsWorld::Register(Collider& c) {
     c.world_ = this;
     c.slot_ = index;
     c.serial_ = s.serial;
-    ++liveCount_;
     // The box is built at the next step: a collider made inside a callback
     // waits for the next step, as callbacks run after this step's search.
 }
@@ -102,10 +98,9 @@ void PhysicsWorld::Unregister(Collider& c) {
     uint32_t index = c.slot_;
     RemoveFromGroup(index);
     slots_[index] = Slot{};
-    freeSlots_.push_back(index);
+    pool_.Release(index);
     c.world_ = nullptr;
     c.serial_ = 0;
-    --liveCount_;
     // Its contacts stay in the table until the next step, which drops them
     // without an exit because the serial no longer matches a live slot.
 }
@@ -247,6 +242,7 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
     g.gridDirty = true;
+    searchStale_ = true;
     if (g.shifted++ == 0) {
         g.stepParent = parent;
         g.stepTranslation = Vector3(p[3]);
@@ -279,6 +275,7 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         return;
     }
     const Collider& c = *s.collider;
+    if (s.trigger != c.isTrigger) searchStale_ = true;
     s.trigger = c.isTrigger;
     const Vector3 center = c.LocalCenter();
     const Vector3 size = c.LocalSize();
@@ -328,7 +325,6 @@ void PhysicsWorld::UpdateBoxes() {
             const Slot& ahead = slots[i + 8];
             __builtin_prefetch(&ahead.collider->isTrigger);
             __builtin_prefetch(ahead.shapeSize + 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(ahead.object) + 96);
             // The local pose, the version and the parent link lie together.
             __builtin_prefetch(&ahead.transform->LocalPosition());
             __builtin_prefetch(&ahead.transform->LocalScale() + 1);
@@ -485,10 +481,13 @@ void PhysicsWorld::Step() {
     stepping_ = true;
     events_.clear();
     UpdateBoxes();
-    std::swap(contacts_, previous_);
-    contacts_.Clear();
-    FindContacts();
-    CollectExits();
+    if (searchStale_) {
+        std::swap(contacts_, previous_);
+        contacts_.Clear();
+        FindContacts();
+        CollectExits();
+        searchStale_ = false;  // callbacks below may make it stale for the next step
+    }
     Dispatch();
     stepping_ = false;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/SlotPool.h"
 #include "engine/physics/Aabb.h"
 #include "engine/physics/BroadPhaseGrid.h"
 #include "engine/physics/ContactTable.h"
@@ -50,7 +51,7 @@ public:
 
     // ---- looking inside (tests, tools, benchmarks) ----
     using Pair = std::pair<Collider*, Collider*>;
-    size_t ColliderCount() const { return liveCount_; }
+    size_t ColliderCount() const { return pool_.LiveCount(); }
     size_t ContactCount() const { return contacts_.Size(); }
     // The contacts found by the last step, each pair ordered by registration
     // and the list sorted the same way.
@@ -127,9 +128,10 @@ private:
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
-    static void Touch(Group& g) {
+    void Touch(Group& g) {
         g.gridDirty = true;
         g.followable = false;
+        searchStale_ = true;
     }
     void PrepareGrid(Group& g);
     void FindContacts();
@@ -154,8 +156,7 @@ private:
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
     std::vector<Follow> follows_;     // per slot
-    std::vector<uint32_t> freeSlots_;
-    size_t liveCount_ = 0;
+    SlotPool pool_;  // collider slots; the arrays above are indexed by slot
     uint32_t nextSerial_ = 1;
     Group groups_[Physics::kLayerCount];
     uint32_t usedLayers_ = 0;  // bit per layer with at least one box
@@ -164,6 +165,9 @@ private:
     std::vector<Event> events_;
     std::vector<ObjectId> recipients_;
     bool stepping_ = false;
+    // Some box, membership, trigger flag or ignore bit changed since the last
+    // search; when none did, the contacts are the same and the search is skipped.
+    bool searchStale_ = true;
 };
 
 }  // namespace engine

@@ -129,6 +129,15 @@ void FrameBuilder::AddText(DrawList& list, std::string_view text, Vector2 positi
 }
 
 void FrameBuilder::Build(int width, int height, DrawList& out) {
+    BuildScene(width, height, out);
+    BuildOverlays(out);
+}
+
+void FrameBuilder::BuildOverlays(DrawList& out) {
+    for (auto& e : Overlays()) e.pass(out);
+}
+
+void FrameBuilder::BuildScene(int width, int height, DrawList& out) {
     out.Clear();
     out.width = width;
     out.height = height;
@@ -276,8 +285,6 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
             ParticleBursts::Default().Emit(sparks, Time::Now());
         }
     }
-
-    for (auto& e : Overlays()) e.pass(out);
 }
 
 }  // namespace engine

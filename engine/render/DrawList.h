@@ -88,6 +88,10 @@ public:
     using OverlayPass = std::function<void(DrawList&)>;
 
     void Build(int width, int height, DrawList& out);
+    // Build in its two halves, for a profiler that times them apart: the
+    // scene (clears `out`), then the overlay passes (UI, ads, dialogs).
+    void BuildScene(int width, int height, DrawList& out);
+    void BuildOverlays(DrawList& out);
 
     // UI, advertisement and dialog overlays add their screen quads here, in order.
     static int AddOverlayPass(int order, OverlayPass pass);

@@ -60,7 +60,7 @@ TweenManager::TweenManager() = default;
 
 TweenManager::~TweenManager() {
     // Nodes own callables that may hold resources; drop them without running anything.
-    for (uint32_t i = 0; i < count_; ++i) ClearNode(At(i));
+    for (uint32_t i = 0; i < pool_.Size(); ++i) ClearNode(At(i));
 }
 
 TweenManager& TweenManager::Default() {
@@ -70,24 +70,19 @@ TweenManager& TweenManager::Default() {
 }
 
 TweenNode* TweenManager::Resolve(uint32_t index, uint32_t generation) const {
-    if (index >= count_) return nullptr;
+    if (!pool_.Alive(index, generation)) return nullptr;
     TweenNode& n = At(index);
-    if (n.generation != generation) return nullptr;
     if (n.state == TweenState::Free || n.state == TweenState::Killed) return nullptr;
     return &n;
 }
 
 TweenNode& TweenManager::Allocate(TweenKind kind) {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        if (count_ == blocks_.size() * kBlockSize) {
-            blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
-            coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
-        }
-        index = count_++;
+    const uint32_t index = pool_.Acquire().index;
+    if (index >= blocks_.size() * kBlockSize) {  // a new slot past the last block
+        blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
+        coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
+    }
+    if (At(index).cold == nullptr) {
         At(index).index = index;
         At(index).cold = &coldBlocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
@@ -112,9 +107,8 @@ void TweenManager::Release(TweenNode& n) {
             if (item.child) Release(*item.child);
         }
     }
-    if (n.state != TweenState::Killed) ++n.generation;  // released alive (Reset): handles die too
     ClearNode(n);
-    free_.push_back(n.index);
+    pool_.Release(n.index);  // handles die here too when it was released alive (Reset)
 }
 
 void TweenManager::Compact() {

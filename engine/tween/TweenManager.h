@@ -21,6 +21,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/SlotPool.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenNode.h"
@@ -96,7 +97,7 @@ public:
     // Live top-level tweens and sequences (killed ones leave at the next Update).
     size_t ActiveCount() const;
     // Nodes ever made; stays flat once the game is warm.
-    size_t PoolSize() const { return count_; }
+    size_t PoolSize() const { return pool_.Size(); }
 
 private:
     friend class TweenHandle;
@@ -116,7 +117,7 @@ private:
     TweenNode& Allocate(TweenKind kind);
     template <class Handle>
     Handle MakeHandle(TweenNode& n) {
-        return Handle(this, n.index, n.generation);
+        return Handle(this, n.index, pool_.Generation(n.index));
     }
     void Release(TweenNode& n);
     void Compact();
@@ -187,8 +188,7 @@ private:
 
     std::vector<std::unique_ptr<TweenNode[]>> blocks_;
     std::vector<std::unique_ptr<TweenCold[]>> coldBlocks_;
-    uint32_t count_ = 0;
-    std::vector<uint32_t> free_;
+    SlotPool pool_;  // node slots; a node's memory lives in blocks_ at its slot
     // Top-level nodes in creation order: their lanes (TweenNode.h), index for
     // index. Nodes made during an Update wait in joining_ (after them in that
     // order) so the lanes never move while the frame loop or game code it

@@ -17,8 +17,7 @@ void TweenManager::Invoke(TweenNode& owner, TweenCallback& callback) {
 void TweenManager::KillNode(TweenNode& n) {
     if (n.state == TweenState::Free || n.state == TweenState::Killed) return;
     Demote(n);
-    n.state = TweenState::Killed;
-    ++n.generation;  // handles go inert now; the memory waits for Compact
+    n.state = TweenState::Killed;  // handles go inert now; the slot waits for Compact
     n.cold->pendingRestart = n.cold->pendingComplete = false;
     if (!n.cold->parent) dirty_ = true;
     if (n.kind == TweenKind::Sequence) {

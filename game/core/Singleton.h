@@ -2,6 +2,7 @@
 // Base of the scene's one-of-a-kind components, reached through Instance().
 // The cached instance dies with its scene; the next read searches again, and
 // as a last resort makes a hidden stand-in that carries only defaults.
+#include <cassert>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +11,12 @@
 #include "game/core/TypeName.h"
 
 namespace game {
+
+// Tests that build a scene piece by piece may allow stand-ins on purpose.
+inline bool& SingletonStandInsAllowed() {
+    static bool allow = false;
+    return allow;
+}
 
 template <class T>
 class Singleton : public engine::Component {
@@ -23,6 +30,10 @@ public:
                 engine::Log::Error("There is more than one " + SimpleTypeName<T>() +
                                    " in the scene.");
         } else {
+            // A stand-in hides a missing scene object behind defaults: say so.
+            engine::Log::Error("No " + SimpleTypeName<T>() +
+                               " in the scene; making a stand-in with default values.");
+            assert(SingletonStandInsAllowed() && "Singleton stand-in made: the scene lacks this component");
             engine::GameObject* go = engine::GameObject::Create("");
             go->SetHidden(true);
             instance_ = go->template AddComponent<T>();

@@ -26,7 +26,7 @@ void DisableBox(engine::GameObject& go) {
 
 }  // namespace
 
-void Chibi::OnTriggerEnter(engine::Collider& other) {
+void Chibi::OnTriggerEnter(engine::Component& other) {
     engine::GameObject& go = other.GetGameObject();
     if (go.CompareTag("Obstacle"))
         killChibi();

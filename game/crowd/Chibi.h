@@ -16,7 +16,7 @@ public:
     // reload keeps it, so hits left over from one stage count towards the next.
     static inline int finishWallHitCount = 0;
 
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerEnter(engine::Component& other) override;
 
     // Off the count, then gone at the end of the frame.
     void killChibi();

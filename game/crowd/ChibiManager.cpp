@@ -146,7 +146,7 @@ void ChibiManager::AttackStep() {
     }
 }
 
-void ChibiManager::OnTriggerEnter(engine::Collider& other) {
+void ChibiManager::OnTriggerEnter(engine::Component& other) {
     engine::GameObject& go = other.GetGameObject();
     if (go.CompareTag("Gate")) {
         HitGate(go);
@@ -162,7 +162,7 @@ void ChibiManager::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void ChibiManager::OnTriggerExit(engine::Collider& other) {
+void ChibiManager::OnTriggerExit(engine::Component& other) {
     // Close the gaps of the units that died on it.
     if (other.GetGameObject().CompareTag("Obstacle")) FormatChibi();
 }

@@ -68,8 +68,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnTriggerEnter(engine::Collider& other) override;
-    void OnTriggerExit(engine::Collider& other) override;
+    void OnTriggerEnter(engine::Component& other) override;
+    void OnTriggerExit(engine::Component& other) override;
     void Fields(engine::FieldVisitor& visitor) override;
 
     // Sets the count and makes the missing units, then lays the crowd out.

@@ -9,7 +9,7 @@
 
 namespace game {
 
-void Coin::OnTriggerEnter(engine::Collider& other) {
+void Coin::OnTriggerEnter(engine::Component& other) {
     if (!other.GetGameObject().CompareTag("Chibi")) return;
     ++GameManager::Instance()->TempCoin;
     feedback::CoinPicked(GetTransform().Position());

@@ -10,7 +10,7 @@ class Coin : public engine::Component {
 public:
     STAMPEDE_COMPONENT(Coin)
 
-    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerEnter(engine::Component& other) override;
 
     static constexpr float kPickDuration = 0.5f;
     static constexpr float kRise = 2.0f;

@@ -55,8 +55,8 @@ TEST_F(ObjectModel, FrameRunsCallbacksInTheDocumentedOrder) {
     GameObject* go = GameObject::Create("a");
     go->AddComponent<Recorder>();
     rt.AddHook(Phase::FixedStep, [] { Note("physics"); });
-    rt.AddHook(Phase::Tweens, [] { Note("tweens"); });
-    rt.AddHook(Phase::Render, [] { Note("render"); });
+    rt.AddHook(Phase::AfterUpdate, [] { Note("tweens"); });
+    rt.AddHook(Phase::AfterLateUpdate, [] { Note("render"); });
     EXPECT_EQ(log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
     log.clear();
     rt.Frame(0.02f);
@@ -92,6 +92,18 @@ TEST_F(ObjectModel, RefReadsEmptyOnlyAfterDeferredDestroy) {
     EXPECT_FALSE(tref);
     EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
 }
+
+#ifndef NDEBUG
+// Reaching through a handle whose object is gone stops a debug build at once
+// instead of calling into freed memory.
+TEST_F(ObjectModel, DereferencingAStaleRefAssertsInDebugBuilds) {
+    Ref<GameObject> ref(GameObject::Create("gone"));
+    Destroy(ref.Get());
+    rt.Frame(0.01f);
+    EXPECT_DEATH((void)ref->Name(), "Ref dereferenced while empty");
+    EXPECT_DEATH((void)(*ref).Name(), "Ref dereferenced while empty");
+}
+#endif
 
 TEST_F(ObjectModel, DestroyingAParentTakesItsChildren) {
     GameObject* parent = GameObject::Create("p");

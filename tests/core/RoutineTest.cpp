@@ -36,7 +36,7 @@ protected:
 };
 
 TEST_F(Routines, EachWaitResumesAtItsPhase) {
-    rt.AddHook(Phase::Render, [this] { host->log.push_back("render"); });
+    rt.AddHook(Phase::AfterLateUpdate, [this] { host->log.push_back("render"); });
     rt.AddHook(Phase::FixedStep, [this] { host->log.push_back("physics"); });
     host->StartRoutine(WaitThen(host, EndOfFrame(), "end"));
     host->StartRoutine(WaitThen(host, FixedStep(), "fixed"));

@@ -14,7 +14,7 @@ namespace {
 
 using PairSet = std::set<std::pair<uint64_t, uint64_t>>;
 
-uint64_t Key(const engine::Collider* c) {
+uint64_t Key(const engine::Object* c) {
     return uint64_t(c->Id().index) << 32 | c->Id().generation;
 }
 
@@ -42,11 +42,11 @@ class PairLog : public Component {
 public:
     PairSet* entered = nullptr;
     PairSet* exited = nullptr;
-    void OnTriggerEnter(engine::Collider& other) override { Note(entered, other); }
-    void OnTriggerExit(engine::Collider& other) override { Note(exited, other); }
+    void OnTriggerEnter(engine::Component& other) override { Note(entered, other); }
+    void OnTriggerExit(engine::Component& other) override { Note(exited, other); }
 
 private:
-    void Note(PairSet* set, engine::Collider& other) {
+    void Note(PairSet* set, engine::Component& other) {
         uint64_t self = Key(GetComponent<BoxCollider>()), them = Key(&other);
         set->emplace(std::min(self, them), std::max(self, them));
     }

@@ -70,20 +70,33 @@ struct Maker {
         if (skew) m = m * glm::mat4_cast(Q());
         return m;
     }
-    OrientedBox Box(bool skew) {
-        return OrientedBox::FromMatrix(M(skew), Vector3(U(-0.5f, 0.5f), 0, U(-0.5f, 0.5f)),
+    // Turned about the vertical only, as units, gates and hazards stand;
+    // with `skew` a turned parent with a non-uniform level scale.
+    Matrix4 Upright(bool skew) {
+        const Vector3 up(0, 1, 0);
+        Matrix4 m = glm::translate(Matrix4(1), Vector3(U(-2, 2), U(-1, 1), U(-2, 2))) *
+                    glm::rotate(Matrix4(1), U(0, 6.3f), up) *
+                    glm::scale(Matrix4(1), Vector3(U(0.2f, 2), U(0.2f, 2), U(0.2f, 2)));
+        if (skew) m = m * glm::rotate(Matrix4(1), U(0, 6.3f), up);
+        return m;
+    }
+    OrientedBox Box(bool skew, bool upright = false) {
+        return OrientedBox::FromMatrix(upright ? Upright(skew) : M(skew),
+                                       Vector3(U(-0.5f, 0.5f), 0, U(-0.5f, 0.5f)),
                                        Vector3(U(0.1f, 2), U(0.1f, 2), U(0.1f, 2)));
     }
 };
 
 class BoxOverlap : public ::testing::TestWithParam<unsigned> {};
 
+// Pairs of any pose, and pairs that both stand upright (their own shortcut).
 TEST_P(BoxOverlap, AgreesWithEdgeClippingOnRandomPairs) {
     Maker make{std::mt19937(GetParam())};
     int decided = 0, touching = 0;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 8000; ++i) {
         bool skew = i % 3 == 0;
-        OrientedBox a = make.Box(skew), b = make.Box(!skew && i % 2);
+        bool upright = i >= 4000;
+        OrientedBox a = make.Box(skew, upright), b = make.Box(!skew && i % 2, upright);
         Solid sa = ToSolid(a), sb = ToSolid(b);
         // Skip pairs that a hair's change would flip: float noise, not logic.
         bool inner = Oracle(Scaled(sa, 0.999f), Scaled(sb, 0.999f));

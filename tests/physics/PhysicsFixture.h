@@ -24,13 +24,13 @@ public:
     std::vector<std::string>* log = nullptr;
     std::function<void(Collider&)> onEnter;
     std::function<void(Collider&)> onExit;
-    void OnTriggerEnter(Collider& other) override {
+    void OnTriggerEnter(Component& other) override {
         if (log) log->push_back(GetGameObject().Name() + "+" + other.GetGameObject().Name());
-        if (onEnter) onEnter(other);
+        if (onEnter) onEnter(static_cast<Collider&>(other));
     }
-    void OnTriggerExit(Collider& other) override {
+    void OnTriggerExit(Component& other) override {
         if (log) log->push_back(GetGameObject().Name() + "-" + other.GetGameObject().Name());
-        if (onExit) onExit(other);
+        if (onExit) onExit(static_cast<Collider&>(other));
     }
 };
 

@@ -92,6 +92,10 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--shot-size", "1080x2340"}, "--shot-size goes with --screenshot"},
         {{"--bot", "--screenshot", "a.png", "--at", "gates,bogus"}, "--at: bogus is not one of"},
         {{"--bot", "--screenshot", "a.png", "--at", "gates,"}, "--at needs seconds"},
+        {{"--profile"}, "--profile needs a file path"},
+        {{"--record", "a", "--record", "b"}, "--record is given twice"},
+        {{"--headless", "--bot", "--record", "a", "--replay", "b"}, "cannot go together"},
+        {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
     };
     for (const Case& c : cases) {
         std::string error;

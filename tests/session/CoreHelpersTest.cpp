@@ -163,6 +163,9 @@ class Keeper : public game::SingletonPersistent<Keeper> {};
 
 class Singletons : public ::testing::Test {
 protected:
+    // These cases make stand-ins on purpose; elsewhere one is a debug-build assert.
+    void SetUp() override { game::SingletonStandInsAllowed() = true; }
+    void TearDown() override { game::SingletonStandInsAllowed() = false; }
     engine::Runtime rt;
     engine::LogCapture log;
 };
@@ -184,7 +187,9 @@ TEST_F(Singletons, NoneInSceneMakesOneHiddenStandIn) {
     EXPECT_TRUE(made->GetGameObject().Hidden());
     EXPECT_EQ(made->value, 7);
     EXPECT_EQ(Manager::Instance(), made);
-    EXPECT_TRUE(log.Errors().empty());
+    // Loud, once: a stand-in hides a scene that lacks the component.
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                "No Manager in the scene; making a stand-in with default values."}));
 }
 
 TEST_F(Singletons, ADestroyedInstanceIsSearchedForAgain) {

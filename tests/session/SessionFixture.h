@@ -6,13 +6,21 @@
 #include "engine/core/Runtime.h"
 #include "engine/save/MemoryStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/core/Singleton.h"
 
 namespace session_test {
 
 class SessionFixture : public ::testing::Test {
 protected:
-    SessionFixture() { game::PlayerPrefs::SetStore(&store); }
-    ~SessionFixture() override { game::PlayerPrefs::SetStore(nullptr); }
+    // Managers are added one at a time here, so the missing ones stand in.
+    SessionFixture() {
+        game::PlayerPrefs::SetStore(&store);
+        game::SingletonStandInsAllowed() = true;
+    }
+    ~SessionFixture() override {
+        game::SingletonStandInsAllowed() = false;
+        game::PlayerPrefs::SetStore(nullptr);
+    }
 
     engine::MemoryStore store;
     engine::Runtime rt;

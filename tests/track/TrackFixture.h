@@ -15,8 +15,9 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/tween/Tweens.h"
-#include "game/session/GameManager.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/core/Singleton.h"
+#include "game/session/GameManager.h"
 
 namespace track_test {
 
@@ -24,6 +25,7 @@ class TrackFixture : public ::testing::Test {
 protected:
     TrackFixture() {
         game::PlayerPrefs::SetStore(&store);
+        game::SingletonStandInsAllowed() = true;  // the track is tested without the UI
         // Template files name BoxCollider; the game's set-up registers it the same way.
         auto& registry = engine::ComponentRegistry::Instance();
         if (!registry.Find("BoxCollider")) registry.Register<engine::BoxCollider>("BoxCollider");
@@ -32,6 +34,7 @@ protected:
     }
     ~TrackFixture() override {
         engine::tween::Manager().Reset();
+        game::SingletonStandInsAllowed() = false;
         game::PlayerPrefs::SetStore(nullptr);
     }
 

@@ -13,7 +13,7 @@ class TransformTweens : public testing::Test {
 protected:
     void SetUp() override {
         tween::Manager().Reset();
-        rt.AddHook(Phase::Tweens,
+        rt.AddHook(Phase::AfterUpdate,
                    [] { tween::Manager().Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); });
         parent = GameObject::Create("parent");
         parent->GetTransform().SetPosition({10, 0, 0});

@@ -175,8 +175,12 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         if (beforeFrame) beforeFrame();
         runtime_.Frame(dt);
 
-        impl_->builder.Build(impl_->vw, impl_->vh, impl_->list);
+        impl_->builder.BuildScene(impl_->vw, impl_->vh, impl_->list);
+        if (onStep) onStep(Step::SceneBuilt);
+        impl_->builder.BuildOverlays(impl_->list);
+        if (onStep) onStep(Step::OverlaysBuilt);
         impl_->renderer.Draw(impl_->list, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+        if (onStep) onStep(Step::Submitted);
 
         float elapsed = std::chrono::duration<float>(Clock::now() - start).count();
         if (!shotTaken && impl_->options.screenshotAt >= 0 && elapsed >= impl_->options.screenshotAt &&
@@ -204,6 +208,7 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
             pendingShot_.clear();
         }
         SDL_GL_SwapWindow(impl_->window);
+        if (onStep) onStep(Step::Swapped);
 
         // Pace to the target rate when vsync is off or faster than asked.
         int fps = runtime_.TimeData().targetFrameRate;

@@ -42,6 +42,10 @@ public:
         shotHeight_ = height;
     }
 
+    // The loop's own stretches after the runtime's frame, for a profiler.
+    enum class Step { SceneBuilt, OverlaysBuilt, Submitted, Swapped };
+    std::function<void(Step)> onStep;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,180 @@
+// Whole frames of real stages: the bot plays through the real scene headless,
+// and every frame also builds the draw list a window would submit. Each case
+// is one stage from a save chosen so the crowd reaches a given size. Reported per frame: p50, p99
+// and the worst in microseconds (the worst one's longest stage in the label), heap allocations per
+// running frame after the first second of the run (a replaced operator new counts them), and the
+// worst frame in which a gate added 500 units or more.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "apps/GameSystems.h"
+#include "engine/app/FrameProfiler.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/Resources.h"
+#include "engine/platform/headless/HeadlessApp.h"
+#include "engine/render/DrawList.h"
+#include "engine/save/MemoryStore.h"
+#include "game/bot/BotPlayer.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+struct StageCase {
+    uint64_t seed;
+    int teamSize;  // units at the start
+    int stage;
+};
+
+// What one bot stage's frames cost.
+struct StageFrames {
+    std::vector<double> us;
+    std::vector<int> units;
+    std::vector<long> allocations;
+    std::vector<engine::FrameProfiler::Slice> worstSlice;
+    int maxUnits = 0;
+};
+
+StageFrames PlayStage(const StageCase& c) {
+    engine::Log::SetEcho(false);
+    engine::Resources::SetRoot(STAMPEDE_BENCH_ASSETS);
+    engine::MemoryStore store;
+    store.SetInt(KeyStore::TeamSizeKey, c.teamSize);
+    store.SetInt(KeyStore::StageKey, c.stage);
+    store.SetBool(KeyStore::StartTutorialDoneKey, true);
+    game::PlayerPrefs::SetStore(&store);
+    engine::Random::Seed(c.seed);
+    StageFrames out;
+    {
+        engine::Runtime runtime;
+        app::GameSystems systems(runtime, {}, engine::SimScheduler::Mode::Inline);
+        systems.Services().AdvanceWithFrames(runtime);
+        runtime.Scenes().SetThreaded(false);
+        if (!runtime.Scenes().LoadSceneNow("Entry")) return out;
+        game::BotOptions options;
+        options.stages = 1;
+        game::BotPlayer bot(runtime, options);
+        engine::HeadlessApp app(runtime, 1080, 1920, 1.0f / 60.0f);
+        engine::FrameProfiler profiler(runtime);
+        engine::FrameBuilder builder;
+        engine::DrawList list;
+        using Clock = std::chrono::steady_clock;
+        for (int frame = 0; frame < 60 * 240 && !bot.Done(); ++frame) {
+            bot.BeforeFrame();
+            const long before = g_allocations.load(std::memory_order_relaxed);
+            const auto start = Clock::now();
+            profiler.BeginFrame();
+            app.Step();
+            builder.BuildScene(1080, 1920, list);
+            profiler.Mark(engine::FrameProfiler::Slice::DrawList);
+            builder.BuildOverlays(list);
+            profiler.Mark(engine::FrameProfiler::Slice::UI);
+            profiler.EndFrame();
+            const auto end = Clock::now();
+            out.allocations.push_back(g_allocations.load(std::memory_order_relaxed) - before);
+            out.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            out.worstSlice.push_back(profiler.WorstSlice(profiler.Frames().back()));
+            game::ChibiManager* cm = game::ChibiManager::Instance();
+            const int units = cm ? cm->ChibiCount.Value() : 0;
+            out.units.push_back(units);
+            out.maxUnits = std::max(out.maxUnits, units);
+        }
+    }
+    game::PlayerPrefs::SetStore(nullptr);
+    return out;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void BM_StageFrames(benchmark::State& state, StageCase c) {
+    StageFrames f;
+    for (auto _ : state) f = PlayStage(c);
+    if (f.us.empty()) {
+        state.SkipWithError("the Entry scene did not load");
+        return;
+    }
+    // Running frames: those with a crowd on the road, after a warm second.
+    std::vector<double> running;
+    long allocs = 0, runningFrames = 0;
+    double worst = 0, gateWorst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 60; i < f.us.size(); ++i) {
+        if (f.units[i] <= 0) continue;
+        running.push_back(f.us[i]);
+        allocs += f.allocations[i];
+        ++runningFrames;
+        if (f.us[i] > worst) worst = f.us[i], worstAt = i;
+        if (f.units[i] - f.units[i - 1] >= 500) gateWorst = std::max(gateWorst, f.us[i]);
+    }
+    state.counters["p50_us"] = Percentile(running, 0.50);
+    state.counters["p99_us"] = Percentile(running, 0.99);
+    state.counters["worst_us"] = worst;
+    state.counters["big_gate_us"] = gateWorst;
+    state.counters["allocations_per_frame"] =
+        runningFrames ? double(allocs) / double(runningFrames) : 0.0;
+    state.counters["units"] = f.maxUnits;
+    state.counters["frames"] = double(f.us.size());
+    state.SetLabel(std::string("worst frame: ") +
+                   engine::FrameProfiler::Name(f.worstSlice[worstAt]));
+}
+
+// Seeds and saves picked so the crowd reaches about 50 and 300 units (the
+// largest the bot reached among 40 seeds at the full team size was 372).
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{4, 28, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// STAMPEDE_FRAME_CASE=seed,team,stage adds a case, to look for other crowds.
+const bool g_custom = [] {
+    const char* env = std::getenv("STAMPEDE_FRAME_CASE");
+    StageCase c{};
+    if (env && std::sscanf(env, "%lu,%d,%d", &c.seed, &c.teamSize, &c.stage) == 3)
+        benchmark::RegisterBenchmark("BM_StageFrames/Custom", BM_StageFrames, c)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
+
+}  // namespace
