@@ -23,7 +23,6 @@
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
 #include "game/services/AdsBridge.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -156,6 +155,7 @@ void ChibiManager::OnTriggerEnter(engine::Component& other) {
         GameManager* gm = GameManager::Instance();
         gm->Finish = true;
         gm->FinishView();
+        OnFinishReached.Raise();
     } else if (go.CompareTag("SuperJump")) {
         // The units take the ramp by themselves.
         HideFirstChild();
@@ -208,12 +208,11 @@ void ChibiManager::CountUpdate() {
         if (EnemyManager* group = enemyManager.Get()) group->StopAttacking();
         HideFirstChild();
         gm->State = false;
-        UIManager::Instance()->ActivateDiedPanel();
+        OnDied.Raise();
     } else {
         gm->State = false;
         HideFirstChild();
-        ads::ShowInterstitialAd();
-        UIManager::Instance()->ShowCompletedPanel(false, nullptr);
+        OnStageNotCleared.Raise();
     }
 }
 

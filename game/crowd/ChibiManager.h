@@ -19,6 +19,7 @@
 #include "game/collection/CardData.h"
 #include "game/collection/ChibiData.h"
 #include "game/collection/ChibiTable.h"
+#include "game/core/GameEvent.h"
 #include "game/core/ObservableProperty.h"
 #include "game/core/Singleton.h"
 
@@ -32,6 +33,15 @@ public:
 
     // The number of live units.
     ObservableProperty<int> ChibiCount{0};
+
+    // What the crowd tells the stage's end (game/stage/StageEnd listens).
+    // Raised at once on the main loop, after the crowd's own state is set.
+    GameEvent<> OnDied;               // the count reached 0 before the finish line
+    GameEvent<> OnFinishReached;      // the crowd crossed the finish line
+    GameEvent<> OnStageNotCleared;    // past the finish: ran out, or a grade fell short
+    GameEvent<> OnGradeOffer;         // the grading stopped at the third grade
+    GameEvent<> OnCardFlightStarts;   // the stage is cleared: the card is about to fly
+    GameEvent<std::shared_ptr<engine::Sprite>> OnStageCleared;  // the card landed (its sprite)
 
     // Scene set-up.
     std::shared_ptr<ChibiTable> chibiTable;

@@ -13,8 +13,6 @@
 #include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 #include "game/core/PlayerPrefs.h"
-#include "game/services/AdsBridge.h"
-#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -71,13 +69,13 @@ void ChibiManager::CompleteGradeAttempt(CardData& cardData, int grade, float fil
         if (grade < 2) {
             GameManager::Instance()->State = false;
             HideFirstChild();
-            ads::ShowInterstitialAd();
-            UIManager::Instance()->ShowCompletedPanel(false, nullptr);
+            OnStageNotCleared.Raise();
         } else {
             // The scale tween is only a pause before the offer.
-            engine::tween::LocalScale(GetTransform(), 1.0f, 0.5f).OnComplete([] {
-                UIManager::Instance()->ShowPremiumPanel();
-            });
+            engine::tween::LocalScale(GetTransform(), 1.0f, 0.5f)
+                .OnComplete([self = engine::Ref<ChibiManager>(this)] {
+                    if (ChibiManager* live = self.Get()) live->OnGradeOffer.Raise();
+                });
         }
         return;
     }
@@ -110,13 +108,13 @@ void ChibiManager::NextChibiAnimation() {
     ChibiCount.Unsubscribe(Callback::Bind<&ChibiManager::CountUpdate>(this));
     // Set once and never cleared: the flight runs once per stage.
     if (!(nextChibiSequence == engine::Sequence())) return;
-    if (ads::FlagInterstitial()) ads::ShowInterstitialAd();
+    OnCardFlightStarts.Raise();
     GameManager::Instance()->State = false;
     engine::Transform* c = card.Get();
     if (!c) {
         engine::Log::Error("ChibiManager: no card in the scene; the stage ends without its flight");
         nextChibiSequence = engine::tween::NewSequence();
-        UIManager::Instance()->ShowCompletedPanel(true, nullptr);
+        OnStageCleared.Raise(nullptr);
         return;
     }
     const engine::Vector3 p = c->Position();
@@ -131,9 +129,9 @@ void ChibiManager::NextChibiAnimation() {
     });
     s.Append(engine::tween::Move(*c, p + engine::Vector3(0, 0, -5), 0.5f)
                  .SetEase(engine::Ease::OutBounce));
-    s.OnComplete([c] {
+    s.OnComplete([c, self = engine::Ref<ChibiManager>(this)] {
         engine::SpriteRenderer* sr = CardRenderer(c);
-        UIManager::Instance()->ShowCompletedPanel(true, sr ? sr->sprite : nullptr);
+        if (ChibiManager* live = self.Get()) live->OnStageCleared.Raise(sr ? sr->sprite : nullptr);
     });
     s.SetTarget(c);
 }

@@ -42,7 +42,6 @@ void ChibiSelector::Fields(engine::FieldVisitor& v) {
 }
 
 void ChibiSelector::Awake() {
-    UIManager::Instance()->chibiSelector = this;
     WireMenuButtons();
     cost = PlayerPrefs::GetInt(KeyStore::ChibiOpenKey, kFirstCost);
     if (engine::Text* t = costTxt.Get()) t->text = std::to_string(cost);

@@ -13,12 +13,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/collection/ChibiData.h"
+#include "game/core/GameEvent.h"
 #include "game/core/Singleton.h"
 #include "game/ui/RewardAnimation.h"
 
 namespace game {
-
-class ChibiSelector;
 
 class UIManager : public Singleton<UIManager> {
 public:
@@ -39,8 +38,6 @@ public:
     engine::Ref<engine::Button> ChibiSelectorButton;
     engine::Ref<engine::Button> ChibiSelectorClose;
     engine::Ref<engine::Button> MoreButton;
-    // The selector component; the selector sets it when it wakes (Fields may name it too).
-    engine::Ref<ChibiSelector> chibiSelector;
     engine::Ref<engine::GameObject> completedPanel;
     engine::Ref<engine::GameObject> completed_Chibi;
     engine::Ref<engine::GameObject> completed_Illustration;
@@ -74,6 +71,10 @@ public:
     engine::Ref<engine::Button> premiumNoThanksButton;
     // Plays when the stage's coins are banked on the stage-end panel (optional).
     engine::Ref<RewardAnimation> coinReward;
+
+    // A character claimed through its ad, raised before it is saved as unlocked
+    // (the stage's end shows it in the selector).
+    GameEvent<ChibiData&> OnChibiClaimed;
 
     void Awake() override;
     void Start() override;

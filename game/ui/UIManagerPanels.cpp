@@ -12,7 +12,6 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
-#include "game/shop/ChibiSelector.h"
 #include "game/services/RewardAction.h"
 #include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
@@ -104,7 +103,7 @@ void UIManager::RevealProgress() {
 }
 
 void UIManager::UpdateStageData(ChibiData& chibi) {
-    if (ChibiSelector* selector = chibiSelector.Get()) selector->ChangeUI(chibi);
+    OnChibiClaimed.Raise(chibi);
     ChibiManager::Instance()->ChangeRunner(chibi.Sprite, false);
     chibi.isUnlocked = true;
     PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);

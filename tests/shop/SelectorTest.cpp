@@ -20,7 +20,7 @@ protected:
     void LoadWithCoins(int coins) {
         store.SetInt(KeyStore::CoinKey, coins);
         Load();
-        selector = ui->chibiSelector.Get();
+        selector = rt.FindObjectOfType<game::ChibiSelector>();
         ASSERT_NE(selector, nullptr) << "the scene has no ChibiSelector";
     }
     // Through the menu's button; the panel shows when the camera has arrived.
@@ -91,7 +91,7 @@ TEST_F(Selector, BuyingWithExactlyTheCoinsUnlocksSelectsAndRaisesThePrice) {
 
     // The price and the choice come back with the next scene.
     Reload();
-    selector = ui->chibiSelector.Get();
+    selector = rt.FindObjectOfType<game::ChibiSelector>();
     EXPECT_EQ(selector->cost, 1200);
     EXPECT_EQ(selector->selectedChibi, &Character(1));
 }
@@ -187,7 +187,7 @@ TEST_F(Selector, AnAdUnlockArrivingAfterAReloadDoesNothing) {
     ASSERT_TRUE(AdShowing());
     Reload();
     // The old selector went with its scene; the table is read through the new one.
-    selector = ui->chibiSelector.Get();
+    selector = rt.FindObjectOfType<game::ChibiSelector>();
     ASSERT_NE(selector, nullptr);
     WatchAd();
     EXPECT_FALSE(store.HasKey(Character(2).Name));

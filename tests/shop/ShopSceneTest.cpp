@@ -167,7 +167,7 @@ TEST_F(Progress, ADeclinedCharacterStaysLockedAndTheNextStageFillsTowardsTheFoll
     EXPECT_EQ(store.GetFloat(KeyStore::FillAmountKey, -1), 0.0f);
     EXPECT_EQ(store.GetInt(KeyStore::SelectedChibiKey, -1), 0);
 
-    game::ChibiSelector* selector = ui->chibiSelector.Get();
+    game::ChibiSelector* selector = rt.FindObjectOfType<game::ChibiSelector>();
     ASSERT_NE(selector, nullptr);
     engine::Transform* content = selector->content.Get();
     EXPECT_TRUE(content->GetChild(1)->GetGameObject().GetComponent<game::ChibiSlot>()->IsLocked());
