@@ -1,5 +1,6 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/crowd/SwipeSteering.h"
+#include "game/crowd/Chibi.h"
 
 #include <cfloat>
 #include <cmath>
@@ -34,6 +35,11 @@ namespace {
 constexpr int kUnitLayer = 3;
 
 bool Alive(const engine::Transform* t) { return !t->GetGameObject().DestroyPending(); }
+
+bool InPadJump(engine::Transform& unit) {
+    const Chibi* c = unit.GetGameObject().GetComponent<Chibi>();
+    return c && c->IsJumping();
+}
 
 void DisableBox(engine::Transform* t) {
     if (!t) return;
@@ -290,7 +296,8 @@ void ChibiManager::FormatChibi() {
         }
         minChibiX = std::min(minChibiX, x * s);
         maxChibiX = std::max(maxChibiX, x * s);
-        layoutMoves_.push_back({unit, {}, {x, y0, z}});
+        // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
+        if (JumpingChibi <= 0 || !InPadJump(*unit)) layoutMoves_.push_back({unit, {}, {x, y0, z}});
         ++i;
     }
     // One tween for the crowd instead of one per unit: the same motion for each

@@ -84,6 +84,7 @@ public:
     void CardAnimation();
     // Every unit to its spiral place, clamped to the road, over 0.5 s (OutBack).
     // One tween drives the whole crowd; a new layout takes over from the last.
+    // A unit in a pad jump keeps its arc; the last landing lays the crowd out.
     void FormatChibi();
 
     // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
