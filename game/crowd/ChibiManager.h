@@ -124,6 +124,9 @@ private:
     void StartCardGrading();
     void CompleteGradeAttempt(CardData& cardData, int grade, float fill, int price);
     void CountUpdate();
+    // The count rules for a crowd of 0: the died panel before the finish line,
+    // the interstitial and the stage-end panel after it.
+    void EndRunWithNoUnits();
     void MoveTheChibis();
     void AttackStep();
     void SpawnUnits(int count);
