@@ -8,7 +8,7 @@
 #include "engine/data/PrefabLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/track/obstacles/CactusWithJumpPad.h"
 #include "tests/crowd/CrowdFixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/ui/EventSystem.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
 #include "game/shop/Collection.h"
