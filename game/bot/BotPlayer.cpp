@@ -538,11 +538,12 @@ float BotPlayer::ChooseX() {
     GameManager& gm = *gm_;
     const float crowdZ = cm.GetTransform().Position().z;
     float lower = -roadWidth - cm.minChibiX, upper = roadWidth - cm.maxChibiX;
-    // The crowd's own bounds, unless they make no lane at all (no units laid out).
-    if (!std::isfinite(lower) || !std::isfinite(upper) || lower > upper) {
-        lower = -roadWidth;
-        upper = roadWidth;
-    }
+    // The crowd's own bounds inside the road, unless they make no lane at all
+    // (no units laid out).
+    if (!std::isfinite(lower) || !std::isfinite(upper)) lower = -roadWidth, upper = roadWidth;
+    lower = std::max(lower, -roadWidth);
+    upper = std::min(upper, roadWidth);
+    if (lower > upper) lower = -roadWidth, upper = roadWidth;
     const float here = cm.GetTransform().LocalPosition().x;
     const int count = cm.ChibiCount.Value();
 

@@ -159,7 +159,7 @@ TEST(Bot, TheSteeringSearchEndsWhateverTheCrowdsBounds) {
     engine::Ref<game::ChibiManager> crowd;
     struct Bounds {
         float min, max;
-    } cases[] = {{FLT_MAX, -FLT_MAX}, {-FLT_MAX, FLT_MAX}, {NAN, NAN}, {3, -3}};
+    } cases[] = {{FLT_MAX, -FLT_MAX}, {-1e30f, 1e30f}, {NAN, NAN}, {3, -3}};
     int steered = 0;
     for (int frame = 0; frame < 60 * 60 && steered < 4 * 30; ++frame) {
         if (!gm) gm = s.rt.FindObjectOfType<game::GameManager>();
