@@ -35,10 +35,10 @@ if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
 
   step "thread sanitizer build"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services
+  cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services test_platform
   step "thread sanitizer tests"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'core|session|services'
+    ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'core|session|services|platform'
 
   step "fuzzing (short runs)"
   cmake --preset fuzz >/dev/null

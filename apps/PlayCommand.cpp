@@ -1,5 +1,6 @@
 #include "apps/PlayCommand.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <variant>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "apps/GameSystems.h"
@@ -17,6 +19,7 @@
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/headless/FrameWatchdog.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/sdk/SdkServices.h"
 #include "engine/render/DrawList.h"
@@ -41,6 +44,9 @@ constexpr float kHeadlessDelta = 1.0f / 60.0f;
 constexpr const char* kEntryScene = "Entry";
 // A bot stage that has not ended after this much game time is stuck.
 constexpr int kBotFramesPerStage = 60 * 240;
+// So is one frame that has run this long on the wall clock: it may never
+// return, and then no count of frames would see it.
+constexpr double kBotSecondsPerFrame = 60.0;
 
 game::BotPlayer::Moment MomentNamed(const std::string& name) {
     if (name == "fight") return game::BotPlayer::Moment::Fight;
@@ -225,7 +231,17 @@ int RunGame(const Options& options) {
                                 : options.frames
                                     ? *options.frames
                                     : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
+        std::atomic<long long> frame{0};
+        std::optional<engine::FrameWatchdog> watchdog;
+        if (options.bot)
+            watchdog.emplace(kBotSecondsPerFrame, [&frame](double seconds) {
+                std::cerr << "stampede: the bot got stuck (frame " << frame.load() << " has run for "
+                          << static_cast<int>(seconds) << " s)" << std::endl;
+                std::_Exit(1);  // the main thread is lost in that frame; the save is durable
+            });
         for (long long i = 0; i < limit; ++i) {
+            frame = i;
+            engine::WatchedFrame watched(watchdog ? &*watchdog : nullptr);
             reachability.Poll();
             if (options.bot) {
                 if (bot.Done() && !replay) break;

@@ -36,6 +36,18 @@ public:
     int32_t renderSlot_ = -1;
 };
 
+// Takes its subtree out of the hierarchy's order: a canvas draws and hit-tests
+// its layers by sortingOrder, compared across the whole canvas; the canvas's
+// own content comes first among order 0, equal layers in hierarchy order. A
+// panel that opens over others carries a higher order, wherever it stands.
+class UiLayer : public Component {
+public:
+    int sortingOrder = 0;
+
+    const char* TypeName() const override { return "UiLayer"; }
+    void Fields(FieldVisitor& v) override { v.Field("sortingOrder", sortingOrder); }
+};
+
 // Alpha, interactability and raycast blocking for a whole subtree.
 class CanvasGroup : public Component {
 public:

@@ -3,12 +3,24 @@
 // takes the press, and the nearest handler on it or its parents gets the
 // events. Blocking panels (an image with raycastTarget) swallow presses.
 // Runs in the frame's input phase, so clicks land before any Update.
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
+
+class Canvas;
+
+// One shown UI object as the canvas draws it, with the alpha and raycast
+// blocking of the canvas groups above it.
+struct UiVisit {
+    GameObject* object = nullptr;
+    float alpha = 1;
+    bool blocksRaycasts = true;
+};
 
 class EventSystem {
 public:
@@ -29,6 +41,13 @@ public:
     // at least one visible graphic of some size in its subtree. A panel whose
     // contents are missing from the scene data reads as not shown.
     static bool Shows(const GameObject& go);
+
+    // The shown objects of one canvas in the order they are drawn: layers by
+    // their sortingOrder, hierarchy order inside a layer. Hit tests use the same
+    // order, the last target under the pointer on top.
+    static void DrawOrder(Canvas& canvas, std::vector<UiVisit>& out);
+    // Every canvas's, lowest canvas first.
+    static void DrawOrder(std::vector<UiVisit>& out);
 
 private:
     Ref<Component> pressed_;

@@ -16,6 +16,7 @@ void RegisterUiComponents() {
     r.Register<RectTransform>("RectTransform");
     r.Register<Canvas>("Canvas");
     r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<UiLayer>("UiLayer");
     r.Register<Image>("Image");
     r.Register<Text>("Text");
     r.Register<Button>("Button");

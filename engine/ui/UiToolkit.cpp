@@ -251,19 +251,34 @@ std::vector<Canvas*> SortedCanvases() {
     return cs;
 }
 
-// Visits active UI objects of a canvas in draw order (parents before children).
-template <class Fn>
-void Walk(Transform& t, float parentAlpha, bool parentBlocks, Fn& fn) {
+// One layer's objects, gathered in hierarchy order.
+struct LayerPart {
+    int order = 0;
+    size_t seq = 0;  // where its root stands in hierarchy order
+    std::vector<UiVisit> visits;
+};
+
+void Gather(Transform& t, float alpha, bool blocks, size_t layer, bool isRoot,
+            std::vector<LayerPart>& parts, size_t& used) {
     GameObject& go = t.GetGameObject();
     if (!go.ActiveInHierarchy() || go.DestroyPending()) return;
-    float alpha = parentAlpha;
-    bool blocks = parentBlocks;
+    if (!isRoot) {
+        if (auto* l = go.GetComponent<UiLayer>(); l && l->IsActiveAndEnabled()) {
+            // Parts are reused from call to call so their vectors keep their memory.
+            if (used == parts.size()) parts.emplace_back();
+            LayerPart& part = parts[used];
+            part.order = l->sortingOrder;
+            part.seq = used;
+            part.visits.clear();
+            layer = used++;
+        }
+    }
     if (auto* g = go.GetComponent<CanvasGroup>(); g && g->IsActiveAndEnabled()) {
         alpha *= g->alpha;
         blocks = blocks && g->blocksRaycasts;
     }
-    fn(go, alpha, blocks);
-    for (Transform* c : t.Children()) Walk(*c, alpha, blocks, fn);
+    parts[layer].visits.push_back({&go, alpha, blocks});
+    for (Transform* c : t.Children()) Gather(*c, alpha, blocks, layer, false, parts, used);
 }
 
 // Breaks one paragraph into lines no wider than `width` (pixels at scale s),
@@ -412,19 +427,21 @@ void EmitImage(DrawList& list, const Image& img, Rect r, float alpha) {
 
 void DrawUi(DrawList& list) {
     EventSystem::ArrangeLayouts();
+    static std::vector<UiVisit> visits;
     for (Canvas* canvas : SortedCanvases()) {
         float scale = canvas->ScaleFactor();
-        auto fn = [&](GameObject& go, float alpha, bool) {
+        EventSystem::DrawOrder(*canvas, visits);
+        for (const UiVisit& v : visits) {
+            GameObject& go = *v.object;
             auto* rt = go.GetComponent<RectTransform>();
-            if (!rt) return;
+            if (!rt) continue;
             Rect r = rt->ScaledCanvasRect();
             Rect px{r.min * scale, r.max * scale};
             if (auto* img = go.GetComponent<Image>(); img && img->IsActiveAndEnabled())
-                EmitImage(list, *img, px, alpha);
+                EmitImage(list, *img, px, v.alpha);
             if (auto* txt = go.GetComponent<Text>(); txt && txt->IsActiveAndEnabled())
-                EmitText(list, *txt, px, scale * rt->GetTransform().LocalScale().y, alpha);
-        };
-        Walk(canvas->GetTransform(), 1.0f, true, fn);
+                EmitText(list, *txt, px, scale * rt->GetTransform().LocalScale().y, v.alpha);
+        }
     }
 }
 
@@ -470,21 +487,50 @@ EventSystem* EventSystem::Current() {
     return Runtime::Exists() ? Runtime::Current().GetService<EventSystem>() : nullptr;
 }
 
+void EventSystem::DrawOrder(Canvas& canvas, std::vector<UiVisit>& out) {
+    static std::vector<LayerPart> parts;
+    static std::vector<size_t> sorted;
+    out.clear();
+    if (parts.empty()) parts.emplace_back();
+    parts[0].order = 0;
+    parts[0].seq = 0;
+    parts[0].visits.clear();
+    size_t used = 1;
+    Gather(canvas.GetTransform(), 1.0f, true, 0, true, parts, used);
+    sorted.clear();
+    for (size_t i = 0; i < used; ++i) sorted.push_back(i);
+    std::stable_sort(sorted.begin(), sorted.end(), [](size_t a, size_t b) {
+        return parts[a].order != parts[b].order ? parts[a].order < parts[b].order
+                                                : parts[a].seq < parts[b].seq;
+    });
+    for (size_t i : sorted) out.insert(out.end(), parts[i].visits.begin(), parts[i].visits.end());
+}
+
+void EventSystem::DrawOrder(std::vector<UiVisit>& out) {
+    std::vector<UiVisit> one;
+    out.clear();
+    for (Canvas* canvas : SortedCanvases()) {
+        DrawOrder(*canvas, one);
+        out.insert(out.end(), one.begin(), one.end());
+    }
+}
+
 Graphic* EventSystem::Raycast(Vector2 screen) const {
     Graphic* hit = nullptr;
+    static std::vector<UiVisit> visits;
     for (Canvas* canvas : SortedCanvases()) {
         Vector2 p = canvas->ScreenToCanvas(screen);
-        auto fn = [&](GameObject& go, float, bool blocks) {
-            if (!blocks) return;
-            auto* rt = go.GetComponent<RectTransform>();
-            if (!rt) return;
-            for (auto& c : go.Components()) {
+        DrawOrder(*canvas, visits);
+        for (const UiVisit& v : visits) {
+            if (!v.blocksRaycasts) continue;
+            auto* rt = v.object->GetComponent<RectTransform>();
+            if (!rt) continue;
+            for (auto& c : v.object->Components()) {
                 auto* g = dynamic_cast<Graphic*>(c.get());
                 if (!g || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
                 if (rt->ScaledCanvasRect().Contains(p)) hit = g;  // later in draw order wins
             }
-        };
-        Walk(canvas->GetTransform(), 1.0f, true, fn);
+        }
     }
     return hit;
 }

@@ -32,6 +32,8 @@ constexpr float kGateReach = 26.0f; // distance at which the bot lines up on a g
 constexpr float kMaxSideSpeed = 14.0f;  // road units per second a swipe moves the crowd
 constexpr float kPressY = 0.3f;     // share of the screen height where steering presses land
 constexpr float kUnitTop = 1.8f;    // hazards reaching lower than this can hit a unit
+constexpr float kLaneStep = 0.1f;   // between the lanes the steering search weighs
+constexpr int kMaxLanes = 200;      // a road 20 units wide at that step
 
 std::string Join(const std::vector<int>& v) {
     std::string s;
@@ -219,6 +221,9 @@ void BotPlayer::BeforeFrame() {
     if (ui_ && Active(ui_->completedPanel) && endPanelSeen_ && !cur_.cleared && !cur_.died &&
         ++failedFrames_ > 50)
         reached_[static_cast<int>(Moment::Failed)] = true;
+    // A run can end in the frame it starts (a team of 0): it is still an attempt.
+    if (startClicked_ && !runStarted_ && (Active(ui_->diedPanel) || Active(ui_->completedPanel)))
+        StartStage();
     if (idle_ > 0) {
         --idle_;
         return;
@@ -396,6 +401,7 @@ void BotPlayer::Menu() {
                 if (call.method == "GameManager.GameStart") start = b;
     if (TryClick(start) && pointer_ == Pointer::Clicking) {
         runStarted_ = false;  // confirmed once State turns on
+        startClicked_ = true;
     }
 }
 
@@ -411,6 +417,7 @@ void BotPlayer::StartStage() {
         cur_.coinsAtMenu = gm.Coin;
     }
     runStarted_ = true;
+    startClicked_ = false;
     inStage_ = true;
     wasAttack_ = false;
     wasFinish_ = false;
@@ -530,7 +537,13 @@ float BotPlayer::ChooseX() {
     ChibiManager& cm = *cm_;
     GameManager& gm = *gm_;
     const float crowdZ = cm.GetTransform().Position().z;
-    const float lower = -roadWidth - cm.minChibiX, upper = roadWidth - cm.maxChibiX;
+    float lower = -roadWidth - cm.minChibiX, upper = roadWidth - cm.maxChibiX;
+    // The crowd's own bounds inside the road, unless they make no lane at all
+    // (no units laid out).
+    if (!std::isfinite(lower) || !std::isfinite(upper)) lower = -roadWidth, upper = roadWidth;
+    lower = std::max(lower, -roadWidth);
+    upper = std::min(upper, roadWidth);
+    if (lower > upper) lower = -roadWidth, upper = roadWidth;
     const float here = cm.GetTransform().LocalPosition().x;
     const int count = cm.ChibiCount.Value();
 
@@ -582,7 +595,10 @@ float BotPlayer::ChooseX() {
     const float radius = std::max({-cm.minChibiX, cm.maxChibiX, 0.0f}) + 0.35f;
     const float depth = radius + 0.8f;
     float bestX = here, bestCost = 1e30f;
-    for (float x = lower; x <= upper + 1e-3f; x += 0.1f) {
+    // Lanes 0.1 apart across the bounds, counted, so no bound can make the search endless.
+    const int lanes = std::min(kMaxLanes, static_cast<int>((upper - lower) / kLaneStep + 1e-2f) + 1);
+    for (int lane = 0; lane < lanes; ++lane) {
+        const float x = lower + kLaneStep * static_cast<float>(lane);
         float cost = 0;
         for (const Hazard& h : hazards_) {
             if (!h.seen) continue;

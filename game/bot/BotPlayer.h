@@ -141,6 +141,7 @@ private:
     bool inStage_ = false;
     bool menuSeen_ = false;
     bool runStarted_ = false;
+    bool startClicked_ = false;  // the start control pressed, the run not yet seen
     bool wasAttack_ = false;
     bool wasFinish_ = false;
     bool endPanelSeen_ = false;

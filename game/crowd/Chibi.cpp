@@ -45,10 +45,17 @@ void Chibi::killChibi() {
     // A second death in the same frame would take one more unit off the count.
     if (self.DestroyPending()) return;
     DisableBox(self);
-    ObservableProperty<int>& count = ChibiManager::Instance()->ChibiCount;
+    ChibiManager* crowd = ChibiManager::Instance();
+    ObservableProperty<int>& count = crowd->ChibiCount;
     count = count.Value() - 1;
     feedback::UnitLost(self.GetTransform().Position());
     engine::Destroy(&self);
+    if (jumping_) {
+        // It never lands: without this the crowd would wait for it for the rest of the stage.
+        jumping_ = false;
+        jump_.Kill();
+        crowd->JumpingFinish();
+    }
 }
 
 void Chibi::HitEnemy(engine::GameObject& enemy) {
@@ -64,12 +71,21 @@ void Chibi::HitEnemy(engine::GameObject& enemy) {
 }
 
 void Chibi::JumpPad() {
+    // The pad is still under a unit in the air: one jump, counted once.
+    if (jumping_) return;
+    jumping_ = true;
     ChibiManager::Instance()->JumpingChibi += 1;
     engine::Transform& t = GetTransform();
+    engine::Ref<Chibi> self(this);
+    // One even arc: the flicker of the Flash ease would touch the ground three
+    // times in the jump, once just as the pad's cactus passes under the unit.
     // The jump writes the world position, so the unit ignores steering until it lands.
-    engine::tween::Jump(t, t.Position(), 2.0f, 1, 1.0f)
-        .SetEase(engine::Ease::Flash)
-        .OnComplete([] { ChibiManager::Instance()->JumpingFinish(); });
+    jump_ = engine::tween::Jump(t, t.Position(), 2.0f, 1, 1.0f)
+                .SetEase(engine::Ease::Linear)
+                .OnComplete([self] {
+                    if (Chibi* unit = self.Get()) unit->jumping_ = false;
+                    ChibiManager::Instance()->JumpingFinish();
+                });
 }
 
 void Chibi::HitFinishWall(engine::GameObject& wall) {

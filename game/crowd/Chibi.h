@@ -5,6 +5,7 @@
 // ramp. No per-frame work: a unit costs nothing until it touches something.
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/tween/Tween.h"
 
 namespace game {
 
@@ -20,6 +21,8 @@ public:
 
     // Off the count, then gone at the end of the frame.
     void killChibi();
+    // In the air after a jump pad, until it lands or dies.
+    bool IsJumping() const { return jumping_; }
 
     static constexpr int kHitsPerWall = 6;
     static constexpr float kSuperJumpSpeed = 11.0f;
@@ -29,6 +32,9 @@ private:
     void JumpPad();
     void HitFinishWall(engine::GameObject& wall);
     void SuperJump();
+
+    bool jumping_ = false;
+    engine::Tween jump_;
 };
 
 }  // namespace game

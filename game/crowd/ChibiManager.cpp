@@ -1,5 +1,6 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/crowd/SwipeSteering.h"
+#include "game/crowd/Chibi.h"
 
 #include <cfloat>
 #include <cmath>
@@ -33,6 +34,11 @@ namespace {
 constexpr int kUnitLayer = 3;
 
 bool Alive(const engine::Transform* t) { return !t->GetGameObject().DestroyPending(); }
+
+bool InPadJump(engine::Transform& unit) {
+    const Chibi* c = unit.GetGameObject().GetComponent<Chibi>();
+    return c && c->IsJumping();
+}
 
 void DisableBox(engine::Transform* t) {
     if (!t) return;
@@ -106,6 +112,12 @@ void ChibiManager::Start() {
 }
 
 void ChibiManager::Update() {
+    // A run that starts with nobody (a team of 0 from a damaged save) has no
+    // count change to end it: the count rule applies at once.
+    if (ChibiCount.Value() <= 0 && GameManager::Instance()->State) {
+        EndRunWithNoUnits();
+        return;
+    }
     if (!Attack)
         MoveTheChibis();
     else
@@ -126,6 +138,11 @@ void ChibiManager::AttackStep() {
     self.SetPosition(engine::math::Lerp(self.Position(), originalePos,
                                         engine::math::Clamp01(dt * 0.8f)));
 
+    // Nobody left to fight with: the count rule has ended the run already.
+    if (ChibiCount.Value() <= 0) {
+        Attack = false;
+        return;
+    }
     EnemyManager* group = enemyManager.Get();
     if (!group || group->GetTransform().ChildCount() < 2) {
         Attack = false;
@@ -202,7 +219,10 @@ void ChibiManager::EnterEnemyZone(engine::GameObject& zone) {
 void ChibiManager::CountUpdate() {
     const int count = ChibiCount.Value();
     if (engine::TextMesh* label = CounterTxt.Get()) label->text = std::to_string(count);
-    if (count != 0) return;
+    if (count == 0) EndRunWithNoUnits();
+}
+
+void ChibiManager::EndRunWithNoUnits() {
     GameManager* gm = GameManager::Instance();
     if (!gm->Finish) {
         if (EnemyManager* group = enemyManager.Get()) group->StopAttacking();
@@ -289,9 +309,12 @@ void ChibiManager::FormatChibi() {
         }
         minChibiX = std::min(minChibiX, x * s);
         maxChibiX = std::max(maxChibiX, x * s);
-        layoutMoves_.push_back({unit, {}, {x, y0, z}});
+        // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
+        if (JumpingChibi <= 0 || !InPadJump(*unit)) layoutMoves_.push_back({unit, {}, {x, y0, z}});
         ++i;
     }
+    // An empty crowd is a point at its centre: the steering bounds are the road's.
+    if (i == 0) minChibiX = maxChibiX = 0;
     // One tween for the crowd instead of one per unit: the same motion for each
     // unit, at a fraction of the cost for thousands of them.
     layoutStarted_ = false;

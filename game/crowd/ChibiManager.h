@@ -94,6 +94,7 @@ public:
     void CardAnimation();
     // Every unit to its spiral place, clamped to the road, over 0.5 s (OutBack).
     // One tween drives the whole crowd; a new layout takes over from the last.
+    // A unit in a pad jump keeps its arc; the last landing lays the crowd out.
     void FormatChibi();
 
     // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
@@ -133,6 +134,9 @@ private:
     void StartCardGrading();
     void CompleteGradeAttempt(CardData& cardData, int grade, float fill, int price);
     void CountUpdate();
+    // The count rules for a crowd of 0: the died panel before the finish line,
+    // the interstitial and the stage-end panel after it.
+    void EndRunWithNoUnits();
     void MoveTheChibis();
     void AttackStep();
     void SpawnUnits(int count);

@@ -128,6 +128,7 @@ private:
                             void (UIManager::*adPath)());
     void ShowParticleIn(engine::GameObject& panel);
     void RevealProgress();
+    void ShowWayOnAfterClaim();
     void BankStageTakings();
 
     // One pass of the character-progress view.

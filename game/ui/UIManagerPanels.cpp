@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
 #include "game/collection/CardGrade.h"
 #include "game/crowd/ChibiManager.h"
@@ -30,6 +31,10 @@ void ShowAfterGrowing(engine::Button* button) {
     engine::GameObject* go = &button->GetGameObject();
     engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] { go->SetActive(true); });
 }
+
+// The table's characters all cleared: the crowd then names the starter, whom
+// the player owns already.
+bool NothingLeftToUnlock(const ChibiData* next) { return !next || next->isClear; }
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -70,13 +75,16 @@ void UIManager::BankStageTakings() {
     fillBefore = PlayerPrefs::HasKey(KeyStore::FillAmountKey)
                      ? PlayerPrefs::GetFloat(KeyStore::FillAmountKey)
                      : 0.0f;
-    Fill = std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
+    // With no character left the bar stays where it is: 100 % would offer nothing new.
+    Fill = NothingLeftToUnlock(ChibiManager::Instance()->GetStageChibi())
+               ? fillBefore
+               : std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
     PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
     gm->GetCoin();
 }
 
 void UIManager::RevealProgress() {
-    if (Fill < 1.0f || !nextChibi) {
+    if (Fill < 1.0f || NothingLeftToUnlock(nextChibi)) {
         if (engine::Button* b = nextLevelButton_Chibi.Get()) b->GetGameObject().SetActive(true);
         return;
     }
@@ -87,7 +95,10 @@ void UIManager::RevealProgress() {
         claim->onClick.RemoveAllListeners();
         // The reward may land after a reload: it then finds this panel gone.
         claim->onClick.AddListener([this, chibi] {
-            OfferRewardTo(*this, [chibi](UIManager& ui) { ui.UpdateStageData(*chibi); });
+            OfferRewardTo(*this, [chibi](UIManager& ui) {
+                ui.UpdateStageData(*chibi);
+                ui.ShowWayOnAfterClaim();
+            });
         });
         claim->GetGameObject().SetActive(true);
     }
@@ -100,6 +111,17 @@ void UIManager::RevealProgress() {
         });
         ShowAfterGrowing(decline);
     }
+}
+
+// The character is the player's now: a second claim would only play another ad,
+// and declining it makes no sense, so the continue button is the one way on.
+void UIManager::ShowWayOnAfterClaim() {
+    if (engine::Button* claim = chibiClaimADButton.Get()) claim->GetGameObject().SetActive(false);
+    if (engine::Button* decline = chibiClaimNoThanksButton.Get()) {
+        engine::tween::Kill(&decline->GetTransform());  // its grow-in would show it again
+        decline->GetGameObject().SetActive(false);
+    }
+    if (engine::Button* next = nextLevelButton_Chibi.Get()) next->GetGameObject().SetActive(true);
 }
 
 void UIManager::UpdateStageData(ChibiData& chibi) {

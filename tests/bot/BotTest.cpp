@@ -2,15 +2,22 @@
 // fresh save; after every stage the session's books must balance.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "apps/GameSystems.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/headless/FrameWatchdog.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/save/MemoryStore.h"
 #include "game/bot/BotPlayer.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/GameManager.h"
 
 namespace {
 
@@ -29,11 +36,17 @@ struct Session {
     engine::LogCapture log;
 };
 
-// Plays `stages` attempts, checking the count every frame; false if stuck.
+// Plays `stages` attempts, checking the count every frame; false if stuck. A
+// frame that never returns ends the whole test program with a message.
 bool Play(Session& s, game::BotPlayer& bot, int maxFrames, int& lowestCount) {
     engine::HeadlessApp app(s.rt, 1080, 1920, 1.0f / 60.0f);
+    engine::FrameWatchdog watchdog(60.0, [](double seconds) {
+        std::fprintf(stderr, "one frame of the bot has run for %.0f s\n", seconds);
+        std::abort();
+    });
     engine::Ref<game::ChibiManager> crowd;
     for (int frame = 0; frame < maxFrames && !bot.Done(); ++frame) {
+        engine::WatchedFrame watched(&watchdog);
         bot.BeforeFrame();
         app.Step();
         if (!crowd && frame % 30 == 0) crowd = s.rt.FindObjectOfType<game::ChibiManager>();
@@ -113,6 +126,54 @@ TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
     int lowest = 0;
     ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest)) << bot.Reports().size() << " stages played";
     EXPECT_LT(bot.Reports().front().startUnits, 120 + 50);  // no bonus without an ad
+}
+
+// A save left with no team: every attempt dies at the start, the bot reports
+// it and goes on to the next, and no loop of its own runs away.
+TEST(Bot, ACrowdOfNoUnitsDiesAtTheStartAndTheBotPlaysOn) {
+    Session s(3);
+    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 0);
+    ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+    game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = false});
+    int lowest = 0;
+    ASSERT_TRUE(Play(s, bot, 2 * 60 * 30, lowest)) << bot.Reports().size() << " stages played";
+    for (const game::BotStageReport& r : bot.Reports()) {
+        SCOPED_TRACE(r.Line());
+        EXPECT_EQ(r.startUnits, 0);
+        EXPECT_TRUE(r.died);
+        EXPECT_EQ(r.stage, 1);
+    }
+}
+
+// Whatever bounds the crowd reports, the steering search ends within its frame.
+TEST(Bot, TheSteeringSearchEndsWhateverTheCrowdsBounds) {
+    Session s(4);
+    ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+    game::BotPlayer bot(s.rt, {.stages = 1, .watchAds = false});
+    engine::HeadlessApp app(s.rt, 1080, 1920, 1.0f / 60.0f);
+    engine::FrameWatchdog watchdog(60.0, [](double seconds) {
+        std::fprintf(stderr, "the steering search has run for %.0f s\n", seconds);
+        std::abort();
+    });
+    engine::Ref<game::GameManager> gm;
+    engine::Ref<game::ChibiManager> crowd;
+    struct Bounds {
+        float min, max;
+    } cases[] = {{FLT_MAX, -FLT_MAX}, {-1e30f, 1e30f}, {NAN, NAN}, {3, -3}};
+    int steered = 0;
+    for (int frame = 0; frame < 60 * 60 && steered < 4 * 30; ++frame) {
+        if (!gm) gm = s.rt.FindObjectOfType<game::GameManager>();
+        if (!crowd) crowd = s.rt.FindObjectOfType<game::ChibiManager>();
+        if (gm && crowd && gm->State) {
+            const Bounds& b = cases[steered++ / 30];
+            crowd->minChibiX = b.min;
+            crowd->maxChibiX = b.max;
+        }
+        engine::WatchedFrame watched(&watchdog);
+        bot.BeforeFrame();
+        app.Step();
+    }
+    EXPECT_EQ(steered, 4 * 30) << "the run never started";
 }
 
 }  // namespace

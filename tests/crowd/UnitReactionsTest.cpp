@@ -5,6 +5,7 @@
 #include "engine/render/Renderers.h"
 #include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
+#include "game/ui/UIManager.h"
 #include "tests/crowd/CrowdFixture.h"
 
 namespace crowd_test {
@@ -111,6 +112,31 @@ TEST_F(UnitReactions, FightEndsWhenTheGroupIsDownToOneChild) {
     const float r = std::sqrt(3.0f) * 0.3f, a = crowd->Radius * 3;
     EXPECT_NEAR(Unit(3)->LocalPosition().x, r * std::cos(a), 1e-3f);
     EXPECT_NEAR(Unit(3)->LocalPosition().z, r * std::sin(a), 1e-3f);
+}
+
+// Nothing to trade: the fight stops at once, and the count rules decide what
+// follows.
+TEST_F(UnitReactions, AFightWithNoEnemiesIsOverInItsFirstFrameAndTheRunGoesOn) {
+    Crowd(3);
+    StartStill();
+    Fight({});
+    ASSERT_TRUE(app.RunUntil([&] { return !zone->ActiveSelf(); }, 5)) << "the fight never ended";
+    EXPECT_FALSE(crowd->Attack);
+    EXPECT_TRUE(gm->State);
+    EXPECT_EQ(gm->Speed, 8.0f);
+}
+
+TEST_F(UnitReactions, AFightWhoseUnitsAreAllGoneStopsOnTheDiedPanel) {
+    Crowd(3);
+    StartStill();
+    Fight({{0, 0.5f, 40}, {1, 0.5f, 40}, {2, 0.5f, 40}});  // far off
+    ASSERT_TRUE(app.RunUntil([&] { return crowd->Attack; }, 5));
+    for (size_t i = 0; i < parent->ChildCount(); ++i)
+        Unit(i)->GetGameObject().GetComponent<game::Chibi>()->killChibi();
+    app.Run(2);
+    EXPECT_FALSE(crowd->Attack);
+    EXPECT_FALSE(gm->State);
+    EXPECT_TRUE(game::UIManager::Instance()->diedPanel->ActiveSelf());
 }
 
 TEST_F(UnitReactions, JumpPadLandingsReLayOutOnceAfterTheLast) {

@@ -153,6 +153,26 @@ TEST_F(StageEnd, DiedPanelReplaysTheSameStage) {
     EXPECT_TRUE(Shown(kPanels + "MainMenu"));
 }
 
+// A damaged save can leave the team at 0: the run ends at the start control's
+// press, by the count rule, instead of driving an empty crowd down the road.
+TEST_F(StageEnd, ARunWithNoUnitsEndsOnTheDiedPanelAtOnce) {
+    store.SetInt(KeyStore::TeamSizeKey, 0);
+    Load();
+    ASSERT_EQ(crowd->ChibiCount.Value(), 0);
+    // Nobody to keep inside the road: the steering bounds are the road's own.
+    EXPECT_EQ(crowd->minChibiX, 0.0f);
+    EXPECT_EQ(crowd->maxChibiX, 0.0f);
+    Press(Find(kPanels + "MainMenu/StartButton"));
+    EXPECT_TRUE(app.RunUntil([&] { return Shown(kPanels + "DiedPanel"); }, 3 * 60))
+        << "no panel within 3 s of the start";
+    EXPECT_FALSE(gm->State);
+    EXPECT_FALSE(crowd->Attack);
+    Press(Find(kPanels + "DiedPanel/RetryButton"));
+    app.Step();
+    Bind();
+    EXPECT_TRUE(Shown(kPanels + "MainMenu"));
+}
+
 TEST_F(StageEnd, TwoCharacterChangesInAPunchRestoreTheCrowdScale) {
     Load();
     engine::Transform* parent = crowd->chibiParent.Get();

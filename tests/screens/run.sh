@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Screenshots of the game in a virtual display at three phone shapes, each
 # checked by screen_check: the menu, a run with gates and obstacles ahead, a
-# fight, the finish walls, the ramp, the card grading and a failed finish.
-# The PNGs stay in <build>/screens.
+# fight, the finish walls, the ramp, the card grading and a failed finish;
+# then two panels opened over others by scripted presses (the book with a
+# card's viewer, the selector's "Not enough coin"), which panel_shots checks
+# itself. The PNGs stay in <build>/screens.
 #   tests/screens/run.sh [build folder, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/dev}
 exe=$build/apps/stampede
 check=$build/tests/screens/screen_check
+panels=$build/tests/screens/panel_shots
 out=$build/screens
 if ! command -v xvfb-run >/dev/null; then
   echo "screens: xvfb-run is not installed (Debian package xvfb); no screenshots taken"
   exit 1
 fi
-cmake --build "$build" --target stampede screen_check >/dev/null
+cmake --build "$build" --target stampede screen_check panel_shots >/dev/null
 mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -49,6 +52,15 @@ for pair in $sizes; do
   shoot "run-$size" "$window" "$size" --bot --seed 5 --at "${moments// /,}" &
   shoot "failed-$size" "$window" "$size" --bot --seed 7 --at failed &
 done
+panel() {  # book or notice
+  rm -f "$out/panel-$1.png"
+  local rc=0
+  timeout 240 xvfb-run -a -s "-screen 0 1024x1024x24" "$panels" "$1" "$out/panel-$1.png" \
+    >"$tmp/panel-$1.log" 2>&1 || rc=$?
+  echo "$rc" >"$tmp/panel-$1.rc"
+}
+panel book &
+panel notice &
 wait
 
 failed=0
@@ -79,6 +91,11 @@ for pair in $sizes; do
   for log in "$tmp"/*"$size"*.log; do
     grep -h "never reached" "$log" || true
   done
+done
+for name in book notice; do
+  echo "screens: panel-$name.png"
+  grep -E '^  (ok|FAIL) ' "$tmp/panel-$name.log" || tail -n 5 "$tmp/panel-$name.log"
+  [ "$(cat "$tmp/panel-$name.rc")" = 0 ] || { echo "screens: panel-$name: check failed"; failed=1; }
 done
 [ "$failed" = 0 ] && echo "screens: all checks passed ($out)"
 exit "$failed"

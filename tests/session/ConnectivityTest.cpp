@@ -8,6 +8,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
+#include "game/crowd/ChibiManager.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/session/GameManager.h"
 #include "SessionFixture.h"
@@ -26,6 +27,12 @@ protected:
         road = engine::GameObject::Create("Road");
         gm = engine::GameObject::Create("GameManager")->AddComponent<game::GameManager>();
         gm->Road = &road->GetTransform();
+        // A crowd of one: a run with nobody in it would end at its first frame.
+        auto* crowd = engine::GameObject::Create("Crowd")->AddComponent<game::ChibiManager>();
+        engine::GameObject* units = engine::GameObject::Create("Chibis", &crowd->GetTransform());
+        engine::GameObject* unit = engine::GameObject::Create("Chibi", &units->GetTransform());
+        crowd->chibiParent = &units->GetTransform();
+        crowd->chibiPrefab = unit;
         auto* watcherGo = engine::GameObject::Create("InternetConnectionChecker");
         // The alert reference is private scene data: set it as the scene file does.
         auto* watcher = static_cast<game::InternetConnectionChecker*>(

@@ -155,6 +155,65 @@ TEST_F(Progress, AFullBarUnlocksAndTheClaimAdMakesItTheSelectedCharacter) {
     EXPECT_TRUE(ui->completedPanel->ActiveSelf());  // the panel stays; no thanks goes on
 }
 
+TEST_F(Progress, AfterAClaimOnlyTheWayOnIsLeftAndNoSecondAdPlays) {
+    struct Case {
+        const char* when;
+        float wait;  // before the claim: the no-thanks button grows in for 1.5 s
+    } cases[] = {{"before no thanks shows", 0.75f}, {"after no thanks shows", 2.3f}};
+    int next = 1;  // each claim clears a character: the next case aims at the following one
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        store.SetFloat(KeyStore::FillAmountKey, 0.99f);
+        if (gm) {
+            Reload();
+            gm->WallCount = 2;
+            ui->ShowCompletedPanel(false, nullptr);
+        } else {
+            EndStage(0.99f, 2);
+        }
+        Seconds(c.wait);
+        engine::Button* claim = ui->chibiClaimADButton.Get();
+        auto* rect = claim->GetGameObject().GetComponent<engine::RectTransform>();
+        const engine::Vector2 at = rect->GetCanvas()->CanvasToScreen(rect->ScaledCanvasRect().Center());
+        Click(claim);
+        ASSERT_TRUE(AdShowing());
+        WatchAd();
+        Seconds(2.0f);  // a grow-in still running must not bring no thanks back
+        EXPECT_EQ(store.GetInt(KeyStore::SelectedChibiKey, -1), next++);
+        EXPECT_FALSE(Shown(ui->chibiClaimADButton));
+        EXPECT_FALSE(Shown(ui->chibiClaimNoThanksButton));
+        ASSERT_TRUE(Shown(ui->nextLevelButton_Chibi));
+        app.Click(at);  // where the claim button stood
+        EXPECT_FALSE(AdShowing()) << "a second claim played another ad";
+        Click(ui->nextLevelButton_Chibi.Get());
+        app.Step();
+        Bind();
+        EXPECT_FALSE(ui->completedPanel->ActiveSelf());  // a fresh scene
+    }
+}
+
+TEST_F(Progress, WithEveryCharacterClearedTheBarStopsAndNothingIsOffered) {
+    Load();
+    for (const game::ChibiData& c : crowd->chibiTable->ChibiDatas())
+        store.SetBool(KeyStore::ChibiClearKey(c.Name), true);
+    store.SetFloat(KeyStore::FillAmountKey, 0.5f);
+    Reload();
+    gm->WallCount = 40;  // 60 % more would pass 100 %
+    gm->TempCoin = 3;
+    ui->ShowCompletedPanel(false, nullptr);
+    Seconds(2.5f);
+    EXPECT_EQ(Line(), "50.0%");
+    EXPECT_NEAR(ui->newChibiImage->FillAmount(), 0.5f, 1e-4f);
+    EXPECT_NEAR(store.GetFloat(KeyStore::FillAmountKey), 0.5f, 1e-6f);
+    EXPECT_EQ(store.GetInt(KeyStore::CoinKey, -1), 3);  // the coins are still paid
+    EXPECT_FALSE(Shown(ui->chibiClaimADButton));
+    EXPECT_FALSE(Shown(ui->chibiClaimNoThanksButton));
+    Click(ui->nextLevelButton_Chibi.Get());
+    app.Step();
+    Bind();
+    EXPECT_FALSE(ui->completedPanel->ActiveSelf());
+}
+
 TEST_F(Progress, ADeclinedCharacterStaysLockedAndTheNextStageFillsTowardsTheFollowingOne) {
     EndStage(0.99f, 2);
     Seconds(2.3f);

@@ -120,6 +120,57 @@ TEST_F(Ui, BlockingPanelsCatchAndHiddenOrTransparentGroupsDoNot) {
     EXPECT_EQ(clicks, 2) << "an inactive panel catches nothing";
 }
 
+// Panels listed in any order: the layer's sortingOrder decides what is drawn
+// and what takes the press, across the canvas and inside nested layers.
+TEST_F(Ui, LayersDrawAndCatchByTheirOrderWhateverTheirPlaceInTheHierarchy) {
+    int top = 0, middle = 0, plain = 0, inner = 0;
+    const Rect all{{100, 100}, {900, 900}};
+    GameObject& topPanel = MakeButton("top", all, &top)->GetGameObject();
+    topPanel.AddComponent<UiLayer>()->sortingOrder = 20;
+    GameObject& middlePanel = MakeButton("middle", all, &middle)->GetGameObject();
+    middlePanel.AddComponent<UiLayer>()->sortingOrder = 10;
+    GameObject& innerPanel =
+        MakeButton("inner", {{100, 100}, {300, 300}}, &inner, &middlePanel)->GetGameObject();
+    MakeButton("plain", all, &plain);  // last in the hierarchy, order 0
+
+    using Names = std::vector<std::string>;
+    auto order = [&] {
+        std::vector<UiVisit> visits;
+        EventSystem::DrawOrder(*canvas, visits);
+        Names names;
+        for (const UiVisit& v : visits) names.push_back(v.object->Name());
+        return names;
+    };
+    EXPECT_EQ(order(), (Names{"Canvas", "plain", "middle", "inner", "top"}));
+    app.Click({500, 500});
+    EXPECT_EQ(top, 1);
+    EXPECT_EQ(plain + middle + inner, 0);
+
+    topPanel.SetActive(false);
+    app.Click({200, 200});
+    EXPECT_EQ(inner, 1) << "a child goes with its panel's layer";
+
+    // A nested layer sorts with the whole canvas: under its own panel when lower.
+    innerPanel.AddComponent<UiLayer>()->sortingOrder = 5;
+    EXPECT_EQ(order(), (Names{"Canvas", "plain", "inner", "middle"}));
+    app.Click({200, 200});
+    EXPECT_EQ(middle, 1);
+
+    // Equal orders keep the hierarchy's order, after the canvas's own content.
+    middlePanel.GetComponent<UiLayer>()->sortingOrder = 7;
+    innerPanel.GetComponent<UiLayer>()->sortingOrder = 7;
+    EXPECT_EQ(order(), (Names{"Canvas", "plain", "middle", "inner"}));
+    innerPanel.GetComponent<UiLayer>()->sortingOrder = 0;
+    EXPECT_EQ(order(), (Names{"Canvas", "plain", "inner", "middle"}));
+
+    // A raised layer under a group that lets presses through blocks nothing.
+    middlePanel.GetComponent<UiLayer>()->sortingOrder = 30;
+    middlePanel.AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    app.Click({200, 200});
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(inner + middle, 2);
+}
+
 TEST_F(Ui, LabelsOnAButtonLetThePressThrough) {
     int clicks = 0;
     Button* b = MakeButton("button", {{100, 100}, {500, 300}}, &clicks);
