@@ -48,7 +48,8 @@ shoot() {  # name, window, picture size, then the game's options
 rm -f "$out"/*.png
 for pair in $sizes; do
   size=${pair%%:*} window=${pair##*:}
-  shoot "menu-$size" "$window" "$size" --at 4 &
+  # Past the first start's app-open ad (it holds the screen for its 5 s).
+  shoot "menu-$size" "$window" "$size" --at 10 &
   shoot "run-$size" "$window" "$size" --bot --seed 5 --at "${moments// /,}" &
   shoot "failed-$size" "$window" "$size" --bot --seed 7 --at failed &
 done
