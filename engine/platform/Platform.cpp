@@ -1,6 +1,8 @@
 #include "engine/platform/Platform.h"
 
 #include <atomic>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Runtime.h"
 
@@ -10,6 +12,15 @@ namespace {
 std::atomic<int> g_reachability{static_cast<int>(NetworkReachability::ReachableViaLocalAreaNetwork)};
 std::atomic<bool> g_forcedOffline{false};
 std::atomic<bool> g_paused{false};
+struct PauseListener {
+    int id;
+    std::function<void(bool)> fn;
+};
+std::vector<PauseListener>& PauseListeners() {
+    static std::vector<PauseListener> listeners;
+    return listeners;
+}
+int g_nextPauseListener = 1;
 std::string& AppId() {
     static std::string id = "com.chibistampede.game";
     return id;
@@ -28,7 +39,25 @@ void Platform::SetApplicationIdentifier(std::string id) { AppId() = std::move(id
 
 void Platform::SendPause(Runtime& runtime, bool paused) {
     if (g_paused.exchange(paused) == paused) return;  // no repeated events
+    // A copy: a listener may unsubscribe itself.
+    std::vector<PauseListener> listeners = PauseListeners();
+    for (const PauseListener& l : listeners) l.fn(paused);
     runtime.SendApplicationPause(paused);
+}
+
+int Platform::SubscribePause(std::function<void(bool)> listener) {
+    const int id = g_nextPauseListener++;
+    PauseListeners().push_back({id, std::move(listener)});
+    return id;
+}
+
+void Platform::UnsubscribePause(int id) {
+    auto& all = PauseListeners();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->id == id) {
+            all.erase(it);
+            return;
+        }
 }
 bool Platform::Paused() { return g_paused.load(); }
 

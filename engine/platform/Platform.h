@@ -1,6 +1,7 @@
 #pragma once
 // What the game asks of the device beyond the frame loop: network
 // reachability, the application identifier, the pause events.
+#include <functional>
 #include <string>
 
 #include "engine/core/Input.h"
@@ -39,6 +40,11 @@ public:
     // The application went to the background (true) or came back (false).
     static void SendPause(Runtime& runtime, bool paused);
     static bool Paused();
+    // Called inside SendPause, before the scene's objects hear it: systems
+    // that run outside the frame loop (the sound device) must stop at once,
+    // since a hidden browser tab runs no more frames. Main thread only.
+    static int SubscribePause(std::function<void(bool paused)> listener);
+    static void UnsubscribePause(int id);
 };
 
 }  // namespace engine

@@ -1,0 +1,197 @@
+#include "engine/audio/SoundData.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+#include <climits>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+namespace {
+
+// Sounds longer than this are refused: a broken header must not make us
+// reserve gigabytes.
+constexpr std::size_t kMaxFrames = 44100u * 600u;
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+bool DecodeWav(const std::uint8_t* b, std::size_t size, SoundData& out, std::string& error) {
+    if (size < 12 || std::memcmp(b + 8, "WAVE", 4) != 0) {
+        error = "not a WAVE file";
+        return false;
+    }
+    int format = 0, channels = 0, rate = 0, bits = 0;
+    bool haveFmt = false;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataBytes = 0;
+    std::size_t at = 12;
+    while (at + 8 <= size) {
+        const std::uint8_t* chunk = b + at;
+        const std::size_t length = Le32(chunk + 4);
+        const std::size_t body = at + 8;
+        if (length > size - body) {
+            error = "a chunk runs past the end of the file (cut short?)";
+            return false;
+        }
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < 16) {
+                error = "the format chunk is too short";
+                return false;
+            }
+            format = Le16(b + body);
+            channels = Le16(b + body + 2);
+            rate = static_cast<int>(Le32(b + body + 4));
+            bits = Le16(b + body + 14);
+            // The extensible header names its real encoding in a sub-format.
+            if (format == 0xFFFE && length >= 26) format = Le16(b + body + 24);
+            haveFmt = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            data = b + body;
+            dataBytes = length;
+        }
+        at = body + length + (length & 1);  // chunks are padded to even sizes
+    }
+    if (!haveFmt || !data) {
+        error = haveFmt ? "no data chunk" : "no format chunk";
+        return false;
+    }
+    if (format != 1 || (bits != 16 && bits != 8)) {
+        error = "only 8- or 16-bit PCM WAV is read (format " + std::to_string(format) + ", " +
+                std::to_string(bits) + " bits)";
+        return false;
+    }
+    if (channels < 1 || channels > 2 || rate < 8000 || rate > 192000) {
+        error = "unplayable layout: " + std::to_string(channels) + " channels at " +
+                std::to_string(rate) + " Hz";
+        return false;
+    }
+    const std::size_t bytesPerSample = static_cast<std::size_t>(bits / 8);
+    const std::size_t count = dataBytes / bytesPerSample / channels * channels;
+    if (count == 0 || count / channels > kMaxFrames) {
+        error = count == 0 ? "the sound is empty" : "the sound is too long";
+        return false;
+    }
+    out.channels = channels;
+    out.sampleRate = rate;
+    out.samples.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bits == 16)
+            out.samples[i] = static_cast<std::int16_t>(Le16(data + 2 * i));
+        else
+            out.samples[i] = static_cast<std::int16_t>((static_cast<int>(data[i]) - 128) << 8);
+    }
+    return true;
+}
+
+bool DecodeOgg(const std::uint8_t* b, std::size_t size, SoundData& out, std::string& error) {
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        error = "the file is too large";
+        return false;
+    }
+    int stbError = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(b, static_cast<int>(size), &stbError, nullptr);
+    if (!v) {
+        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(stbError) + ")";
+        return false;
+    }
+    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> hold(v, stb_vorbis_close);
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 || info.sample_rate > 192000) {
+        error = "unplayable layout: " + std::to_string(info.channels) + " channels at " +
+                std::to_string(info.sample_rate) + " Hz";
+        return false;
+    }
+    out.channels = info.channels;
+    out.sampleRate = static_cast<int>(info.sample_rate);
+    out.samples.clear();
+    // The stream's own length where it says; the decode below is the judge.
+    const unsigned declared = stb_vorbis_stream_length_in_samples(v);
+    if (declared > 0 && declared <= kMaxFrames)
+        out.samples.reserve(static_cast<std::size_t>(declared) * info.channels);
+    constexpr int kChunk = 4096;
+    std::int16_t buffer[kChunk * 2];
+    for (;;) {
+        const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, buffer,
+                                                                    kChunk * info.channels);
+        if (frames <= 0) break;
+        out.samples.insert(out.samples.end(), buffer, buffer + static_cast<std::size_t>(frames) * info.channels);
+        if (out.Frames() > kMaxFrames) {
+            error = "the sound is too long";
+            return false;
+        }
+    }
+    if (out.samples.empty()) {
+        error = "the stream decodes to nothing (damaged?)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DecodeSound(const std::uint8_t* bytes, std::size_t size, SoundData& out, std::string& error) {
+    out = SoundData{};
+    if (!bytes || size < 4) {
+        error = "the file is empty";
+        return false;
+    }
+    bool ok = false;
+    if (std::memcmp(bytes, "RIFF", 4) == 0)
+        ok = DecodeWav(bytes, size, out, error);
+    else if (std::memcmp(bytes, "OggS", 4) == 0)
+        ok = DecodeOgg(bytes, size, out, error);
+    else
+        error = "neither Ogg Vorbis nor WAV";
+    if (!ok) out = SoundData{};
+    return ok;
+}
+
+bool LoadSoundFile(const std::string& path, SoundData& out, std::string& error) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f) {
+        error = "cannot open " + path;
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > 256u * 1024u * 1024u) {
+            error = path + ": the file is too large";
+            return false;
+        }
+    }
+    if (!DecodeSound(bytes.data(), bytes.size(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+SoundLevels MeasureLevels(const std::int16_t* samples, std::size_t count) {
+    SoundLevels levels;
+    if (!samples || count == 0) return levels;
+    int peak = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int s = samples[i];
+        peak = std::max(peak, s < 0 ? -s : s);
+        sum += static_cast<double>(s) * s;
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(count));
+    if (peak > 0) levels.peakDb = 20.0 * std::log10(peak / 32768.0);
+    if (rms > 0) levels.rmsDb = 20.0 * std::log10(rms / 32768.0);
+    return levels;
+}
+
+}  // namespace engine
