@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libglm-dev nlohmann-json3-dev libstb-dev
+  libopenal-dev libvorbis-dev sox
   libtweeny-dev libbullet-dev
   fonts-dejavu-core
   xvfb xauth

@@ -2,6 +2,7 @@
 // and broken files refused with a reason instead of a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,24 @@ TEST(SoundFiles, EveryShippedSoundDecodesWithHeadroom) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The music's last sample runs on into its first as smoothly as anywhere inside.
+TEST(SoundFiles, MusicLoopIsSeamlessAndLongEnough) {
+    SoundData music;
+    std::string error;
+    ASSERT_TRUE(LoadSoundFile(STAMPEDE_SOURCE_DIR "/assets/sounds/music_loop.ogg", music, error)) << error;
+    EXPECT_GE(music.Seconds(), 30.0);
+    const size_t n = music.Frames();
+    const int ch = music.channels;
+    auto step = [&](size_t a, size_t b, int c) {
+        return std::abs(music.samples[a * ch + c] - music.samples[b * ch + c]);
+    };
+    std::vector<int> inside;
+    for (size_t i = 1; i < n; ++i) inside.push_back(std::max(step(i - 1, i, 0), step(i - 1, i, ch - 1)));
+    std::sort(inside.begin(), inside.end());
+    const int typicalLoud = inside[inside.size() * 999 / 1000];
+    EXPECT_LE(std::max(step(n - 1, 0, 0), step(n - 1, 0, ch - 1)), typicalLoud);
 }
 
 TEST(SoundFiles, WavRoundTrip) {
