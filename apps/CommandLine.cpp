@@ -73,7 +73,10 @@ const char* UsageText() {
            "  --profile FILE.json\n"
            "                write each frame's stages as trace events (chrome://tracing, Perfetto)\n"
            "  --record FILE write the seed, the save's starting values and every pointer event\n"
-           "  --replay FILE play a recording back, refused when it does not fit this build\n";
+           "  --replay FILE play a recording back, refused when it does not fit this build\n"
+           "  --audio-out FILE.wav\n"
+           "                with --headless, write everything the run played (16-bit, 44.1 kHz)\n"
+           "  --mute        no sound or music for this run\n";
 }
 
 std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -202,6 +205,13 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             if (!v || v->empty()) return fail(a + " needs a file path");
             if (!path.empty()) return fail(a + " is given twice");
             path = *v;
+        } else if (a == "--audio-out") {
+            const std::string* v = value();
+            if (!v || v->empty()) return fail("--audio-out needs a file path");
+            if (!o.audioOut.empty()) return fail("--audio-out is given twice");
+            o.audioOut = *v;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "save" && o.mode == Options::Mode::Play && !o.headless && !sawFrames &&
                    !sawSeed && !o.offline && !sawAds) {
             o.mode = Options::Mode::Save;
@@ -222,6 +232,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     if (!o.recordPath.empty() && !o.replayPath.empty())
         return fail("--record and --replay cannot go together");
     if (!o.replayPath.empty() && sawSeed) return fail("--replay brings its own seed: no --seed with it");
+    if (!o.audioOut.empty() && !o.headless)
+        return fail("--audio-out needs --headless (a window plays to the sound card)");
     if (o.mode == Options::Mode::Save && o.saveArgs.empty())
         return fail("save needs list, get KEY or set KEY int|float|bool VALUE");
     return o;

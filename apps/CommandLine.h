@@ -42,6 +42,8 @@ struct Options {
     std::string profilePath;  // --profile FILE.json: every frame's stages as trace events
     std::string recordPath;   // --record FILE: seed, starting save and pointer events
     std::string replayPath;   // --replay FILE: plays a recording back
+    std::string audioOut;                       // --audio-out FILE.wav (headless)
+    bool mute = false;                          // --mute: no sound at all
 };
 
 // The file for one moment of a several-moment --at.

@@ -15,9 +15,12 @@
 #include "apps/InterfaceReachability.h"
 #include "apps/Replay.h"
 #include "engine/app/FrameProfiler.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Resources.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/FrameWatchdog.h"
 #include "engine/platform/headless/HeadlessApp.h"
@@ -201,6 +204,33 @@ int RunGame(const Options& options) {
         runtime.Scenes().SetThreaded(false);
     }
     game::FPSText::enabledByCommandLine = options.fps;
+
+    // Headless runs mix only when asked to write what they played; a window
+    // plays to the sound card unless muted.
+    engine::AudioOptions audioOptions;
+    audioOptions.output = options.headless
+                              ? (options.audioOut.empty() ? engine::AudioOutput::Silent
+                                                          : engine::AudioOutput::Loopback)
+                              : (options.mute ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
+    engine::AudioSystem& audio = engine::AudioSystem::Install(runtime, audioOptions);
+    audio.SetMuted(options.mute);
+    engine::WavWriter wav;
+    if (!options.audioOut.empty()) {
+        std::string error;
+        if (audio.Output() != engine::AudioOutput::Loopback) {
+            std::cerr << "stampede: --audio-out needs OpenAL Soft's loopback device (see the log above)\n";
+            return 1;
+        }
+        if (!wav.Open(options.audioOut, 2, audio.SampleRate(), error)) {
+            std::cerr << "stampede: " << error << "\n";
+            return 1;
+        }
+        audio.SetSink([&wav](const std::int16_t* stereo, int frames) {
+            wav.Write(stereo, static_cast<size_t>(frames));
+        });
+    }
+    engine::Haptics::SetBackend(options.headless ? nullptr : std::make_unique<engine::LoggingHaptics>());
+
     if (!runtime.Scenes().LoadSceneNow(kEntryScene)) {
         std::cerr << "stampede: the scene \"" << kEntryScene
                   << "\" could not be loaded (see the log above)\n";
@@ -286,6 +316,14 @@ int RunGame(const Options& options) {
             if (!diff.empty()) {
                 std::cerr << "stampede: the replay went another way than the recording: " << diff
                           << "\n";
+                return 1;
+            }
+        }
+        if (wav.IsOpen()) {
+            audio.SetSink({});
+            std::string error;
+            if (!wav.Close(error)) {
+                std::cerr << "stampede: " << error << "\n";
                 return 1;
             }
         }

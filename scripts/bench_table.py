@@ -70,6 +70,12 @@ def main():
     t = get("BM_TransformLocalPosition")
     if t:
         rows.append(("tween writing a transform position", f"{t.get('ns_per_tween', 0):.1f} ns/tween", "", ""))
+    m = get("BM_MixFrame/32")
+    if m:
+        rows.append(("sound mix, 32 sources + music (735 frames)", f"{ns(m) / 1e3:.1f} us/frame", "", ""))
+    m = get("BM_BurstFrame")
+    if m:
+        rows.append(("sound burst, 200 plays in a frame", f"{ns(m) / 1e3:.1f} us/frame", "", ""))
     s = get("BM_LoadGameScene")
     if s:
         rows.append(('scene load "Game" (JSON to first frame)', f"{ns(s) / 1e6:.2f} ms", "", ""))

@@ -55,6 +55,10 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(o->safeArea, (engine::ScreenInsets{44, 34, 0, 0}));
     EXPECT_EQ(app::ShotPathFor("out/s.png", "ramp"), "out/s-ramp.png");
     EXPECT_EQ(app::ShotPathFor("out.d/s", "card"), "out.d/s-card");
+    o = ParseCommandLine({"--headless", "--bot", "--audio-out", "run.wav", "--mute"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->audioOut, "run.wav");
+    EXPECT_TRUE(o->mute);
 
     o = ParseCommandLine({}, error);  // a window, until closed
     ASSERT_TRUE(o);
@@ -96,6 +100,9 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--record", "a", "--record", "b"}, "--record is given twice"},
         {{"--headless", "--bot", "--record", "a", "--replay", "b"}, "cannot go together"},
         {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
+        {{"--headless", "--bot", "--audio-out"}, "--audio-out needs a file path"},
+        {{"--audio-out", "a.wav", "--bot"}, "--audio-out needs --headless"},
+        {{"--headless", "--bot", "--audio-out", "a.wav", "--audio-out", "b.wav"}, "--audio-out is given twice"},
     };
     for (const Case& c : cases) {
         std::string error;
