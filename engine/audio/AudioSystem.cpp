@@ -363,8 +363,24 @@ int AudioSystem::Sources() const { return impl_->sourceCount; }
 
 SoundId AudioSystem::Load(const std::string& path) {
     if (SoundId known = Find(path); known != kNoSound) return known;
-    SoundData data;
     std::string error;
+    if (!impl_->UsesAl()) {
+        // Nothing is mixed: the length is all the bookkeeping needs.
+        SoundInfo info;
+        if (!ProbeSoundFile(path, info, error)) {
+            Log::Error("audio: " + error + "; that sound stays silent");
+            return kNoSound;
+        }
+        Impl::Sound s;
+        s.key = path;
+        s.channels = info.channels;
+        s.seconds = info.sampleRate > 0 ? static_cast<double>(info.frames) / info.sampleRate : 0;
+        const SoundId id = static_cast<SoundId>(impl_->sounds.size());
+        impl_->sounds.push_back(std::move(s));
+        impl_->byKey.emplace(path, id);
+        return id;
+    }
+    SoundData data;
     if (!LoadSoundFile(path, data, error)) {
         Log::Error("audio: " + error + "; that sound stays silent");
         return kNoSound;

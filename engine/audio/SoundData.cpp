@@ -155,13 +155,14 @@ bool DecodeSound(const std::uint8_t* bytes, std::size_t size, SoundData& out, st
     return ok;
 }
 
-bool LoadSoundFile(const std::string& path, SoundData& out, std::string& error) {
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) {
         error = "cannot open " + path;
         return false;
     }
-    std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[65536];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
@@ -171,6 +172,41 @@ bool LoadSoundFile(const std::string& path, SoundData& out, std::string& error) 
             return false;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+bool ProbeSoundFile(const std::string& path, SoundInfo& out, std::string& error) {
+    out = SoundInfo{};
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) return false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0 && bytes.size() <= INT_MAX) {
+        int stbError = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &stbError, nullptr);
+        if (v) {
+            const stb_vorbis_info info = stb_vorbis_get_info(v);
+            const unsigned frames = stb_vorbis_stream_length_in_samples(v);
+            stb_vorbis_close(v);
+            if (frames > 0 && frames <= kMaxFrames && info.channels >= 1 && info.channels <= 2) {
+                out = {info.channels, static_cast<int>(info.sample_rate), frames};
+                return true;
+            }
+        }
+    }
+    // Anything the quick look cannot vouch for is decoded, to judge it fully.
+    SoundData whole;
+    if (!DecodeSound(bytes.data(), bytes.size(), whole, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    out = {whole.channels, whole.sampleRate, whole.Frames()};
+    return true;
+}
+
+bool LoadSoundFile(const std::string& path, SoundData& out, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) return false;
     if (!DecodeSound(bytes.data(), bytes.size(), out, error)) {
         error = path + ": " + error;
         return false;

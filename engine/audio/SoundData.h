@@ -21,6 +21,14 @@ struct SoundData {
 // one or two channels (damaged, cut short, another encoding, empty).
 bool DecodeSound(const std::uint8_t* bytes, std::size_t size, SoundData& out, std::string& error);
 bool LoadSoundFile(const std::string& path, SoundData& out, std::string& error);
+// Only the layout and length, without decoding a whole Ogg stream (where
+// nothing will be mixed). `out.samples` stays empty.
+struct SoundInfo {
+    int channels = 0;
+    int sampleRate = 0;
+    std::size_t frames = 0;
+};
+bool ProbeSoundFile(const std::string& path, SoundInfo& out, std::string& error);
 
 // Peak and RMS level of all samples, in dB below full scale (-inf for silence).
 struct SoundLevels {

@@ -73,6 +73,10 @@ public:
     bool AcceptsPointer() const override;
     bool IsInteractable() const;
 
+    // Hears every accepted click of every button before its own listeners (a
+    // click sound, for one). One listener per process; empty clears it.
+    static void SetAnyClickListener(std::function<void(Button&)> listener);
+
     const char* TypeName() const override { return "Button"; }
     void Fields(FieldVisitor& v) override {
         v.Field("interactable", interactable);

@@ -176,8 +176,18 @@ bool Button::IsInteractable() const { return interactable && GroupsOf(GetGameObj
 
 bool Button::AcceptsPointer() const { return IsActiveAndEnabled() && IsInteractable(); }
 
+namespace {
+std::function<void(Button&)>& AnyClick() {
+    static std::function<void(Button&)> listener;
+    return listener;
+}
+}  // namespace
+
+void Button::SetAnyClickListener(std::function<void(Button&)> listener) { AnyClick() = std::move(listener); }
+
 void Button::OnPointerClick() {
     if (!AcceptsPointer()) return;
+    if (AnyClick()) AnyClick()(*this);
     onClick.Invoke();
 }
 

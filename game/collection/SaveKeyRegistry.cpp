@@ -35,7 +35,8 @@ bool SaveKeyRegistry::IsReserved(std::string_view key) {
         KeyStore::TeamSizeKey, KeyStore::IncomeUpgradeKey, KeyStore::SelectedChibiKey,
         KeyStore::CoinKey,     KeyStore::StageKey,         KeyStore::FillAmountKey,
         KeyStore::ChibiOpenKey, KeyStore::IsReviewKey, KeyStore::StartTutorialDoneKey,
-        KeyStore::DragTutorialDoneKey};
+        KeyStore::DragTutorialDoneKey,
+        KeyStore::SoundOnKey,  KeyStore::MusicOnKey,       KeyStore::VibrationOnKey};
     for (std::string_view f : fixed)
         if (key == f) return true;
     // The review flag of a stage: the stage number in decimal, then "isReview".

@@ -19,6 +19,10 @@ struct KeyStore {
     static constexpr const char* StartTutorialDoneKey = "startTutorialDone";
     // The player has steered once: the drag hint and the guiding first gate pair are over.
     static constexpr const char* DragTutorialDoneKey = "dragTutorialDone";
+    // The player's settings; absent reads as on.
+    static constexpr const char* SoundOnKey = "soundOn";
+    static constexpr const char* MusicOnKey = "musicOn";
+    static constexpr const char* VibrationOnKey = "vibrationOn";
 
     // "3isReview": the review invitation was shown on that stage.
     static std::string StageReviewKey(int stage) { return std::to_string(stage) + IsReviewKey; }

@@ -10,6 +10,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/track/EnemyManager.h"
@@ -28,6 +29,7 @@ void DisableBox(engine::GameObject& go) {
 
 void Chibi::OnTriggerEnter(engine::Component& other) {
     engine::GameObject& go = other.GetGameObject();
+    if (go.CompareTag("Obstacle")) SoundDirector::PlayUnitLost();
     if (go.CompareTag("Obstacle"))
         killChibi();
     else if (go.CompareTag("Enemy"))
@@ -61,6 +63,7 @@ void Chibi::killChibi() {
 void Chibi::HitEnemy(engine::GameObject& enemy) {
     engine::Transform* group = enemy.GetTransform().Parent();
     if (!group || group->ChildCount() == 0) return;
+    SoundDirector::PlayFight();
     // Neither may meet anything else: one unit for one enemy.
     DisableBox(enemy);
     DisableBox(GetGameObject());
@@ -89,8 +92,10 @@ void Chibi::JumpPad() {
 }
 
 void Chibi::HitFinishWall(engine::GameObject& wall) {
+    SoundDirector::PlayWallHit();
     ++finishWallHitCount;
     if (finishWallHitCount >= kHitsPerWall) {
+        SoundDirector::PlayWallFall();
         // Off at once, so the units behind pass through the falling wall.
         DisableBox(wall);
         const int a = engine::Random::Range(5, 10);

@@ -1,4 +1,5 @@
 #include "game/crowd/ChibiManager.h"
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/SwipeSteering.h"
 #include "game/crowd/Chibi.h"
 
@@ -176,6 +177,7 @@ void ChibiManager::OnTriggerEnter(engine::Component& other) {
     } else if (go.CompareTag("SuperJump")) {
         // The units take the ramp by themselves.
         HideFirstChild();
+        SoundDirector::PlayRamp();
     }
 }
 
@@ -201,6 +203,7 @@ void ChibiManager::HitGate(engine::GameObject& gateObject) {
     CreateChibi(gate->multiply ? count * gate->randomNumber : count + gate->randomNumber);
     feedback::GateTaken(gate->multiply, gate->Caption(), count, ChibiCount.Value(),
                        GetTransform().Position());
+    SoundDirector::PlayGate(gate->multiply, gate->randomNumber);
 }
 
 void ChibiManager::EnterEnemyZone(engine::GameObject& zone) {
@@ -226,6 +229,7 @@ void ChibiManager::EndRunWithNoUnits() {
     GameManager* gm = GameManager::Instance();
     if (!gm->Finish) {
         if (EnemyManager* group = enemyManager.Get()) group->StopAttacking();
+        SoundDirector::PlayStageFailed(Attack);
         HideFirstChild();
         gm->State = false;
         OnDied.Raise();

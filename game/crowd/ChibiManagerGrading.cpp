@@ -9,6 +9,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
@@ -45,6 +46,7 @@ void ChibiManager::StartCardGrading() {
         slider->GetGameObject().SetActive(true);
     }
     if (engine::Transform* c = card.Get()) c->GetGameObject().SetActive(true);
+    SoundDirector::PlayCardGrade(0);
     AnimateGradeUp(data, 0);
 }
 
@@ -82,6 +84,7 @@ void ChibiManager::CompleteGradeAttempt(CardData& cardData, int grade, float fil
     if (engine::ParticleSystem* fx = upgrade.Get()) fx->Play();
     if (engine::Transform* c = card.Get()) feedback::GradeUp(c->Position());
     ++grade;
+    SoundDirector::PlayCardGrade(grade);
     const int left = ChibiCount.Value() - price;
     if (left <= 0) {
         // The grading goes on to the card flight, which clears the stage. The

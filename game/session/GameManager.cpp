@@ -11,6 +11,7 @@
 #include "engine/sdk/SdkServices.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
+#include "game/audio/SoundDirector.h"
 #include "game/core/YieldInstructionCache.h"
 #include "game/camera/CameraController.h"
 #include "game/formations/ChibiTweener.h"
@@ -54,6 +55,7 @@ void GameManager::Awake() {
                              : 0;
     Coin = PlayerPrefs::HasKey(KeyStore::CoinKey) ? PlayerPrefs::GetInt(KeyStore::CoinKey) : 0;
     engine::Time::SetTargetFrameRate(60);
+    SoundDirector::Begin();
     StartAnalytics();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Instantiate.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
@@ -169,6 +170,7 @@ void ChibiSelector::Open() {
     ChibiData& chibi = *slot->GetChibiData();
     chibi.isUnlocked = true;
     PlayerPrefs::SetBool(chibi.Name, true);
+    SoundDirector::PlayCharacterUnlocked();
     slot->SetLock(false);
     ShowButton(OpenButton, false);
     ShowButton(ADButton, false);

@@ -5,6 +5,7 @@
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/feedback/Feedback.h"
+#include "game/audio/SoundDirector.h"
 #include "game/session/GameManager.h"
 
 namespace game {
@@ -13,6 +14,7 @@ void Coin::OnTriggerEnter(engine::Component& other) {
     if (!other.GetGameObject().CompareTag("Chibi")) return;
     ++GameManager::Instance()->TempCoin;
     feedback::CoinPicked(GetTransform().Position());
+    SoundDirector::PlayCoin();
     engine::Transform& t = GetTransform();
     engine::Ref<engine::GameObject> self(&GetGameObject());
     engine::Sequence s = engine::tween::NewSequence();

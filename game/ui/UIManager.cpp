@@ -7,6 +7,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/render/Renderers.h"
 #include "engine/tween/TransformTweens.h"
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
@@ -195,6 +196,7 @@ void UIManager::SetTextColor() {
 }
 
 void UIManager::ShowNotifyMessage(const std::string& message) {
+    if (message == kNotEnoughCoin) SoundDirector::PlayNotEnoughCoins();
     engine::Text* label = notifyMessage.Get();
     if (!label) return;
     label->text = message;
@@ -219,6 +221,7 @@ void UIManager::ActivateDiedPanel() {
 void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
                                    std::shared_ptr<engine::Sprite> cardSprite) {
     GameManager* gm = GameManager::Instance();
+    SoundDirector::PlayStageCleared();
     SetText(LevelInfo, "STAGE : " + TwoDigits(gm->Stage));
     if (engine::Image* img = completedIllustation.Get()) img->sprite = std::move(cardSprite);
     if (isCompletelyFinish) {

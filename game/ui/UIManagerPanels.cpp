@@ -8,6 +8,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
+#include "game/audio/SoundDirector.h"
 #include "game/collection/CardGrade.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
@@ -90,6 +91,7 @@ void UIManager::RevealProgress() {
     }
     if (engine::GameObject* panel = completedPanel.Get()) ShowParticleIn(*panel);
     if (engine::Text* t = UnLockedText.Get()) t->text = Upper(nextChibi->Name) + " UNLOCKED!";
+    SoundDirector::PlayCharacterUnlocked();
     ChibiData* chibi = nextChibi;
     if (engine::Button* claim = chibiClaimADButton.Get()) {
         claim->onClick.RemoveAllListeners();

@@ -1,5 +1,6 @@
 // The main menu's upgrade purchases: coins when the row is affordable, a
 // rewarded ad otherwise (SetTextColor picks which one a click takes).
+#include "game/audio/SoundDirector.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
@@ -27,6 +28,7 @@ void Charge(int price) {
     GameManager* gm = GameManager::Instance();
     gm->Coin -= price;
     PlayerPrefs::SetInt(KeyStore::CoinKey, gm->Coin);
+    SoundDirector::PlayPurchase();
 }
 
 }  // namespace

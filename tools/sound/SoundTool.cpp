@@ -224,6 +224,10 @@ Buffer Music() {
                  Hiss{.seconds = 0.04, .decay = 0.03, .gain = e % 2 ? 0.09 : 0.06, .lowHz = 12000, .highHz = 6000,
                       .pan = 0.35, .seed = static_cast<std::uint32_t>(500 + bar * 8 + e)});
     }
+    // A gentle saturation, so the drums' peaks do not set the whole track's level.
+    b.Normalize(0);
+    const double drive = 2.5;
+    for (double& v : b.s) v = std::tanh(drive * v) / std::tanh(drive);
     return b;
 }
 
