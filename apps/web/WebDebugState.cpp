@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/Button.h"
@@ -48,6 +49,11 @@ std::string DebugState(engine::Runtime& runtime, const engine::WebApp& app) {
     nlohmann::json out;
     out["frame"] = runtime.TimeData().frameCount;
     out["paused"] = engine::Platform::Paused();
+    if (engine::AudioSystem* audio = engine::AudioSystem::Of(runtime)) {
+        out["audio"] = {{"output", engine::AudioOutputName(audio->Output())},
+                        {"music", audio->Music() != engine::kNoSound},
+                        {"started", audio->Stats().started}};
+    }
     auto* loading = First<game::LoadingSceneController>(runtime);
     out["loading"] = loading && loading->canvasGroup && loading->canvasGroup->alpha > 0.0f;
 

@@ -10,11 +10,15 @@
 
 #include "apps/web/WebDebugState.h"
 #include "engine/app/EngineSystems.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/web/WebApp.h"
+#include "engine/platform/web/WebAudioUnlock.h"
+#include "engine/platform/web/WebHaptics.h"
 #include "engine/platform/web/WebUrlOpener.h"
 #include "engine/save/BrowserStore.h"
 #include "engine/save/MemoryStore.h"
@@ -77,6 +81,11 @@ int main() {
 
     game->app = std::make_unique<engine::WebApp>(runtime);
     if (!game->app->Open(engine::WebAppOptions{})) return 1;
+    // The page's sound starts at the player's first tap (browsers allow no
+    // sooner); the device must open after the unlock is in place.
+    engine::InstallWebAudioUnlock();
+    engine::AudioSystem::Install(runtime, {.output = engine::AudioOutput::Device});
+    engine::Haptics::SetBackend(std::make_unique<engine::WebHaptics>());
     // The entry scene loads "Game" behind the loading overlay; builds without
     // one start on "Game" itself.
     std::error_code ec;

@@ -57,6 +57,15 @@ async function state() {
   return page.evaluate(() => (typeof Module !== 'undefined' && Module.stampedeState ? Module.stampedeState() : null));
 }
 
+async function waitFor(what, test, timeout = kLoadTimeout) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    if (await test()) return;
+    await page.waitForTimeout(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
 async function waitForState(what, test, timeout = kLoadTimeout) {
   const deadline = Date.now() + timeout;
   let last = null;
@@ -109,6 +118,9 @@ describe('web build', () => {
   it('loads, hands over from the page\'s loading line to the game, and draws', async () => {
     // Set before the page's own scripts run, so the first frame cannot slip by.
     await page.addInitScript(() => {
+      // Counts the game's vibration calls (a desktop browser has none of its own).
+      window.__vibrations = 0;
+      navigator.vibrate = () => { window.__vibrations += 1; return true; };
       window.__firstFrameMs = new Promise((resolve) =>
         window.addEventListener('stampede-first-frame', () => resolve(performance.now()), { once: true }));
     });
@@ -136,6 +148,18 @@ describe('web build', () => {
     await page.mouse.click(start.x, start.y);
     const s = await waitForState('the run to start', (st) => st.running);
     assert.equal(s.menu, false, 'the menu closes when the run starts');
+    // That click was the page's first: the sound may start now, and does.
+    assert.equal(s.audio?.output, 'device', 'the game opened the browser\'s sound');
+    await waitFor('the audio context to run after the first tap', async () =>
+      page.evaluate(() => (Module.stampedeAudioContexts || []).some((c) => c.state === 'running')));
+    assert.deepEqual(problems, []);
+  });
+
+  it('a gate played its sound and vibrated the phone', async () => {
+    await waitFor('a gate to vibrate', async () => page.evaluate(() => window.__vibrations > 0), kLoadTimeout);
+    const s = await state();
+    assert.ok(s.audio.started > 0, 'sounds were played');
+    assert.equal(s.audio.music, true, 'the music plays');
     assert.deepEqual(problems, []);
   });
 
