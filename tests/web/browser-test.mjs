@@ -155,14 +155,6 @@ describe('web build', () => {
     assert.deepEqual(problems, []);
   });
 
-  it('a gate played its sound and vibrated the phone', async () => {
-    await waitFor('a gate to vibrate', async () => page.evaluate(() => window.__vibrations > 0), kLoadTimeout);
-    const s = await state();
-    assert.ok(s.audio.started > 0, 'sounds were played');
-    assert.equal(s.audio.music, true, 'the music plays');
-    assert.deepEqual(problems, []);
-  });
-
   it('drags steer the crowd', async () => {
     const before = await waitForState('the crowd on screen', (s) => s.crowd);
     const y = before.crowd.y;
@@ -201,6 +193,14 @@ describe('web build', () => {
     assert.ok(held.crowd.x >= right.crowd.x - 10, `the second finger moved the crowd: ${right.crowd.x} -> ${held.crowd.x}`);
     await touch('touchEnd', []);
     await cdp.detach();
+    assert.deepEqual(problems, []);
+  });
+
+  it('the run played its sounds and a gate vibrated the phone', async () => {
+    await waitFor('a gate to vibrate', async () => page.evaluate(() => window.__vibrations > 0), kLoadTimeout);
+    const s = await state();
+    assert.ok(s.audio.started > 0, 'sounds were played');
+    assert.equal(s.audio.music, true, 'the music plays');
     assert.deepEqual(problems, []);
   });
 
