@@ -10,7 +10,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/ui/Button.h"
 #include "game/core/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "game/audio/SoundDirector.h"
 #include "game/bot/BotPlayer.h"
 #include "game/core/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace audio_test {
 namespace {
@@ -26,6 +26,10 @@ struct GameRun {
         store.SetBool(KeyStore::SoundOnKey, sound);
         store.SetBool(KeyStore::MusicOnKey, music);
         store.SetBool(KeyStore::VibrationOnKey, vibration);
+        // A full team past the first-launch hints: the stages reach the finish.
+        store.SetInt(KeyStore::TeamSizeKey, 28);
+        store.SetBool(KeyStore::StartTutorialDoneKey, true);
+        store.SetBool(KeyStore::DragTutorialDoneKey, true);
         Haptics::SetBackend(nullptr);
         engine::Random::Seed(1);
         systems.Services().AdvanceWithFrames(rt);
@@ -107,8 +111,7 @@ TEST(GameSound, SettingChangesApplyAtOnceAndAreSaved) {
     GameRun run;
     ASSERT_TRUE(run.rt.Scenes().LoadSceneNow("Entry"));
     engine::HeadlessApp app(run.rt, 1080, 1920, kFrame);
-    app.Run(240);
-    ASSERT_NE(run.audio->Music(), engine::kNoSound);
+    ASSERT_TRUE(app.RunUntil([&] { return run.audio->Music() != engine::kNoSound; }, 60 * 20));
     game::SoundDirector::SetMusicOn(false);
     game::SoundDirector::SetSoundOn(false);
     game::SoundDirector::SetVibrationOn(false);

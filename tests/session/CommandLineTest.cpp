@@ -55,6 +55,7 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(o->safeArea, (engine::ScreenInsets{44, 34, 0, 0}));
     EXPECT_EQ(app::ShotPathFor("out/s.png", "ramp"), "out/s-ramp.png");
     EXPECT_EQ(app::ShotPathFor("out.d/s", "card"), "out.d/s-card");
+
     o = ParseCommandLine({"--headless", "--bot", "--audio-out", "run.wav", "--mute"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->audioOut, "run.wav");
