@@ -31,6 +31,14 @@ public:
     // when the form is dismissed or when none was needed.
     virtual void LoadAndShowConsentFormIfRequired(Callback onDismissed) = 0;
     virtual ConsentStatus Status() const = 0;
+    // Where consent rules apply to this player, the game must offer a way back
+    // to the form (a "Privacy options" entry); known after a refresh.
+    virtual bool PrivacyOptionsRequired() const { return false; }
+    // Shows the form again, whatever was answered before; calls back when it
+    // is dismissed (at once with an error where no form applies).
+    virtual void ShowPrivacyOptionsForm(Callback onDismissed) {
+        if (onDismissed) onDismissed(FormError{5, "No privacy options apply here."});
+    }
 };
 
 }  // namespace engine

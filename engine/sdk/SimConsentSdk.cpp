@@ -52,6 +52,17 @@ struct SimConsentSdk::State {
         }
         if (done) done(std::nullopt);
     }
+    // Under the lock: the form goes up, and the simulated player answers
+    // after reading it for a moment (unless told to wait).
+    static void Open(const std::shared_ptr<State>& s, Callback cb) {
+        s->formShowing = true;
+        s->pendingForm = std::move(cb);
+        const auto answer = s->settings.answer;
+        if (answer != SimConsentSettings::Answer::Wait)
+            PostTo(s->scheduler, s->settings.latency, [s, answer] {
+                State::Resolve(s, answer == SimConsentSettings::Answer::Accept);
+            });
+    }
     void SaveAnswer() {
         if (path.empty() || !answer) return;
         std::ofstream out(path, std::ios::trunc);
@@ -114,14 +125,38 @@ void SimConsentSdk::LoadAndShowConsentFormIfRequired(Callback onDismissed) {
             } else if (s->formShowing) {
                 error = FormError{4, "The consent form is already showing."};
             } else {
-                s->formShowing = true;
-                s->pendingForm = std::move(cb);
-                const auto answer = s->settings.answer;
-                // The simulated player answers after reading the form for a moment.
-                if (answer != SimConsentSettings::Answer::Wait)
-                    PostTo(s->scheduler, s->settings.latency, [s, answer] {
-                        State::Resolve(s, answer == SimConsentSettings::Answer::Accept);
-                    });
+                State::Open(s, std::move(cb));
+                return;
+            }
+        }
+        if (cb) cb(error);
+    });
+}
+
+bool SimConsentSdk::PrivacyOptionsRequired() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->refreshed && state_->settings.formRequired;
+}
+
+void SimConsentSdk::ShowPrivacyOptionsForm(Callback onDismissed) {
+    auto s = state_;
+    double latency;
+    {
+        std::lock_guard lock(s->mutex);
+        latency = s->settings.latency;
+    }
+    PostTo(s->scheduler, latency, [s, cb = std::move(onDismissed)]() mutable {
+        std::optional<FormError> error;
+        {
+            std::lock_guard lock(s->mutex);
+            if (!s->refreshed || !s->settings.formRequired) {
+                error = FormError{5, "No privacy options apply here."};
+            } else if (s->settings.failure == SimConsentSettings::Failure::Form) {
+                error = FormError{3, "Simulated failure to load the consent form."};
+            } else if (s->formShowing) {
+                error = FormError{4, "The consent form is already showing."};
+            } else {
+                State::Open(s, std::move(cb));
                 return;
             }
         }

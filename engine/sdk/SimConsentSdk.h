@@ -21,6 +21,8 @@ public:
     void Update(const ConsentRequestParameters& params, Callback onUpdated) override;
     void LoadAndShowConsentFormIfRequired(Callback onDismissed) override;
     ConsentStatus Status() const override;
+    bool PrivacyOptionsRequired() const override;
+    void ShowPrivacyOptionsForm(Callback onDismissed) override;
 
     void SetSettings(const SimConsentSettings& settings);
     // The form is on screen, waiting for an answer (answer=wait).

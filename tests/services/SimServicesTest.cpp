@@ -316,6 +316,41 @@ TEST_F(SimConsent, FailuresComeBackAsErrorsAndAnUnreadableStoreAsksAgain) {
     EXPECT_EQ((*a.form)->code, 3);
 }
 
+// The privacy options reopen the form after an answer, where consent applies;
+// where it does not, there is no entry point and asking fails with a reason.
+TEST_F(SimConsent, PrivacyOptionsReopenTheFormOnlyWhereConsentApplies) {
+    SimSettings s;
+    s.consent.answer = SimConsentSettings::Answer::Wait;
+    auto sim = SimulatedServices::Make(s, SimScheduler::Mode::Manual, file.string());
+    EXPECT_FALSE(sim.consent->PrivacyOptionsRequired()) << "unknown before the refresh";
+    RunFlow(sim);
+    sim.consent->AnswerForm(true);
+    sim.scheduler->Advance(0);
+    ASSERT_EQ(sim.consent->StoredAnswer(), true);
+    EXPECT_TRUE(sim.consent->PrivacyOptionsRequired());
+
+    std::optional<std::optional<FormError>> dismissed;
+    sim.consent->ShowPrivacyOptionsForm([&](auto e) { dismissed = e; });
+    sim.scheduler->Advance(1);
+    EXPECT_TRUE(sim.consent->FormShowing()) << "shown again although answered";
+    sim.consent->AnswerForm(false);
+    sim.scheduler->Advance(0);
+    ASSERT_TRUE(dismissed);
+    EXPECT_FALSE(*dismissed);
+    EXPECT_EQ(sim.consent->StoredAnswer(), false) << "the new answer replaces the old";
+
+    s.consent.formRequired = false;
+    auto elsewhere = SimulatedServices::Make(s, SimScheduler::Mode::Manual);
+    RunFlow(elsewhere);
+    EXPECT_FALSE(elsewhere.consent->PrivacyOptionsRequired());
+    dismissed.reset();
+    elsewhere.consent->ShowPrivacyOptionsForm([&](auto e) { dismissed = e; });
+    elsewhere.scheduler->Advance(1);
+    ASSERT_TRUE(dismissed && *dismissed);
+    EXPECT_EQ((*dismissed)->code, 5);
+    EXPECT_FALSE(elsewhere.consent->FormShowing());
+}
+
 // ---- analytics and the URL opener ---------------------------------------------------------
 
 TEST(SimAnalytics, CompletesOnAWorkerWithTheConfiguredStatus) {
