@@ -465,6 +465,25 @@ int main(int argc, char** argv) {
         lock.Fill(Circle(48, 60, 7), Hex(0x4A4A55));
         lock.Fill(RoundRect(45, 60, 51, 78, 3), Hex(0x4A4A55));
         ok &= Write(lock, root / "items" / "item_lock.png");
+
+        // The settings gear: eight teeth round a ring; and the pause bars.
+        Canvas gear(128, 128);
+        auto teeth = [](float x, float y) {
+            const float dx = x - 64, dy = y - 64;
+            const float a = std::atan2(dy, dx);
+            const float wave = std::clamp(std::cos(a * 8.0f) * 2.2f, -1.0f, 1.0f);
+            return std::sqrt(dx * dx + dy * dy) - (46.0f + 9.0f * wave);
+        };
+        gear.Fill(teeth, Hex(0x2B2B38));
+        gear.Fill([&](float x, float y) { return teeth(x, y) + 5.0f; }, Hex(0xE8E8F0));
+        gear.Fill(Circle(64, 64, 18), Hex(0x2B2B38));
+        ok &= Write(gear, root / "items" / "item_gear.png");
+
+        Canvas pause(128, 128);
+        pause.Fill(Circle(64, 64, 60), Hex(0x2B2B38, 0.75f));
+        pause.Fill(RoundRect(38, 32, 56, 96, 5), Hex(0xFFFFFF));
+        pause.Fill(RoundRect(72, 32, 90, 96, 5), Hex(0xFFFFFF));
+        ok &= Write(pause, root / "items" / "item_pause.png");
     }
     return ok ? 0 : 1;
 }
