@@ -323,7 +323,13 @@ TEST_F(SimConsent, PrivacyOptionsReopenTheFormOnlyWhereConsentApplies) {
     s.consent.answer = SimConsentSettings::Answer::Wait;
     auto sim = SimulatedServices::Make(s, SimScheduler::Mode::Manual, file.string());
     EXPECT_FALSE(sim.consent->PrivacyOptionsRequired()) << "unknown before the refresh";
-    RunFlow(sim);
+    // The first form, answered: its callback outlives a helper's frame, so it
+    // writes here.
+    std::optional<std::optional<FormError>> first;
+    sim.consent->Update({}, [](auto) {});
+    sim.scheduler->Advance(1);
+    sim.consent->LoadAndShowConsentFormIfRequired([&](auto e) { first = e; });
+    sim.scheduler->Advance(1);
     sim.consent->AnswerForm(true);
     sim.scheduler->Advance(0);
     ASSERT_EQ(sim.consent->StoredAnswer(), true);
