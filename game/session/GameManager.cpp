@@ -12,7 +12,6 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/audio/SoundDirector.h"
-#include "game/ui/PauseMenu.h"
 #include "game/core/YieldInstructionCache.h"
 #include "game/camera/CameraController.h"
 #include "game/formations/ChibiTweener.h"
@@ -80,7 +79,6 @@ void GameManager::StartAnalytics() {
 }
 
 void GameManager::Start() {
-    InstallGameMenus();
     ShowReviewInvitation();
     ChooseSkybox();
     if (cardTable)

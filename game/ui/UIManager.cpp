@@ -8,6 +8,7 @@
 #include "engine/render/Renderers.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
+#include "game/ui/PauseMenu.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
@@ -121,6 +122,8 @@ void UIManager::Awake() {
 }
 
 void UIManager::Start() {
+    // The settings screen and the pause control join the scene's safe area.
+    InstallGameMenus();
     MainSceneUIUpdate();
     SetText(stageText, "Stage : " + TwoDigits(GameManager::Instance()->Stage));
     if (engine::Text* label = tapToStartText.Get()) {
