@@ -23,6 +23,8 @@ public:
         std::string_view prefix) const = 0;
     // False with `error` set when the browser refuses (full, or storage disabled).
     virtual bool SetItem(const std::string& key, const std::string& value, std::string& error) = 0;
+    // Never fails where SetItem worked; used only to undo a half-written batch.
+    virtual void RemoveItem(const std::string& key) = 0;
 };
 
 #if defined(__EMSCRIPTEN__)
@@ -34,6 +36,7 @@ std::unique_ptr<StringStorage> OpenLocalStorage(std::string& error);
 class BrowserStore final : public KeyValueStore {
 public:
     // Loads every entry of ours; one error line per entry that cannot be read.
+    // A batch left half-written by a closed page is finished first.
     explicit BrowserStore(std::unique_ptr<StringStorage> storage);
 
     std::vector<SaveEntry> Entries() const override;
@@ -41,9 +44,11 @@ public:
 protected:
     bool Contains(std::string_view key) const override;
     std::optional<SaveValue> Read(std::string_view key) const override;
-    bool Write(std::string_view key, const SaveValue& value) override;
+    bool Apply(std::span<const SaveEntry> entries) override;
 
 private:
+    void FinishOpenBatch();
+
     std::unique_ptr<StringStorage> storage_;
     // Nothing for an entry whose text cannot be read: it counts as absent until set.
     std::map<std::string, std::optional<SaveValue>, std::less<>> values_;

@@ -108,4 +108,60 @@ std::optional<SaveValue> DecodeValue(std::string_view text, std::string& error) 
     }
 }
 
+std::string EncodeBatch(std::span<const SaveEntry> entries) {
+    std::string out = std::to_string(entries.size()) + "\n";
+    for (const SaveEntry& e : entries)
+        out += std::to_string(e.key.size()) + " " + EncodeValue(e.value) + "\n" + e.key;
+    return out;
+}
+
+std::optional<std::vector<SaveEntry>> DecodeBatch(std::string_view text, std::string& error) {
+    auto number = [&](std::string_view& rest, char end, size_t& out) {
+        size_t stop = rest.find(end);
+        if (stop == std::string_view::npos || stop == 0) return false;
+        auto [p, ec] = std::from_chars(rest.data(), rest.data() + stop, out);
+        if (ec != std::errc() || p != rest.data() + stop) return false;
+        rest.remove_prefix(stop + 1);
+        return true;
+    };
+    std::string_view rest = text;
+    size_t count = 0;
+    // Each entry takes at least four bytes, which bounds what a damaged count can ask for.
+    if (!number(rest, '\n', count) || count > rest.size() / 4) {
+        error = "no entry count";
+        return std::nullopt;
+    }
+    std::vector<SaveEntry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        size_t keyBytes = 0;
+        if (!number(rest, ' ', keyBytes)) {
+            error = "entry " + std::to_string(i + 1) + " has no key length";
+            return std::nullopt;
+        }
+        size_t lineEnd = rest.find('\n');
+        if (lineEnd == std::string_view::npos) {
+            error = "entry " + std::to_string(i + 1) + " has no value";
+            return std::nullopt;
+        }
+        std::optional<SaveValue> value = DecodeValue(rest.substr(0, lineEnd), error);
+        if (!value) {
+            error = "entry " + std::to_string(i + 1) + ": " + error;
+            return std::nullopt;
+        }
+        rest.remove_prefix(lineEnd + 1);
+        if (keyBytes > rest.size()) {
+            error = "entry " + std::to_string(i + 1) + " is cut short";
+            return std::nullopt;
+        }
+        entries.push_back({std::string(rest.substr(0, keyBytes)), *value});
+        rest.remove_prefix(keyBytes);
+    }
+    if (!rest.empty()) {
+        error = "bytes after the last entry";
+        return std::nullopt;
+    }
+    return entries;
+}
+
 }  // namespace engine::browser_store

@@ -70,6 +70,16 @@ EM_JS(char*, stampede_storage_set, (const char* keyPtr, const char* valuePtr), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, stampede_storage_remove, (const char* keyPtr), {
+    try {
+        localStorage.removeItem(UTF8ToString(keyPtr));
+    } catch (e) {
+        console.error('save: removing a localStorage entry failed: ' + e);
+    }
+});
+// clang-format on
+
 std::string TakeString(char* p) {
     std::string s = p ? p : "";
     std::free(p);
@@ -104,6 +114,8 @@ public:
         error = TakeString(failure);
         return false;
     }
+
+    void RemoveItem(const std::string& key) override { stampede_storage_remove(key.c_str()); }
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // The saved-progress store: flat text keys mapped to typed values. Every read has a
 // default and never fails; a value saved under one kind does not read as another.
+// Writes go in batches: all of a batch is stored, or none of it.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,10 +21,33 @@ std::optional<ValueKind> KindFromName(std::string_view name);
 using SaveValue = std::variant<std::int32_t, float, bool>;
 
 ValueKind KindOf(const SaveValue& value);
+// "int 42", "float 0.5", "bool true": for log lines.
+std::string DescribeValue(const SaveValue& value);
 
 struct SaveEntry {
     std::string key;
     SaveValue value;
+    bool operator==(const SaveEntry&) const = default;
+};
+
+// Values to store together. A key set twice keeps its first place and its last value.
+class SaveBatch {
+public:
+    void Set(std::string_view key, const SaveValue& value);
+    void SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
+    void SetFloat(std::string_view key, float value) { Set(key, value); }
+    void SetBool(std::string_view key, bool value) { Set(key, value); }
+    // Takes every entry of `later`, its values winning.
+    void Merge(const SaveBatch& later);
+
+    const std::vector<SaveEntry>& Entries() const { return entries_; }
+    const SaveEntry* Find(std::string_view key) const;
+    bool Empty() const { return entries_.empty(); }
+    size_t Size() const { return entries_.size(); }
+    void Clear() { entries_.clear(); }
+
+private:
+    std::vector<SaveEntry> entries_;
 };
 
 class KeyValueStore {
@@ -34,15 +59,20 @@ public:
     // The value as stored, of whichever kind; nothing when absent or unreadable.
     std::optional<SaveValue> Get(std::string_view key) const { return Read(key); }
 
+    // The stored value, or `fallback` when the key is absent, its value is unreadable
+    // or of another kind. A value of another kind is logged with the key and both kinds.
     std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
     float GetFloat(std::string_view key, float fallback = 0.0f) const;
     bool GetBool(std::string_view key, bool fallback = false) const;
 
-    // Creates or replaces the key (its kind too). True once the value is stored; a
-    // false return has already been logged and leaves the old value in place.
-    bool SetInt(std::string_view key, std::int32_t value) { return Write(key, value); }
-    bool SetFloat(std::string_view key, float value);
-    bool SetBool(std::string_view key, bool value) { return Write(key, value); }
+    // Stores every entry or none (NaN refuses the whole batch). True once all of
+    // it is stored: it then survives the process being killed. A false return has
+    // been logged, and every old value stays as it was.
+    [[nodiscard]] bool Commit(const SaveBatch& batch);
+    // A batch of one.
+    [[nodiscard]] bool SetInt(std::string_view key, std::int32_t value);
+    [[nodiscard]] bool SetFloat(std::string_view key, float value);
+    [[nodiscard]] bool SetBool(std::string_view key, bool value);
 
     // Every readable entry, sorted by key bytes.
     virtual std::vector<SaveEntry> Entries() const = 0;
@@ -55,7 +85,8 @@ protected:
     virtual bool Contains(std::string_view key) const = 0;
     // Nothing when the key is absent or its stored value cannot be read.
     virtual std::optional<SaveValue> Read(std::string_view key) const = 0;
-    virtual bool Write(std::string_view key, const SaveValue& value) = 0;
+    // All or nothing; `entries` is never empty and holds each key once.
+    virtual bool Apply(std::span<const SaveEntry> entries) = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/save/MemoryStore.h"
 
+#include "engine/core/Log.h"
+
 namespace engine {
 
 std::vector<SaveEntry> MemoryStore::Entries() const {
@@ -17,13 +19,13 @@ std::optional<SaveValue> MemoryStore::Read(std::string_view key) const {
     return it->second;
 }
 
-bool MemoryStore::Write(std::string_view key, const SaveValue& value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        values_.emplace(std::string(key), value);
-    } else {
-        it->second = value;
+bool MemoryStore::Apply(std::span<const SaveEntry> entries) {
+    if (refusing_) {
+        Log::Error("save: storing \"" + entries.front().key + "\" failed: the store refuses writes");
+        return false;
     }
+    for (const SaveEntry& e : entries) values_.insert_or_assign(e.key, e.value);
+    ++commits_;
     return true;
 }
 

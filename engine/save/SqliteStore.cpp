@@ -1,10 +1,8 @@
 #include "engine/save/SqliteStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -30,9 +28,10 @@ constexpr const char* kCreateTable =
 // moved aside, so the fresh save never replays an old log into itself.
 constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 
-// The in-file wait when someone holds a write lock (the sqlite3 tool, say): long
-// enough to ride out a short edit, short enough not to freeze the game.
-constexpr int kBusyTimeoutMs = 250;
+// The in-file wait at open when someone holds a write lock (the sqlite3 tool,
+// say): long enough to ride out a short edit. Once open, a commit never waits:
+// it fails at once and the caller tries again in a later frame.
+constexpr int kOpenBusyTimeoutMs = 250;
 
 enum class Verdict { Ok, Damaged, Failed };
 
@@ -97,6 +96,73 @@ std::string DamagedName(const std::string& path) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Empty when the file has no prefs table or one of our layout; otherwise what
+// differs. A value column with a declared type would convert what it is given
+// (TEXT turns every number into text), so only an untyped one will do.
+std::string LayoutProblem(sqlite3* db, bool* hasTable) {
+    struct Column {
+        const char* name;
+        const char* type;
+    };
+    constexpr Column kColumns[] = {{"KEY", "TEXT"}, {"KIND", "TEXT"}, {"VALUE", ""}};
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs')", -1, &stmt,
+                           nullptr) != SQLITE_OK)
+        return std::string("its columns cannot be read: ") + sqlite3_errmsg(db);
+    std::string problem;
+    size_t n = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW && problem.empty()) {
+        auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(stmt, col);
+            return Upper(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        const std::string name = text(0), type = text(1);
+        if (n >= std::size(kColumns)) {
+            problem = "an extra column " + name;
+        } else if (name != kColumns[n].name) {
+            problem = "column " + std::to_string(n + 1) + " is " + name + ", expected " +
+                      kColumns[n].name;
+        } else if (type != kColumns[n].type) {
+            problem = "column " + name + " is typed '" + type + "', expected " +
+                      (*kColumns[n].type ? std::string("'") + kColumns[n].type + "'" : "no type");
+        } else if (n == 0 && sqlite3_column_int(stmt, 2) != 1) {
+            problem = "column KEY is not the primary key";
+        }
+        ++n;
+    }
+    if (problem.empty() && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        problem = std::string("its columns cannot be read: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    if (hasTable) *hasTable = n > 0;
+    if (problem.empty() && n > 0 && n < std::size(kColumns))
+        problem = "only " + std::to_string(n) + " columns";
+    return problem;
+}
+
+// The path every running copy agrees on: absolute, and through any symbolic
+// links, so the log and the damaged copies go beside the real file.
+bool ResolvePath(const std::string& requested, std::string& path, std::string& error) {
+    if (requested.empty()) {
+        error = "save: no save file path";
+        return false;
+    }
+    std::error_code ec;
+    fs::path absolute = fs::absolute(requested, ec);
+    if (ec) {
+        error = "save: bad save path " + requested + ": " + ec.message();
+        return false;
+    }
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    path = (ec ? absolute : resolved).lexically_normal().string();
+    return true;
+}
+
 }  // namespace
 
 namespace {
@@ -123,7 +189,7 @@ Attempt Connect(const std::string& path, sqlite3** out) {
         return {Verdict::Failed, "the file is read-only"};
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
     std::string mode;
     rc = RunScalar(db, "PRAGMA journal_mode=WAL", &mode);
@@ -159,19 +225,12 @@ Attempt Connect(const std::string& path, sqlite3** out) {
 
 OpenResult SqliteStore::Open(const std::string& requested) {
     OpenResult result;
-    if (requested.empty()) {
-        result.message = "save: no save file path";
-        return result;
-    }
+    std::string path;
+    if (!ResolvePath(requested, path, result.message)) return result;
     std::error_code ec;
-    fs::path absolute = fs::absolute(requested, ec);
-    if (ec) {
-        result.message = "save: bad save path " + requested + ": " + ec.message();
-        return result;
-    }
-    std::string path = absolute.lexically_normal().string();
-    if (absolute.has_parent_path()) {
-        fs::create_directories(absolute.parent_path(), ec);
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) {
+        fs::create_directories(parent, ec);
         if (ec) {
             result.message = "save: cannot create the folder of " + path + ": " + ec.message();
             return result;
@@ -181,24 +240,20 @@ OpenResult SqliteStore::Open(const std::string& requested) {
     std::unique_ptr<SqliteStore> store(new SqliteStore());
     store->path_ = path;
 
-    // The lock lives in its own file so the database itself stays readable by the
-    // sqlite3 tool while the game runs.
-    std::string lockPath = path + ".lock";
-    store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (store->lockFd_ < 0) {
-        result.message = "save: cannot open lock file " + lockPath + ": " + ErrnoText(errno);
-        return result;
-    }
-    if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        if (err == EWOULDBLOCK) {
+    // The lock is on the database file itself, so a second copy reaching it
+    // through a link meets it too; the sqlite3 tool can still read the file.
+    auto lock = [&](std::string& error) {
+        InodeLock::Result r = store->lock_.Acquire(path, true, error);
+        if (r == InodeLock::Result::InUse) {
             result.status = OpenStatus::Locked;
             result.message = "save: " + path + " is in use by another running copy of the game";
-        } else {
-            result.message = "save: cannot lock " + lockPath + ": " + ErrnoText(err);
+        } else if (r != InodeLock::Result::Held) {
+            result.message = "save: " + error;
         }
-        return result;
-    }
+        return r == InodeLock::Result::Held;
+    };
+    std::string lockError;
+    if (!lock(lockError)) return result;
 
     Attempt attempt = Connect(path, &store->db_);
     if (attempt.verdict == Verdict::Damaged) {
@@ -216,6 +271,8 @@ OpenResult SqliteStore::Open(const std::string& requested) {
         result.message = "save: " + path + " is damaged (" + attempt.reason + "); moved it to " +
                          movedTo + " and starting from defaults";
         Log::Error(result.message);
+        // Our lock went with the damaged file: lock the fresh one before using it.
+        if (!lock(lockError)) return result;
         attempt = Connect(path, &store->db_);
         if (attempt.verdict == Verdict::Ok) result.status = OpenStatus::Recovered;
     } else if (attempt.verdict == Verdict::Ok) {
@@ -227,54 +284,134 @@ OpenResult SqliteStore::Open(const std::string& requested) {
         return result;
     }
 
+    auto refuse = [&](const std::string& why) {
+        // A healthy database of something else: left in place rather than moved.
+        result.status = OpenStatus::Failed;
+        result.store.reset();
+        result.movedTo.clear();
+        result.message = "save: " + path + " holds a prefs table of another layout (" + why + ")";
+        return std::move(result);
+    };
+    if (std::string problem = LayoutProblem(store->db_, nullptr); !problem.empty())
+        return refuse(problem);
+    std::string prepareError;
+    if (!store->PrepareWrites(prepareError)) return refuse(prepareError);
+
+    sqlite3_stmt* loadStmt = nullptr;
+    if (sqlite3_prepare_v2(store->db_, "SELECT key, kind, value FROM prefs", -1, &loadStmt,
+                           nullptr) != SQLITE_OK ||
+        !store->Load(loadStmt)) {
+        result.status = OpenStatus::Failed;
+        result.store.reset();
+        result.message = "save: cannot read " + path + " (" + sqlite3_errmsg(store->db_) + ")";
+        sqlite3_finalize(loadStmt);
+        return result;
+    }
+    sqlite3_finalize(loadStmt);
+    // From here on a busy file fails a commit at once instead of stalling a frame.
+    sqlite3_busy_timeout(store->db_, 0);
+    result.store = std::move(store);
+    return result;
+}
+
+bool SqliteStore::PrepareWrites(std::string& error) {
     // Rewriting the header's user_version with its own value dirties one page,
     // which is all a log restart needs (a row rewritten unchanged writes nothing).
     std::string userVersion;
-    RunScalar(store->db_, "PRAGMA user_version", &userVersion);
+    RunScalar(db_, "PRAGMA user_version", &userVersion);
     std::string rewindSql =
         "PRAGMA user_version = " + std::to_string(std::strtoll(userVersion.c_str(), nullptr, 10));
-
     struct Prepared {
         const char* sql;
         sqlite3_stmt** stmt;
     };
-    sqlite3_stmt* loadStmt = nullptr;
     const Prepared statements[] = {
         {"INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
          "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-         &store->setStmt_},
-        {"SELECT key, kind, value FROM prefs", &loadStmt},
-        {rewindSql.c_str(), &store->rewindStmt_},
+         &setStmt_},
+        // IMMEDIATE takes the write lock first, so a busy file fails before any row.
+        {"BEGIN IMMEDIATE", &beginStmt_},
+        {"COMMIT", &commitStmt_},
+        {"ROLLBACK", &rollbackStmt_},
+        {rewindSql.c_str(), &rewindStmt_},
     };
     for (const Prepared& p : statements) {
-        if (sqlite3_prepare_v3(store->db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt,
-                               nullptr) != SQLITE_OK) {
-            sqlite3_finalize(loadStmt);
-            // A prefs table of some other shape: not a save we can use. Left in place
-            // rather than moved, since it is a healthy database of something else.
-            result.status = OpenStatus::Failed;
-            result.store.reset();
-            result.message = "save: " + path + " holds a prefs table of another layout (" +
-                             std::string(sqlite3_errmsg(store->db_)) + ")";
-            return result;
+        if (sqlite3_prepare_v3(db_, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr) !=
+            SQLITE_OK) {
+            error = sqlite3_errmsg(db_);
+            return false;
         }
     }
-    if (!store->Load(loadStmt)) {
-        result.status = OpenStatus::Failed;
-        result.store.reset();
-        result.message = "save: cannot read " + path + " (" + sqlite3_errmsg(store->db_) + ")";
-    } else {
-        result.store = std::move(store);
+    return true;
+}
+
+OpenResult SqliteStore::OpenForReading(const std::string& requested) {
+    OpenResult result;
+    std::string path;
+    if (!ResolvePath(requested, path, result.message)) return result;
+    std::unique_ptr<SqliteStore> store(new SqliteStore());
+    store->path_ = path;
+    store->readOnly_ = true;
+
+    std::string error;
+    switch (store->lock_.Acquire(path, false, error)) {
+        case InodeLock::Result::Held: break;
+        case InodeLock::Result::Missing:
+            // No save yet reads as an empty one; nothing is created for it.
+            result.status = OpenStatus::Ok;
+            result.store = std::move(store);
+            return result;
+        case InodeLock::Result::InUse:
+            result.status = OpenStatus::Locked;
+            result.message = "save: " + path + " is in use by another running copy of the game";
+            return result;
+        case InodeLock::Result::Failed:
+            result.message = "save: " + error;
+            return result;
     }
-    sqlite3_finalize(loadStmt);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    store->db_ = db;
+    auto failWith = [&](OpenStatus status, const std::string& what) {
+        result.status = status;
+        result.message = "save: " + path + (status == OpenStatus::Damaged ? " is damaged (" : " (") +
+                         what + ")";
+        return std::move(result);
+    };
+    if (rc != SQLITE_OK)
+        return failWith(Classify(rc) == Verdict::Damaged ? OpenStatus::Damaged : OpenStatus::Failed,
+                        std::string("open: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    sqlite3_extended_result_codes(db, 1);
+    // A closing reader must not fold or delete the log of a file it only looks at.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
+    std::string check;
+    rc = RunScalar(db, "PRAGMA quick_check", &check);
+    if (rc != SQLITE_OK)
+        return failWith(Classify(rc) == Verdict::Damaged ? OpenStatus::Damaged : OpenStatus::Failed,
+                        std::string("integrity check: ") + sqlite3_errmsg(db));
+    if (check != "ok") return failWith(OpenStatus::Damaged, "integrity check: " + check);
+    bool hasTable = false;
+    if (std::string problem = LayoutProblem(db, &hasTable); !problem.empty())
+        return failWith(OpenStatus::Failed, "a prefs table of another layout: " + problem);
+    if (hasTable) {
+        sqlite3_stmt* loadStmt = nullptr;
+        bool loaded = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &loadStmt,
+                                         nullptr) == SQLITE_OK &&
+                      store->Load(loadStmt);
+        sqlite3_finalize(loadStmt);
+        if (!loaded) return failWith(OpenStatus::Failed, std::string("read: ") + sqlite3_errmsg(db));
+    }
+    result.status = OpenStatus::Ok;
+    result.store = std::move(store);
     return result;
 }
 
 SqliteStore::~SqliteStore() {
-    sqlite3_finalize(setStmt_);
-    sqlite3_finalize(rewindStmt_);
+    for (sqlite3_stmt* stmt : {setStmt_, beginStmt_, commitStmt_, rollbackStmt_, rewindStmt_})
+        sqlite3_finalize(stmt);
     if (db_) sqlite3_close_v2(db_);
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+    // lock_ goes last, after the file is closed.
 }
 
 namespace {
@@ -345,24 +482,68 @@ std::optional<SaveValue> SqliteStore::Read(std::string_view key) const {
     return it->second;
 }
 
-bool SqliteStore::Write(std::string_view key, const SaveValue& value) {
-    BindKey(setStmt_, key);
-    sqlite3_bind_text(setStmt_, 2, KindName(KindOf(value)), -1, SQLITE_STATIC);
-    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+int SqliteStore::StepSet(const SaveEntry& entry) {
+    BindKey(setStmt_, entry.key);
+    sqlite3_bind_text(setStmt_, 2, KindName(KindOf(entry.value)), -1, SQLITE_STATIC);
+    if (const auto* i = std::get_if<std::int32_t>(&entry.value)) {
         sqlite3_bind_int64(setStmt_, 3, *i);
-    } else if (const auto* f = std::get_if<float>(&value)) {
+    } else if (const auto* f = std::get_if<float>(&entry.value)) {
         sqlite3_bind_double(setStmt_, 3, *f);
     } else {
-        sqlite3_bind_int64(setStmt_, 3, std::get<bool>(value) ? 1 : 0);
+        sqlite3_bind_int64(setStmt_, 3, std::get<bool>(entry.value) ? 1 : 0);
     }
-    // No transaction is ever open, so this step is a whole commit.
     int rc = sqlite3_step(setStmt_);
     sqlite3_reset(setStmt_);
-    if (rc != SQLITE_DONE) {
-        Log::Error("save: storing \"" + std::string(key) + "\" failed: " + sqlite3_errmsg(db_));
+    return rc;
+}
+
+namespace {
+
+int Step(sqlite3_stmt* stmt) {
+    int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+}
+
+std::string KeyList(std::span<const SaveEntry> entries) {
+    std::string keys;
+    for (const SaveEntry& e : entries) keys += (keys.empty() ? "\"" : ", \"") + e.key + "\"";
+    return keys;
+}
+
+}  // namespace
+
+bool SqliteStore::Apply(std::span<const SaveEntry> entries) {
+    if (readOnly_ || !db_) {
+        Log::Error("save: " + path_ + " is open for reading only; " + KeyList(entries) +
+                   " not stored");
         return false;
     }
-    values_.insert_or_assign(std::string(key), value);
+    if (entries.size() == 1) {
+        // No transaction is open, so this one step is a whole commit.
+        if (StepSet(entries[0]) != SQLITE_DONE) {
+            Log::Error("save: storing \"" + entries[0].key + "\" failed: " + sqlite3_errmsg(db_));
+            return false;
+        }
+    } else {
+        int rc = Step(beginStmt_);
+        const SaveEntry* failedAt = nullptr;
+        for (size_t i = 0; rc == SQLITE_DONE && i < entries.size(); ++i) {
+            rc = StepSet(entries[i]);
+            if (rc != SQLITE_DONE) failedAt = &entries[i];
+        }
+        if (rc == SQLITE_DONE) rc = Step(commitStmt_);
+        if (rc != SQLITE_DONE) {
+            std::string why = sqlite3_errmsg(db_);
+            // A failed COMMIT can leave the transaction open; nothing of it may stay.
+            if (!sqlite3_get_autocommit(db_)) Step(rollbackStmt_);
+            Log::Error("save: storing " + KeyList(entries) + " together failed" +
+                       (failedAt ? " at \"" + failedAt->key + "\"" : std::string()) + ": " + why +
+                       "; none of them is stored");
+            return false;
+        }
+    }
+    for (const SaveEntry& e : entries) values_.insert_or_assign(e.key, e.value);
     return true;
 }
 
@@ -380,6 +561,7 @@ std::vector<SaveEntry> SqliteStore::Entries() const {
 }
 
 bool SqliteStore::Checkpoint() {
+    if (readOnly_ || !db_) return true;
     int logFrames = 0;
     int copiedFrames = 0;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,

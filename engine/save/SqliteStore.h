@@ -2,15 +2,17 @@
 // The default save backend: one SQLite file holding the table
 //   prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL
 //         CHECK (kind IN ('int','float','bool')), value NOT NULL)
-// so the stock sqlite3 tool can read and edit a save. Each set commits on its own
-// and is in the WAL file when it returns, so killing the process loses nothing
-// acknowledged. Only one running copy may use a file; the others are refused.
-// Reads come from a copy loaded at open and kept in step with every set: they cost
-// no file access at scene loads.
+// so the stock sqlite3 tool can read and edit a save. Each batch is one SQLite
+// transaction and is in the WAL file when Commit returns, so killing the process
+// loses nothing acknowledged and never keeps half a batch. Only one running copy
+// may use a file, whatever path reaches it; the others are refused. Reads come
+// from a copy loaded at open and kept in step with every commit: they cost no file
+// access at scene loads.
 #include <map>
 #include <memory>
 #include <string>
 
+#include "engine/platform/posix/InodeLock.h"
 #include "engine/save/KeyValueStore.h"
 
 struct sqlite3;
@@ -25,6 +27,7 @@ enum class OpenStatus {
     Recovered,  // the file was damaged, moved aside, and a new empty save started
     Locked,     // another running copy holds the file; nothing touched
     Failed,     // could not open or create the file; nothing touched
+    Damaged,    // OpenForReading only: the file is damaged; nothing touched
 };
 
 struct OpenResult {
@@ -38,6 +41,9 @@ class SqliteStore final : public KeyValueStore {
 public:
     // Creates missing parent folders. Never throws.
     static OpenResult Open(const std::string& path);
+    // For looking only: never creates, moves or writes a file (a missing save
+    // opens empty). Refused while another copy runs; every commit fails.
+    static OpenResult OpenForReading(const std::string& path);
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -53,16 +59,22 @@ public:
 protected:
     bool Contains(std::string_view key) const override;
     std::optional<SaveValue> Read(std::string_view key) const override;
-    bool Write(std::string_view key, const SaveValue& value) override;
+    bool Apply(std::span<const SaveEntry> entries) override;
 
 private:
     SqliteStore() = default;
     bool Load(sqlite3_stmt* stmt);
+    int StepSet(const SaveEntry& entry);
+    bool PrepareWrites(std::string& error);
 
     std::string path_;
-    int lockFd_ = -1;
+    InodeLock lock_;
+    bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
+    sqlite3_stmt* beginStmt_ = nullptr;
+    sqlite3_stmt* commitStmt_ = nullptr;
+    sqlite3_stmt* rollbackStmt_ = nullptr;
     sqlite3_stmt* rewindStmt_ = nullptr;
     // Every row as loaded or last set; nothing for a row whose value fits no kind.
     std::map<std::string, std::optional<SaveValue>, std::less<>> values_;

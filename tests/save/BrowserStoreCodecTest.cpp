@@ -153,10 +153,17 @@ public:
             error = "QuotaExceededError";
             return false;
         }
+        if (refuseAfter == 0) {
+            error = "QuotaExceededError";
+            return false;
+        }
+        if (refuseAfter > 0) --refuseAfter;
         items_[key] = value;
         return true;
     }
+    void RemoveItem(const std::string& key) override { items_.erase(key); }
     bool refuse = false;
+    int refuseAfter = -1;  // sets that still succeed; -1: all of them
 
 private:
     std::map<std::string, std::string>& items_;
