@@ -53,7 +53,7 @@ void BrowserStore::FinishOpenBatch() {
         Log::Info("save: finished a batch of " + std::to_string(entries->size()) +
                   " values cut short by the last session");
     }
-    storage_->SetItem(BatchKey(), "", error);
+    storage_->RemoveItem(BatchKey());
 }
 
 bool BrowserStore::Contains(std::string_view key) const {
@@ -108,12 +108,11 @@ bool BrowserStore::Apply(std::span<const SaveEntry> entries) {
                 return false;
             }
         }
-        storage_->SetItem(BatchKey(), "", undoError);
+        storage_->RemoveItem(BatchKey());
         return false;
     }
     for (const SaveEntry& e : entries) values_.insert_or_assign(e.key, e.value);
-    if (!storage_->SetItem(BatchKey(), "", error))
-        Log::Error("save: clearing the finished batch failed: " + error);
+    storage_->RemoveItem(BatchKey());
     return true;
 }
 

@@ -16,7 +16,7 @@ namespace engine::browser_store {
 inline constexpr std::string_view kKeyPrefix = "stampede:";
 // A batch of several keys is first written here whole, in one entry, so a page
 // closed half-way through its entries finishes it at the next load. Outside the
-// prefix, so it is never taken for a save key. Empty when no batch is open.
+// prefix, so it is never taken for a save key. Absent when no batch is open.
 inline constexpr std::string_view kBatchKey = "stampede~batch";
 
 std::string StorageKey(std::string_view key);

@@ -69,10 +69,11 @@ public:
     // it is stored: it then survives the process being killed. A false return has
     // been logged, and every old value stays as it was.
     [[nodiscard]] bool Commit(const SaveBatch& batch);
-    // A batch of one.
-    [[nodiscard]] bool SetInt(std::string_view key, std::int32_t value);
-    [[nodiscard]] bool SetFloat(std::string_view key, float value);
-    [[nodiscard]] bool SetBool(std::string_view key, bool value);
+    // A batch of one (tests seed stores with these; the game writes through
+    // PlayerPrefs, which keeps what a store refuses).
+    bool SetInt(std::string_view key, std::int32_t value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetBool(std::string_view key, bool value);
 
     // Every readable entry, sorted by key bytes.
     virtual std::vector<SaveEntry> Entries() const = 0;

@@ -33,7 +33,7 @@ constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
 // it fails at once and the caller tries again in a later frame.
 constexpr int kOpenBusyTimeoutMs = 250;
 
-enum class Verdict { Ok, Damaged, Failed };
+enum class Verdict { Ok, Damaged, Failed, OtherLayout };
 
 struct Attempt {
     Verdict verdict = Verdict::Failed;
@@ -191,9 +191,6 @@ Attempt Connect(const std::string& path, sqlite3** out) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
-    std::string mode;
-    rc = RunScalar(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc != SQLITE_OK) return fail(rc, "journal mode");
     std::string check;
     rc = RunScalar(db, "PRAGMA quick_check", &check);
     if (rc != SQLITE_OK) return fail(rc, "integrity check");
@@ -203,6 +200,15 @@ Attempt Connect(const std::string& path, sqlite3** out) {
         sqlite3_close_v2(db);
         return a;
     }
+    // Before anything writes to it: a database of something else stays as found.
+    if (std::string problem = LayoutProblem(db, nullptr); !problem.empty()) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close_v2(db);
+        return {Verdict::OtherLayout, problem};
+    }
+    std::string mode;
+    rc = RunScalar(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc != SQLITE_OK) return fail(rc, "journal mode");
     if (mode != "wal") {
         // Still safe against a killed process, only slower; worth knowing about.
         Log::Error("save: " + path + " could not switch to WAL (journal mode " + mode + ")");
@@ -278,6 +284,13 @@ OpenResult SqliteStore::Open(const std::string& requested) {
     } else if (attempt.verdict == Verdict::Ok) {
         result.status = OpenStatus::Ok;
     }
+    if (attempt.verdict == Verdict::OtherLayout) {
+        result.status = OpenStatus::Failed;
+        result.movedTo.clear();
+        result.message = "save: " + path + " holds a prefs table of another layout (" +
+                         attempt.reason + ")";
+        return result;
+    }
     if (attempt.verdict != Verdict::Ok) {
         result.status = OpenStatus::Failed;
         result.message = "save: cannot open " + path + " (" + attempt.reason + ")";
@@ -292,8 +305,6 @@ OpenResult SqliteStore::Open(const std::string& requested) {
         result.message = "save: " + path + " holds a prefs table of another layout (" + why + ")";
         return std::move(result);
     };
-    if (std::string problem = LayoutProblem(store->db_, nullptr); !problem.empty())
-        return refuse(problem);
     std::string prepareError;
     if (!store->PrepareWrites(prepareError)) return refuse(prepareError);
 

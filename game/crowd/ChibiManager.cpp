@@ -21,6 +21,7 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/SavedProgress.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
@@ -67,8 +68,10 @@ void ChibiManager::Fields(engine::FieldVisitor& v) {
 }
 
 void ChibiManager::Awake() {
-    if (PlayerPrefs::HasKey(KeyStore::TeamSizeKey))
-        TeamSize = PlayerPrefs::GetInt(KeyStore::TeamSizeKey);
+    // 1 .. the level after the last price, so a damaged save never starts a run
+    // with no units or with more than the shop can reach.
+    TeamSize = SavedProgress::TeamSize(
+        static_cast<int>(GameManager::Instance()->TeamSizeUpgradeCost.size()) + 1, TeamSize);
 
     // Changing the template makes every unit created from now on the selected character.
     if (chibiTable && chibiPrefab && PlayerPrefs::HasKey(KeyStore::SelectedChibiKey)) {

@@ -14,6 +14,7 @@
 #include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/StageEndSave.h"
 
 namespace game {
 
@@ -24,9 +25,9 @@ std::shared_ptr<engine::Sprite> GradeSprite(const CardData& data, int grade) {
     return data.Grades[static_cast<size_t>(grade)].Sprite;
 }
 
-// A grade counts as collected under its sprite's name.
+// A grade counts as collected under its sprite's name, saved with the stage end.
 void Collect(const CardData& data, int grade) {
-    if (auto sprite = GradeSprite(data, grade)) PlayerPrefs::SetBool(sprite->AssetName(), true);
+    if (auto sprite = GradeSprite(data, grade)) StageEndSave::CollectCard(sprite->AssetName());
 }
 
 engine::SpriteRenderer* CardRenderer(engine::Transform* card) {

@@ -14,9 +14,11 @@
 #include "game/audio/SoundDirector.h"
 #include "game/core/YieldInstructionCache.h"
 #include "game/camera/CameraController.h"
-#include "game/formations/ChibiTweener.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/formations/ChibiTweener.h"
+#include "game/session/SavedProgress.h"
+#include "game/session/StageEndSave.h"
 #include "game/session/UpgradePrices.h"
 
 namespace game {
@@ -49,11 +51,11 @@ void GameManager::Fields(engine::FieldVisitor& v) {
 }
 
 void GameManager::Awake() {
-    Stage = PlayerPrefs::HasKey(KeyStore::StageKey) ? PlayerPrefs::GetInt(KeyStore::StageKey) : 1;
-    IncomeUpgradeCount = PlayerPrefs::HasKey(KeyStore::IncomeUpgradeKey)
-                             ? PlayerPrefs::GetInt(KeyStore::IncomeUpgradeKey)
-                             : 0;
-    Coin = PlayerPrefs::HasKey(KeyStore::CoinKey) ? PlayerPrefs::GetInt(KeyStore::CoinKey) : 0;
+    Stage = SavedProgress::Stage();
+    IncomeUpgradeCount = SavedProgress::IncomeLevel(static_cast<int>(incomeUpgradeCost.size()));
+    Coin = SavedProgress::Coin();
+    // A new attempt: nothing of an earlier grading is still to be saved.
+    StageEndSave::Forget();
     engine::Time::SetTargetFrameRate(60);
     SoundDirector::Begin();
     StartAnalytics();
@@ -174,7 +176,7 @@ void GameManager::UpgradeIncome() {
 }
 
 void GameManager::GetCoin() {
-    Coin += TempCoin;
+    Coin = SavedProgress::AddCoins(Coin, TempCoin);
     PlayerPrefs::SetInt(KeyStore::CoinKey, Coin);
 }
 

@@ -9,6 +9,7 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/SavedProgress.h"
 #include "game/shop/ChibiSlot.h"
 #include "game/services/RewardAction.h"
 #include "game/ui/UIManager.h"
@@ -16,6 +17,9 @@
 namespace game {
 
 STAMPEDE_REGISTER_COMPONENT(game::ChibiSelector)
+
+static_assert(ChibiSelector::kFirstCost == SavedProgress::kFirstCharacterPrice,
+              "the save tool checks \"chibiOpen\" against the selector's first price");
 
 namespace {
 
@@ -44,7 +48,7 @@ void ChibiSelector::Fields(engine::FieldVisitor& v) {
 
 void ChibiSelector::Awake() {
     WireMenuButtons();
-    cost = PlayerPrefs::GetInt(KeyStore::ChibiOpenKey, kFirstCost);
+    cost = SavedProgress::CharacterPrice(kFirstCost);
     if (engine::Text* t = costTxt.Get()) t->text = std::to_string(cost);
     if (!chibiTable || chibiTable->ChibiDatas().empty()) {
         engine::Log::Error(
@@ -147,12 +151,15 @@ void ChibiSelector::OpenChibiButtonOnCliked() {
         UIManager::Instance()->ShowNotifyMessage(UIManager::kNotEnoughCoin);
         return;
     }
-    gm->Coin -= cost;
-    PlayerPrefs::SetInt(KeyStore::CoinKey, gm->Coin);
-    UIManager::Instance()->MainSceneUIUpdate();
-    Open();
-    cost += kCostStep;
-    PlayerPrefs::SetInt(KeyStore::ChibiOpenKey, cost);
+    // The payment, the character, the selection and the next price in one batch.
+    PlayerPrefs::InOneBatch([&] {
+        gm->Coin -= cost;
+        PlayerPrefs::SetInt(KeyStore::CoinKey, gm->Coin);
+        UIManager::Instance()->MainSceneUIUpdate();
+        Open();
+        cost = SavedProgress::NextPrice(cost, kCostStep);
+        PlayerPrefs::SetInt(KeyStore::ChibiOpenKey, cost);
+    });
     if (engine::Text* t = costTxt.Get()) t->text = std::to_string(cost);
 }
 
@@ -169,12 +176,15 @@ void ChibiSelector::Open() {
     if (!slot || !slot->GetChibiData()) return;
     ChibiData& chibi = *slot->GetChibiData();
     chibi.isUnlocked = true;
-    PlayerPrefs::SetBool(chibi.Name, true);
-    SoundDirector::PlayCharacterUnlocked();
-    slot->SetLock(false);
-    ShowButton(OpenButton, false);
-    ShowButton(ADButton, false);
-    ChangeUI(chibi);
+    // The unlock and the selection of it together (ChangeUI saves the index).
+    PlayerPrefs::InOneBatch([&] {
+        PlayerPrefs::SetBool(chibi.Name, true);
+        SoundDirector::PlayCharacterUnlocked();
+        slot->SetLock(false);
+        ShowButton(OpenButton, false);
+        ShowButton(ADButton, false);
+        ChangeUI(chibi);
+    });
     ChibiManager::Instance()->ChangeRunner(chibi.Sprite, true);
 }
 

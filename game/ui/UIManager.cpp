@@ -13,6 +13,8 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/SavedProgress.h"
+#include "game/session/StageEndSave.h"
 
 namespace game {
 
@@ -228,10 +230,14 @@ void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
     SetText(LevelInfo, "STAGE : " + TwoDigits(gm->Stage));
     if (engine::Image* img = completedIllustation.Get()) img->sprite = std::move(cardSprite);
     if (isCompletelyFinish) {
-        ++gm->Stage;
-        PlayerPrefs::SetInt(KeyStore::StageKey, gm->Stage);
-        // Saved with the stage, so leaving at the card view keeps them.
-        BankStageTakings();
+        // One batch: the cards, the stage, the unlock bar and the coins, so
+        // leaving at the card view keeps them all and a kill keeps none half.
+        PlayerPrefs::InOneBatch([&] {
+            StageEndSave::WriteCards();
+            gm->Stage = SavedProgress::NextStage(gm->Stage);
+            PlayerPrefs::SetInt(KeyStore::StageKey, gm->Stage);
+            BankStageTakings();
+        });
         if (engine::Button* b = nextLevelButton_Illustration.Get()) {
             b->onClick.RemoveAllListeners();
             b->onClick.AddListener([this] { IllustrationNextButtonOnClicked(); });

@@ -14,6 +14,8 @@
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/SavedProgress.h"
+#include "game/session/StageEndSave.h"
 #include "game/services/RewardAction.h"
 #include "game/services/AdsBridge.h"
 #include "game/ui/UIManager.h"
@@ -73,15 +75,16 @@ void UIManager::BankStageTakings() {
     if (takingsBanked) return;
     takingsBanked = true;
     GameManager* gm = GameManager::Instance();
-    fillBefore = PlayerPrefs::HasKey(KeyStore::FillAmountKey)
-                     ? PlayerPrefs::GetFloat(KeyStore::FillAmountKey)
-                     : 0.0f;
-    // With no character left the bar stays where it is: 100 % would offer nothing new.
-    Fill = NothingLeftToUnlock(ChibiManager::Instance()->GetStageChibi())
-               ? fillBefore
-               : std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
-    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
-    gm->GetCoin();
+    PlayerPrefs::InOneBatch([&] {
+        StageEndSave::WriteCards();
+        fillBefore = SavedProgress::FillAmount();
+        // With no character left the bar stays where it is: 100 % would offer nothing new.
+        Fill = NothingLeftToUnlock(ChibiManager::Instance()->GetStageChibi())
+                   ? fillBefore
+                   : std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
+        PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill);
+        gm->GetCoin();
+    });
 }
 
 void UIManager::RevealProgress() {
@@ -107,8 +110,10 @@ void UIManager::RevealProgress() {
     if (engine::Button* decline = chibiClaimNoThanksButton.Get()) {
         decline->onClick.RemoveAllListeners();
         decline->onClick.AddListener([chibi] {
-            PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi->Name), true);
-            PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
+            PlayerPrefs::InOneBatch([&] {
+                PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi->Name), true);
+                PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
+            });
             GameManager::Instance()->ReStart();
         });
         ShowAfterGrowing(decline);
@@ -127,12 +132,16 @@ void UIManager::ShowWayOnAfterClaim() {
 }
 
 void UIManager::UpdateStageData(ChibiData& chibi) {
-    OnChibiClaimed.Raise(chibi);
-    ChibiManager::Instance()->ChangeRunner(chibi.Sprite, false);
-    chibi.isUnlocked = true;
-    PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
-    PlayerPrefs::SetBool(chibi.Name, chibi.isUnlocked);
-    PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi.Name), true);
+    // One batch: the selection never points at a character the save lacks,
+    // and the bar is never reset without the character it paid for.
+    PlayerPrefs::InOneBatch([&] {
+        OnChibiClaimed.Raise(chibi);
+        ChibiManager::Instance()->ChangeRunner(chibi.Sprite, false);
+        chibi.isUnlocked = true;
+        PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.0f);
+        PlayerPrefs::SetBool(chibi.Name, chibi.isUnlocked);
+        PlayerPrefs::SetBool(KeyStore::ChibiClearKey(chibi.Name), true);
+    });
 }
 
 void UIManager::ShowBonusPanel() {
@@ -183,9 +192,10 @@ void UIManager::ShowPremiumPanel() {
 void UIManager::PremiumADButtonOnClicked() {
     OfferRewardTo(*this, [](UIManager& ui) {
         Show(ui.premiumPanel.Get(), false);
-        ChibiManager::Instance()->NextChibiAnimation();
+        // Collected before the flight, which may end the stage at once.
         if (engine::Image* img = ui.premiumImage.Get(); img && img->sprite)
-            PlayerPrefs::SetBool(img->sprite->AssetName(), true);
+            StageEndSave::CollectCard(img->sprite->AssetName());
+        ChibiManager::Instance()->NextChibiAnimation();
     });
 }
 

@@ -39,8 +39,11 @@ void UIManager::teamSizeUpgradeOnClicked() {
     const int index = crowd->TeamSize - 1;
     if (!Pay(*this, index, gm->TeamSizeUpgradeCost)) return;
     const int price = gm->TeamSizeUpgradeCost[static_cast<size_t>(index)];
-    crowd->UpgradeChibiTeamSize();
-    Charge(price);
+    // The level and its price in one batch: never a free level, never a lost payment.
+    PlayerPrefs::InOneBatch([&] {
+        crowd->UpgradeChibiTeamSize();
+        Charge(price);
+    });
     MainSceneUIUpdate();
 }
 
@@ -49,8 +52,10 @@ void UIManager::incomeUpgradeOnClicked() {
     const int index = gm->IncomeUpgradeCount;
     if (!Pay(*this, index, gm->incomeUpgradeCost)) return;
     const int price = gm->incomeUpgradeCost[static_cast<size_t>(index)];
-    gm->UpgradeIncome();
-    Charge(price);
+    PlayerPrefs::InOneBatch([&] {
+        gm->UpgradeIncome();
+        Charge(price);
+    });
     MainSceneUIUpdate();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/tween/Tweens.h"
 #include "game/collection/CardGrade.h"
 #include "game/core/KeyStore.h"
+#include "game/session/StageEndSave.h"
 #include "game/ui/RewardAnimation.h"
 #include "HudFixture.h"
 
@@ -95,14 +96,17 @@ TEST_F(StageEnd, SeventyUnitsGetThePremiumOfferFirst) {
     EXPECT_FALSE(Shown(kPanels + "CompletedPanel"));
     EXPECT_FALSE(store.HasKey(KeyStore::StageKey));
     EXPECT_EQ(crowd->ChibiCount.Value(), 10);
-    EXPECT_EQ(Collected(1), (std::vector<bool>{true, true, true, false}));
+    // Reached, and saved with the stage end as one batch, not before it.
+    EXPECT_EQ(game::StageEndSave::Collected().size(), 3u);
+    EXPECT_EQ(Collected(1), (std::vector<bool>{false, false, false, false}));
 
     Press(ui->premiumNoThanksButton);
     EXPECT_FALSE(Shown(kPanels + "PremiumPanel"));
     RunSeconds(1.5f);  // the card flight
     EXPECT_TRUE(CardView());
     EXPECT_EQ(store.GetInt(KeyStore::StageKey), 2);
-    EXPECT_FALSE(Collected(1)[3]) << "declining does not give the premium card";
+    EXPECT_EQ(Collected(1), (std::vector<bool>{true, true, true, false}))
+        << "declining does not give the premium card";
 }
 
 TEST_F(StageEnd, ClearedStageLeadsThroughBothViewsToTheNextStage) {

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/save/BrowserStore.h"
 #include "engine/save/BrowserStoreCodec.h"
+#include "tests/save/SaveTestDir.h"
 
 using namespace engine;
 using namespace engine::browser_store;
@@ -154,6 +155,8 @@ public:
             return false;
         }
         if (refuseAfter == 0) {
+            refuseAfter = -1;
+            refuse = stayFull;
             error = "QuotaExceededError";
             return false;
         }
@@ -163,7 +166,8 @@ public:
     }
     void RemoveItem(const std::string& key) override { items_.erase(key); }
     bool refuse = false;
-    int refuseAfter = -1;  // sets that still succeed; -1: all of them
+    int refuseAfter = -1;  // sets that succeed before one is refused; -1: no refusal
+    bool stayFull = false;  // after that refusal, refuse every later set too
 
 private:
     std::map<std::string, std::string>& items_;
@@ -226,6 +230,80 @@ TEST(BrowserStore, ARefusedSetIsLoggedAndKeepsTheOldValue) {
     EXPECT_EQ(store.GetInt("Coin"), 300);
     EXPECT_FALSE(store.HasKey("New"));
     EXPECT_EQ(page.at("stampede:Coin"), "i:300");
+}
+
+TEST(BrowserStore, ABatchRefusedHalfWayLeavesEveryOldValue) {
+    std::map<std::string, std::string> page{{"stampede:coin", "i:300"}, {"stampede:stage", "i:4"}};
+    auto storage = std::make_unique<MapStorage>(page);
+    MapStorage* raw = storage.get();
+    BrowserStore store(std::move(storage));
+    const auto before = page;
+    SaveBatch stageEnd;
+    stageEnd.SetInt("stage", 5);
+    stageEnd.SetFloat("fillAmount", 0.5f);
+    stageEnd.SetInt("coin", 420);
+    // The batch entry, "stage" and "fillAmount" go in; "coin" is refused.
+    raw->refuseAfter = 3;
+    LogCapture log;
+    EXPECT_FALSE(store.Commit(stageEnd));
+    EXPECT_TRUE(AnyErrorHas(log, "none of them is stored"));
+    EXPECT_EQ(page, before);
+    EXPECT_EQ(store.GetInt("stage"), 4);
+    EXPECT_FALSE(store.HasKey("fillAmount"));
+    ASSERT_TRUE(store.Commit(stageEnd));
+    EXPECT_EQ(page.at("stampede:coin"), "i:420");
+    EXPECT_FALSE(page.count(std::string(browser_store::kBatchKey)));
+
+    // Full for good, so not even the old values go back: the batch entry still
+    // holds all of it, and the next load stores the whole batch.
+    SaveBatch next;
+    next.SetInt("stage", 6);
+    next.SetInt("coin", 500);
+    raw->refuseAfter = 2;
+    raw->stayFull = true;
+    EXPECT_FALSE(store.Commit(next));
+    raw->refuse = false;
+    BrowserStore reloaded(std::make_unique<MapStorage>(page));
+    EXPECT_EQ(reloaded.GetInt("stage"), 6);
+    EXPECT_EQ(reloaded.GetInt("coin"), 500);
+}
+
+TEST(BrowserStore, ABatchCutShortByAClosedPageIsFinishedAtTheNextLoad) {
+    std::map<std::string, std::string> page{{"stampede:coin", "i:300"}, {"stampede:stage", "i:4"}};
+    const std::vector<SaveEntry> entries = {{"stage", std::int32_t{5}}, {"coin", std::int32_t{420}},
+                                            {"Momo", true}};
+    // The page closed after the batch entry and the first of its values.
+    page[std::string(browser_store::kBatchKey)] = browser_store::EncodeBatch(entries);
+    page["stampede:stage"] = "i:5";
+    {
+        BrowserStore store(std::make_unique<MapStorage>(page));
+        EXPECT_EQ(store.GetInt("stage"), 5);
+        EXPECT_EQ(store.GetInt("coin"), 420);
+        EXPECT_TRUE(store.HasKey("Momo"));
+    }
+    EXPECT_EQ(page.at("stampede:coin"), "i:420");
+    EXPECT_FALSE(page.count(std::string(browser_store::kBatchKey)));
+
+    // A batch entry that cannot be read was never acted on: dropped, nothing changes.
+    page[std::string(browser_store::kBatchKey)] = "2\n5 i:1\nstage";
+    LogCapture log;
+    BrowserStore again(std::make_unique<MapStorage>(page));
+    EXPECT_TRUE(AnyErrorHas(log, "unfinished batch cannot be read"));
+    EXPECT_EQ(again.GetInt("stage"), 5);
+}
+
+TEST(BrowserStoreCodec, BatchTextsComeBackAsThemselves) {
+    const std::vector<SaveEntry> entries = {
+        {"stage", std::int32_t{-3}}, {"a key\nwith 12 i:4 inside", 0.5f}, {"", false}};
+    std::string error;
+    auto back = browser_store::DecodeBatch(browser_store::EncodeBatch(entries), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, entries);
+    for (const char* bad : {"", "x", "1\n", "1\n5 i:1\nsta", "1\n5 q:1\nstage", "1\n5 i:1\nstagee",
+                            "99999999999\n"}) {
+        EXPECT_FALSE(browser_store::DecodeBatch(bad, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace

@@ -142,6 +142,45 @@ TEST_P(StoreRules, NanIsRefusedAndTheOldValueKept) {
     EXPECT_TRUE(AnyErrorHas(log, "NaN"));
 }
 
+TEST_P(StoreRules, AWrongKindReadsAsTheDefaultWithOneLineNamingBothKinds) {
+    ASSERT_TRUE(store_->SetFloat("coin", 632.0f));
+    ASSERT_TRUE(store_->SetInt("tesmSize", 3));
+    LogCapture log;
+    EXPECT_EQ(store_->GetInt("coin", 7), 7);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    const std::string line = log.Errors()[0];
+    for (const char* part : {"\"coin\"", "float", "int", "632", "7"})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_TRUE(store_->GetBool("tesmSize", true));
+    EXPECT_EQ(log.Errors().size(), 2u);
+    // The row itself is left for a person to look at.
+    EXPECT_EQ(store_->Get("coin"), SaveValue(632.0f));
+}
+
+TEST_P(StoreRules, ABatchStoresEveryValueOrNone) {
+    ASSERT_TRUE(store_->SetInt("coin", 10));
+    SaveBatch batch;
+    batch.SetInt("stage", 2);
+    batch.SetInt("coin", 50);
+    batch.SetFloat("fillAmount", 0.25f);
+    batch.SetInt("coin", 60);  // a later set of the same key wins
+    ASSERT_EQ(batch.Size(), 3u);
+    ASSERT_TRUE(store_->Commit(batch));
+    EXPECT_EQ(store_->GetInt("stage", 0), 2);
+    EXPECT_EQ(store_->GetInt("coin", 0), 60);
+    EXPECT_EQ(store_->GetFloat("fillAmount", 0), 0.25f);
+
+    LogCapture log;
+    SaveBatch poisoned;
+    poisoned.SetInt("stage", 3);
+    poisoned.SetFloat("fillAmount", std::nanf(""));
+    EXPECT_FALSE(store_->Commit(poisoned));
+    EXPECT_EQ(store_->GetInt("stage", 0), 2);
+    EXPECT_EQ(store_->GetFloat("fillAmount", 0), 0.25f);
+    EXPECT_TRUE(AnyErrorHas(log, "nothing of its batch is stored"));
+    EXPECT_TRUE(store_->Commit(SaveBatch()));  // an empty batch is trivially whole
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreRules, ::testing::ValuesIn(kBackends),
                          [](const auto& p) { return std::string(p.param.name); });
 

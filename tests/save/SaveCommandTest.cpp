@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "engine/save/SaveCommand.h"
@@ -12,12 +13,20 @@ using namespace engine;
 
 namespace {
 
+// A few keys the way a game would describe them.
+std::optional<SaveKeyRule> SmallGame(std::string_view key) {
+    if (key == "coin") return SaveKeyRule{ValueKind::Int, 0, 999};
+    if (key == "fillAmount") return SaveKeyRule{ValueKind::Float, 0, 1};
+    if (key == "isReview") return SaveKeyRule{ValueKind::Bool, std::nullopt, std::nullopt};
+    return std::nullopt;
+}
+
 class SaveCommand : public SaveTestDir {
 protected:
-    int Run(std::vector<std::string> args) {
+    int Run(std::vector<std::string> args, const SaveKeyRules& rules = {}) {
         out_.str("");
         err_.str("");
-        return RunSaveCommand(args, PathOf("save.db"), out_, err_);
+        return RunSaveCommand(args, PathOf("save.db"), out_, err_, rules);
     }
     std::ostringstream out_;
     std::ostringstream err_;
@@ -90,4 +99,59 @@ TEST_F(SaveCommand, SaveInUseGivesCode3) {
     EXPECT_NE(err_.str().find("another running copy"), std::string::npos);
     running.store.reset();
     EXPECT_EQ(Run({"get", "coin"}), 1);  // the refused command wrote nothing
+}
+
+TEST_F(SaveCommand, SetRefusesWhatTheGameWouldNotReadUnlessForced) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;  // part of the one error line
+    };
+    const Case cases[] = {
+        {{"set", "coin", "float", "5"}, 2, "as int"},
+        {{"set", "coin", "int", "-1"}, 2, "0..999"},
+        {{"set", "coin", "int", "1000"}, 2, "0..999"},
+        {{"set", "fillAmount", "float", "1.5"}, 2, "0..1"},
+        {{"set", "isReview", "int", "1"}, 2, "as bool"},
+        {{"set", "", "int", "5"}, 2, "empty"},
+        {{"set", "", "int", "5", "--force"}, 2, "empty"},
+        {{"list", "--force"}, 2, "--force"},
+        {{"set", "coin", "int", "999"}, 0, ""},
+        {{"set", "somethingElse", "float", "3"}, 0, ""},
+        {{"set", "coin", "float", "5", "--force"}, 0, ""},
+        {{"--force", "set", "fillAmount", "float", "7"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += "[" + a + "]";
+        SCOPED_TRACE(joined);
+        EXPECT_EQ(Run(c.args, SmallGame), c.code);
+        if (c.code == 2) {
+            const std::string err = err_.str();
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        }
+    }
+    EXPECT_EQ(Run({"list"}, SmallGame), 0);
+    EXPECT_EQ(out_.str(), "coin float 5\nfillAmount float 7\nsomethingElse float 3\n");
+}
+
+TEST_F(SaveCommand, LookingAtASaveNeverChangesIt) {
+    EXPECT_EQ(Run({"list"}), 0);  // no save yet: nothing listed, nothing made
+    EXPECT_TRUE(out_.str().empty());
+    EXPECT_EQ(Run({"get", "coin"}), 1);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("save.db")));
+
+    const std::string junk = "coin=100\nstage=4\n";
+    std::ofstream(PathOf("save.db"), std::ios::binary) << junk;
+    for (std::vector<std::string> args : {std::vector<std::string>{"list"}, {"get", "coin"}}) {
+        EXPECT_EQ(Run(args), 1);
+        EXPECT_NE(err_.str().find("damaged"), std::string::npos) << err_.str();
+        EXPECT_TRUE(out_.str().empty());
+    }
+    std::ifstream in(PathOf("save.db"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1);  // nothing moved aside, no fresh save beside it
 }

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 
 #include "engine/core/Log.h"
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
+#include "tests/save/FaultyVfs.h"
 #include "tests/save/SaveTestDir.h"
 
 using namespace engine;
@@ -299,8 +301,11 @@ TEST_F(SqliteFile, AcknowledgedSetsSurviveSigkill) {
     if (child == 0) {
         close(ack[0]);
         OpenResult r = SqliteStore::Open(Save());
-        bool ok = r.store && r.store->SetInt("coin", 1234) && r.store->SetFloat("fillAmount", 0.75f) &&
-                  r.store->SetBool("Momo", false);
+        SaveBatch stageEnd;
+        stageEnd.SetInt("stage", 4);
+        stageEnd.SetInt("coin", 1234);
+        bool ok = r.store && r.store->SetInt("coin", 1) && r.store->Commit(stageEnd) &&
+                  r.store->SetFloat("fillAmount", 0.75f) && r.store->SetBool("Momo", false);
         char c = ok ? 'y' : 'n';
         if (write(ack[1], &c, 1) != 1) _exit(1);
         for (;;) pause();  // killed here, with no chance to close the database
@@ -319,6 +324,7 @@ TEST_F(SqliteFile, AcknowledgedSetsSurviveSigkill) {
     auto store = OpenOk(Save());  // the dead copy's lock went with it
     ASSERT_TRUE(store);
     EXPECT_EQ(store->GetInt("coin", 0), 1234);
+    EXPECT_EQ(store->GetInt("stage", 0), 4);
     EXPECT_EQ(store->GetFloat("fillAmount", 0.0f), 0.75f);
     EXPECT_TRUE(store->HasKey("Momo"));
 }
@@ -343,6 +349,202 @@ TEST_F(SqliteFile, WritesStayInTheLogUntilCheckpoint) {
     RawDb raw(Save());
     EXPECT_EQ(raw.Query("SELECT value FROM prefs WHERE key = 'coin'"), "5");
     EXPECT_EQ(raw.Query("PRAGMA user_version"), "7");
+}
+
+namespace {
+
+// Every file of a folder with its bytes, to show that nothing changed.
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = ReadBytes(e.path().string());
+    return files;
+}
+
+}  // namespace
+
+TEST_F(SqliteFile, ABatchIsStoredWholeOrNotAtAll) {
+    save_test::FaultyVfs vfs;
+    struct Fault {
+        const char* label;
+        std::function<void(RawDb&)> on, off;
+    };
+    const Fault faults[] = {
+        {"a row refused half-way",
+         [](RawDb& raw) {
+             raw.Query("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'coin' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         },
+         [](RawDb& raw) { raw.Query("DROP TRIGGER refuse"); }},
+        {"a full disk", [&](RawDb&) { vfs.SetFull(true); }, [&](RawDb&) { vfs.SetFull(false); }},
+        {"another writer holding the file",
+         [](RawDb& raw) {
+             raw.Query("BEGIN IMMEDIATE");
+             raw.Query("INSERT INTO prefs VALUES('other', 'int', 1)");
+         },
+         [](RawDb& raw) { raw.Query("ROLLBACK"); }},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.label);
+        fs::remove_all(PathOf(f.label));
+        const std::string path = PathOf(std::string(f.label) + "/save.db");
+        auto store = OpenOk(path);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->SetInt("stage", 2));
+        ASSERT_TRUE(store->SetInt("coin", 10));
+        SaveBatch stageEnd;
+        stageEnd.SetInt("stage", 3);
+        stageEnd.SetFloat("fillAmount", 0.5f);
+        stageEnd.SetInt("coin", 99);
+        {
+            RawDb raw(path);
+            f.on(raw);
+            LogCapture log;
+            EXPECT_FALSE(store->Commit(stageEnd));
+            EXPECT_TRUE(AnyErrorHas(log, "none of them is stored")) << ::testing::PrintToString(log.Errors());
+            f.off(raw);
+        }
+        EXPECT_EQ(store->GetInt("stage", 0), 2);
+        EXPECT_FALSE(store->HasKey("fillAmount"));
+        EXPECT_EQ(store->GetInt("coin", 0), 10);
+        store.reset();
+        {
+            auto again = OpenOk(path);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->GetInt("stage", 0), 2);
+            EXPECT_FALSE(again->HasKey("fillAmount"));
+            EXPECT_EQ(again->GetInt("coin", 0), 10);
+            // With the fault gone the same batch goes in whole.
+            ASSERT_TRUE(again->Commit(stageEnd));
+        }
+        auto last = OpenOk(path);
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->GetInt("stage", 0), 3);
+        EXPECT_EQ(last->GetFloat("fillAmount", 0), 0.5f);
+        EXPECT_EQ(last->GetInt("coin", 0), 99);
+    }
+}
+
+TEST_F(SqliteFile, ASecondCopyIsRefusedWhateverPathReachesTheFile) {
+    auto first = OpenOk(Save());
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->SetInt("coin", 10));
+    fs::create_symlink(Save(), PathOf("link.db"));
+    fs::create_hard_link(Save(), PathOf("hard.db"));
+    fs::create_directory_symlink(dir_, PathOf("folderlink"));
+    for (const std::string& other : {PathOf("link.db"), PathOf("hard.db"), PathOf("folderlink/save.db"),
+                                     PathOf("./sub/../save.db")}) {
+        SCOPED_TRACE(other);
+        OpenResult second = SqliteStore::Open(other);
+        EXPECT_EQ(second.status, OpenStatus::Locked) << second.message;
+        EXPECT_FALSE(second.store);
+        EXPECT_EQ(SqliteStore::OpenForReading(other).status, OpenStatus::Locked);
+    }
+    first.reset();
+    // A copy opened through the link keeps its log beside the real file, so a
+    // later open through the real path sees every commit.
+    {
+        auto viaLink = OpenOk(PathOf("link.db"));
+        ASSERT_TRUE(viaLink);
+        ASSERT_TRUE(viaLink->SetInt("coin", 11));
+        EXPECT_TRUE(fs::exists(Save() + "-wal"));
+        EXPECT_FALSE(fs::exists(PathOf("link.db-wal")));
+    }
+    auto again = OpenOk(Save());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetInt("coin", 0), 11);
+}
+
+TEST_F(SqliteFile, AFreshSaveAfterDamageIsLockedToo) {
+    WriteBytes(Save(), "not a database");
+    OpenResult first = SqliteStore::Open(Save());
+    ASSERT_EQ(first.status, OpenStatus::Recovered);
+    // The lock moved aside with the damaged file; the new one must hold its own.
+    EXPECT_EQ(SqliteStore::Open(Save()).status, OpenStatus::Locked);
+}
+
+TEST_F(SqliteFile, LookingNeverChangesAFile) {
+    // A healthy save whose last commits are still in its log, as a kill leaves it.
+    const std::string source = PathOf("source/save.db");
+    auto running = OpenOk(source);
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(running->SetInt("coin", 321));
+    ASSERT_TRUE(running->SetFloat("fillAmount", 0.25f));
+    struct Case {
+        const char* label;
+        std::function<void(const std::string&)> make;
+        OpenStatus status;
+        size_t entries;
+    };
+    const Case cases[] = {
+        {"random bytes", [](const std::string& p) { WriteBytes(p, RandomBytes(8192)); },
+         OpenStatus::Damaged, 0},
+        {"text file", [](const std::string& p) { WriteBytes(p, "coin=100\n"); }, OpenStatus::Damaged, 0},
+        {"truncated", [&](const std::string& p) { WriteBytes(p, TruncatedSave(PathOf("scratch.db"), 0.5)); },
+         OpenStatus::Damaged, 0},
+        {"commits still in the log",
+         [&](const std::string& p) {
+             fs::copy_file(source, p);
+             fs::copy_file(source + "-wal", p + "-wal");
+         },
+         OpenStatus::Ok, 2},
+        {"value column typed TEXT",
+         [](const std::string& p) {
+             RawDb raw(p);
+             raw.Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value TEXT)");
+             raw.Query("INSERT INTO prefs VALUES('coin', 'int', 5)");
+         },
+         OpenStatus::Failed, 0},
+        {"no file at all", [](const std::string&) {}, OpenStatus::Ok, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path folder = dir_ / "cases" / c.label;
+        fs::create_directories(folder);
+        const std::string path = (folder / "save.db").string();
+        c.make(path);
+        const auto before = FolderBytes(folder);
+        OpenResult r = SqliteStore::OpenForReading(path);
+        EXPECT_EQ(r.status, c.status) << r.message;
+        if (c.status == OpenStatus::Ok) {
+            ASSERT_TRUE(r.store);
+            EXPECT_EQ(r.store->Entries().size(), c.entries);
+            EXPECT_FALSE(r.store->SetInt("coin", 1));  // open for looking only
+        } else {
+            EXPECT_FALSE(r.store);
+            EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+        }
+        r.store.reset();
+        auto after = FolderBytes(folder);
+        // SQLite may build its shared-memory index beside a log it reads; that
+        // index is not part of the save and holds nothing of the player's.
+        after.erase("save.db-shm");
+        EXPECT_TRUE(after == before) << "a file changed";
+    }
+}
+
+TEST_F(SqliteFile, PrefsTablesOfAnotherLayoutAreRefusedAndLeftAlone) {
+    const char* layouts[] = {
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value TEXT NOT NULL)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value INTEGER)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)",
+        "CREATE TABLE prefs(key BLOB PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)",
+        "CREATE TABLE prefs(key TEXT NOT NULL, kind TEXT NOT NULL, value NOT NULL)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, kind TEXT, value, extra)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY, value)",
+    };
+    int n = 0;
+    for (const char* sql : layouts) {
+        SCOPED_TRACE(sql);
+        const std::string path = PathOf("layout" + std::to_string(n++) + ".db");
+        RawDb(path).Query(sql);
+        const std::string bytes = ReadBytes(path);
+        OpenResult r = SqliteStore::Open(path);
+        EXPECT_EQ(r.status, OpenStatus::Failed);
+        EXPECT_NE(r.message.find("another layout"), std::string::npos) << r.message;
+        EXPECT_EQ(SqliteStore::OpenForReading(path).status, OpenStatus::Failed);
+        EXPECT_TRUE(ReadBytes(path) == bytes) << "the file changed";
+    }
 }
 
 TEST(SavePath, FollowsXdgThenHome) {

@@ -307,6 +307,7 @@ TEST_F(Offers, OnlyACompletedPremiumAdOwnsThePremiumCard) {
             Click(ui->premiumNoThanksButton.Get());
         }
         EXPECT_FALSE(ui->premiumPanel->ActiveSelf());
+        Seconds(1.5f);  // the card flight, whose stage end saves the card with the stage
         EXPECT_EQ(store.HasKey(key), c.watch);
     }
 }

@@ -113,8 +113,9 @@ TEST_F(TrackRun, FullTrackCountsAddUp) {
     for (int seed : {1, 2, 3}) {
         SCOPED_TRACE(seed);
         engine::Random::Seed(seed);
-        store.SetInt(KeyStore::TeamSizeKey, 30);
         Load();
+        // More than a saved team size may hold (28): the crowd is filled directly.
+        ChibiManager::Instance()->CreateChibi(30);
         app.Step();
         auto* track = rt.FindObjectOfType<game::TrackManager>();
         ASSERT_TRUE(track);
@@ -178,8 +179,8 @@ class FinishStretch : public TrackRun, public ::testing::WithParamInterface<bool
 TEST_P(FinishStretch, SixtyUnitsChooseBetweenWallsAndRamp) {
     const bool intoLane = GetParam();
     engine::Random::Seed(9);
-    store.SetInt(KeyStore::TeamSizeKey, 60);
     Load();
+    ChibiManager::Instance()->CreateChibi(60);
     app.Step();
     ClearContent();
     const int wallsBefore = game::GameManager::Instance()->WallCount;
