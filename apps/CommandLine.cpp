@@ -45,11 +45,13 @@ std::string ShotPathFor(const std::string& path, const std::string& moment) {
 const char* UsageText() {
     return "usage:\n"
            "  stampede [--headless] [--frames N] [--save PATH] [--seed N] [--offline]\n"
-           "  stampede save list | get KEY | set KEY int|float|bool VALUE [--save PATH]\n"
+           "  stampede save list | get KEY | set KEY int|float|bool VALUE [--force] [--save PATH]\n"
            "  stampede --help\n"
            "\n"
            "  --headless    run without a window (60 frames per second of game time)\n"
            "  --frames N    stop after N frames (needed with --headless)\n"
+           "  --threaded    with --headless: the simulated services answer from their worker\n"
+           "                thread and scenes load on a worker thread, as in the window\n"
            "  --save PATH   the save file (default $XDG_DATA_HOME/chibi-stampede/save.db)\n"
            "  --seed N      seed the random generator, for a repeatable run\n"
            "  --offline     report no network: the game pauses behind its alert\n"
@@ -57,7 +59,8 @@ const char* UsageText() {
            "                fill=0.5,latency=1,analytics=3 (keys: fill latency loadfail showfail\n"
            "                earlyclose watch autoclose seed analytics consent consentrequired\n"
            "                consentfail review)\n"
-           "  save ...      list, read or write the values of a save\n"
+           "  save ...      list, read or write the values of a save; set refuses a value\n"
+           "                the game would not read as given unless --force\n"
            "  --window WxH  the window's size in points (default 540x960)\n"
            "  --fps         show the frame-rate counter\n"
            "  --screenshot PATH --at SECONDS\n"
@@ -195,6 +198,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.stages = n;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--threaded") {
+            o.threaded = true;
         } else if (a == "--watch-ads") {
             o.watchAds = true;
         } else if (a == "--profile" || a == "--record" || a == "--replay") {
@@ -223,6 +228,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     }
     if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot && o.replayPath.empty())
         return fail("--headless needs --frames N (or --bot)");
+    if (o.threaded && !o.headless) return fail("--threaded goes with --headless");
     if (sawShot != sawAt) return fail("--screenshot and --at go together");
     if (sawShotSize && !sawShot) return fail("--shot-size goes with --screenshot");
     if (sawShot && o.headless) return fail("--screenshot needs the window (not --headless)");

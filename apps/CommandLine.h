@@ -16,6 +16,7 @@ struct Options {
     Mode mode = Mode::Play;
     bool headless = false;
     std::optional<int> frames;  // stop after this many frames
+    bool threaded = false;      // headless on the worker threads of the window build
     std::string savePath;       // empty: the default save
     std::optional<std::uint64_t> seed;
     bool offline = false;

@@ -13,7 +13,8 @@ namespace app {
 GameSystems::GameSystems(engine::Runtime& runtime, const engine::SimSettings& sim,
                          engine::SimScheduler::Mode mode, std::string consentPath)
     : runtime_(runtime),
-      services_(engine::SimulatedServices::Make(sim, mode, std::move(consentPath))) {
+      services_(engine::SimulatedServices::Make(sim, mode, std::move(consentPath))),
+      retries_(runtime) {
     engine::InstallEngineSystems(runtime);
     // The simulated network is down whenever the device says so (`--offline`, F9).
     services_.ads->SetNetworkProbe([] {

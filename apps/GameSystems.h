@@ -6,6 +6,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/sdk/SimulatedServices.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace app {
 
@@ -25,6 +26,8 @@ public:
 private:
     engine::Runtime& runtime_;
     engine::SimulatedServices services_;
+    // Values the save refused are written again from the frame loop.
+    game::SaveRetries retries_;
     int sceneLoaded_ = 0;
 };
 

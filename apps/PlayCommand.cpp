@@ -116,6 +116,19 @@ struct HeadlessProfile {
     }
 };
 
+// A scene that failed to load leaves the game behind its loading overlay for
+// good: the run stops there, in every mode, saying which file and where.
+bool SceneFailed(engine::Runtime& runtime) {
+    std::optional<engine::SceneLoadFailure> failure = runtime.Scenes().TakeFailure();
+    if (!failure) return false;
+    std::cerr << "stampede: the scene \"" << failure->scene << "\" cannot be used: " << failure->error
+              << "\n";
+    return true;
+}
+
+int Play(const Options& options, const std::optional<Recording>& replay,
+         engine::KeyValueStore* store, const std::string& path);
+
 }  // namespace
 
 int RunGame(const Options& options) {
@@ -172,7 +185,20 @@ int RunGame(const Options& options) {
             }, e.value);
     }
     StoreInstall install(store.get());
+    int code = Play(options, replay, store.get(), path);
+    // What the store refused during the session gets a last few tries here.
+    if (!game::PlayerPrefs::FlushAtExit()) {
+        std::cerr << "stampede: the last progress could not be saved"
+                  << (path.empty() ? std::string() : " to " + path) << " (see the log above)\n";
+        if (code == 0) code = 1;
+    }
+    return code;
+}
 
+namespace {
+
+int Play(const Options& options, const std::optional<Recording>& replay,
+         engine::KeyValueStore* store, const std::string& path) {
     Recording recording;
     if (!options.recordPath.empty()) {
         recording.fingerprint = ReplayFingerprint();
@@ -192,16 +218,19 @@ int RunGame(const Options& options) {
     engine::Runtime runtime;
     // Headless, the simulated services run on game time: frames are not paced
     // to the clock, so an ad's latency in real time would outlast the run.
+    // --threaded keeps the window's threads (a worker delivers the services'
+    // answers, scenes parse in the background) on that same game time.
     const bool gameClock = options.headless;
     GameSystems systems(runtime, options.sim,
-                        gameClock ? engine::SimScheduler::Mode::Inline
-                                  : engine::SimScheduler::Mode::Threaded,
+                        !gameClock          ? engine::SimScheduler::Mode::Threaded
+                        : options.threaded ? engine::SimScheduler::Mode::Worker
+                                           : engine::SimScheduler::Mode::Inline,
                         path.empty() ? std::string() : path + ".consent");
     if (gameClock) {
         systems.Services().AdvanceWithFrames(runtime);
         // Likewise the loader's scene parse: on the main loop, or the entry
         // scene could wait on it for the whole of a short run.
-        runtime.Scenes().SetThreaded(false);
+        runtime.Scenes().SetThreaded(options.threaded);
     }
     game::FPSText::enabledByCommandLine = options.fps;
 
@@ -232,8 +261,7 @@ int RunGame(const Options& options) {
     engine::Haptics::SetBackend(options.headless ? nullptr : std::make_unique<engine::LoggingHaptics>());
 
     if (!runtime.Scenes().LoadSceneNow(kEntryScene)) {
-        std::cerr << "stampede: the scene \"" << kEntryScene
-                  << "\" could not be loaded (see the log above)\n";
+        SceneFailed(runtime);
         return 1;
     }
 
@@ -293,6 +321,7 @@ int RunGame(const Options& options) {
             }
             if (!options.recordPath.empty()) recorder.AfterFrame(runtime.Pointer());
             pointerLeft = runtime.Pointer();
+            if (SceneFailed(runtime)) return 1;
         }
         if (profile) {
             std::string why;
@@ -375,8 +404,13 @@ int RunGame(const Options& options) {
             }
         };
     }
+    bool sceneFailed = false;
     int code = window.Run([&] {
         reachability.Poll();
+        if (SceneFailed(runtime)) {
+            sceneFailed = true;
+            window.RequestQuit();
+        }
         if (options.frames && frames++ >= *options.frames) window.RequestQuit();
         if (options.bot) {
             bot.BeforeFrame();
@@ -419,6 +453,7 @@ int RunGame(const Options& options) {
             return 1;
         }
     }
+    if (sceneFailed) return 1;
     if (options.bot && !options.json) PrintSummary(bot);
     if (!options.screenshotPath.empty() && !shotAsked) return 1;
     return code;
@@ -427,5 +462,7 @@ int RunGame(const Options& options) {
     return 1;
 #endif
 }
+
+}  // namespace
 
 }  // namespace app

@@ -74,6 +74,8 @@ int main() {
     engine::InstallEngineSystems(runtime, {.threadedSceneLoads = false});
     game->services = engine::SimulatedServices::Make({}, engine::SimScheduler::Mode::Inline);
     game->services.AdvanceWithFrames(runtime);
+    // Values the browser refused (a full storage) are written again from the frame loop.
+    new game::SaveRetries(runtime);  // lives as long as the page
     engine::SdkServices::Install(game->services.Services()).urlOpener =
         std::make_shared<engine::WebUrlOpener>();
     runtime.Scenes().SubscribeSceneLoaded(

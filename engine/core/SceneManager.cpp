@@ -35,6 +35,16 @@ void SceneManager::UnsubscribeSceneLoaded(int id) {
     std::erase_if(loadedHandlers_, [id](auto& p) { return p.first == id; });
 }
 
+void SceneManager::RecordFailure(const std::string& name, const std::string& error) {
+    if (!failure_) failure_ = SceneLoadFailure{name, error};
+}
+
+std::optional<SceneLoadFailure> SceneManager::TakeFailure() {
+    std::optional<SceneLoadFailure> f = std::move(failure_);
+    failure_.reset();
+    return f;
+}
+
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     pendingSync_.emplace_back(name, mode);
 }
@@ -42,12 +52,14 @@ void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
 bool SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     if (!source_) {
         Log::Error("Cannot load scene '" + name + "': no scene source is set");
+        RecordFailure(name, "no scene source is set");
         return false;
     }
     std::string error;
     auto parsed = source_->Parse(name, error);
     if (!parsed) {
         Log::Error("Cannot load scene '" + name + "': " + error);
+        RecordFailure(name, error);
         return false;
     }
     return Activate(name, mode, parsed);
@@ -87,6 +99,7 @@ void SceneManager::ActivateReady() {
         if (op->worker_.joinable()) op->worker_.join();
         if (!op->result_) {
             Log::Error("Cannot load scene '" + op->name_ + "': " + op->error_);
+            RecordFailure(op->name_, op->error_);
             op->failed_.store(true);
             op->done_.store(true);
             pendingAsync_.erase(pendingAsync_.begin() + i);
@@ -130,6 +143,7 @@ bool SceneManager::Activate(const std::string& name, LoadSceneMode mode,
         runtime_.EndBatch();
         UnloadScene(scene);
         Log::Error("Cannot build scene '" + name + "': " + error);
+        RecordFailure(name, error);
         return false;
     }
     if (mode == LoadSceneMode::Single) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,12 @@ class Runtime;
 class Scene;
 
 enum class LoadSceneMode { Single, Additive };
+
+// A scene that could not be loaded: its name and why (file, JSON path, what).
+struct SceneLoadFailure {
+    std::string scene;
+    std::string error;
+};
 
 class SceneSource {
 public:
@@ -76,6 +83,11 @@ public:
     int SubscribeSceneLoaded(LoadedHandler handler);
     void UnsubscribeSceneLoaded(int id);
 
+    // The first load that failed since the last call, however it was asked for
+    // (now, at the end of a frame or in the background): a program that cannot
+    // go on without its scenes stops on it.
+    std::optional<SceneLoadFailure> TakeFailure();
+
     // Frame hooks, called by the runtime.
     void ActivateReady();
     void RunPendingLoad();
@@ -86,7 +98,10 @@ private:
     bool Activate(const std::string& name, LoadSceneMode mode, const std::shared_ptr<void>& parsed);
     void UnloadScene(Scene& scene);
 
+    void RecordFailure(const std::string& name, const std::string& error);
+
     Runtime& runtime_;
+    std::optional<SceneLoadFailure> failure_;
     std::shared_ptr<SceneSource> source_;
     bool threaded_ = true;
     std::vector<std::unique_ptr<Scene>> scenes_;

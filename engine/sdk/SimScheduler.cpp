@@ -65,7 +65,8 @@ void RunGuarded(std::function<void()>& fn) {
 }  // namespace
 
 SimScheduler::SimScheduler(Mode mode) : mode_(mode), inner_(std::make_shared<Inner>(mode)) {
-    if (mode_ == Mode::Threaded) worker_ = std::thread([in = inner_] { WorkerLoop(in); });
+    if (mode_ == Mode::Threaded || mode_ == Mode::Worker)
+        worker_ = std::thread([in = inner_] { WorkerLoop(in); });
 }
 
 SimScheduler::~SimScheduler() {
@@ -117,6 +118,14 @@ void SimScheduler::Advance(double seconds) {
         RunDue(*inner_, until);
         return;
     }
+    if (mode_ == Mode::Worker) {
+        {
+            std::lock_guard lock(inner_->mutex);
+            inner_->manualNow = until;
+        }
+        inner_->wake.notify_all();
+        return;
+    }
     std::thread delivery([in = inner_, until] { RunDue(*in, until); });
     delivery.join();
 }
@@ -145,10 +154,18 @@ void SimScheduler::WorkerLoop(const std::shared_ptr<Inner>& inPtr) {
             in.wake.wait(lock);
             continue;
         }
-        const double wait = in.tasks.top().due - in.RealNow();
-        if (wait > 0) {
-            in.wake.wait_for(lock, std::chrono::duration<double>(wait));
-            continue;
+        if (in.mode == Mode::Worker) {
+            // Due once Advance has moved the clock past it; a task sees its own due time.
+            if (in.tasks.top().due > in.manualNow) {
+                in.wake.wait(lock);
+                continue;
+            }
+        } else {
+            const double wait = in.tasks.top().due - in.RealNow();
+            if (wait > 0) {
+                in.wake.wait_for(lock, std::chrono::duration<double>(wait));
+                continue;
+            }
         }
         std::function<void()> fn = in.PopTop().fn;
         lock.unlock();

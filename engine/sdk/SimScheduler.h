@@ -7,6 +7,9 @@
 //             worker thread, and Advance returns once they have (tests).
 //   Inline:   as Manual, but the tasks run on the thread calling Advance (the
 //             web build, which has no threads; its frame loop advances it).
+//   Worker:   as Threaded, a worker thread runs the tasks while the caller goes
+//             on, but on the clock Advance moves (a headless run at full speed
+//             with the delivery threads of the window build).
 //
 // Tasks run one at a time, in due order (ties in posting order), never under
 // the scheduler's lock, so a task may post more tasks.
@@ -18,7 +21,7 @@ namespace engine {
 
 class SimScheduler {
 public:
-    enum class Mode { Threaded, Manual, Inline };
+    enum class Mode { Threaded, Manual, Inline, Worker };
 
     explicit SimScheduler(Mode mode);
     // Stops the worker; tasks not yet due are dropped.
@@ -32,8 +35,9 @@ public:
     void Post(double delaySeconds, std::function<void()> task);
 
     // Manual and Inline: moves the clock on and runs every task due by then,
-    // including tasks those tasks post. Ignored in Threaded mode. Must not be
-    // called from inside a task.
+    // including tasks those tasks post. Worker: moves the clock on and returns
+    // at once; the worker runs what is due. Ignored in Threaded mode. Must not
+    // be called from inside a task.
     void Advance(double seconds);
     size_t Pending() const;
 
