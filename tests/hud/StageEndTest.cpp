@@ -12,6 +12,13 @@
 #include "game/session/StageEndSave.h"
 #include "game/ui/RewardAnimation.h"
 #include "HudFixture.h"
+#include "engine/save/SqliteStore.h"
+#include "tests/save/FaultyVfs.h"
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 using namespace hud_test;
 
@@ -234,3 +241,80 @@ TEST_F(StageEnd, BankingPlaysTheCoinEffectAndPutsEveryPictureBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value straight from the file, through a connection of its own.
+std::string OnFile(const std::string& path, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::string value = "<none>";
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
+}  // namespace
+
+TEST_F(StageEnd, AFullDiskAtTheStageEndShowsTheNoticeAndLosesNothing) {
+    save_test::FaultyVfs vfs;
+    std::string folder = (std::filesystem::temp_directory_path() / "full-disk-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/save.db";
+    {
+        engine::OpenResult opened = engine::SqliteStore::Open(path);
+        ASSERT_TRUE(opened.store) << opened.message;
+        ASSERT_TRUE(opened.store->SetBool(game::StartTutorial::kDoneKey, true));
+        game::PlayerPrefs::SetStore(opened.store.get());
+        game::PlayerPrefs::SetClock([this] { return rt.TimeData().unscaledTime; });
+        game::SaveRetries retries(rt);
+        const std::string notice = "GameCanvas/SaveNotice/Notice";
+
+        PlayToRamp(60);
+        EXPECT_FALSE(Shown(notice));
+        gm->WallCount = 10;
+        gm->TempCoin = 40;
+        vfs.SetFull(true);
+        RunSeconds(6.0f);  // grading, flight, the stage end and its quick retries
+        ASSERT_TRUE(CardView());
+        EXPECT_GT(vfs.Refused(), 5) << "the stage end was tried again";
+        EXPECT_TRUE(game::PlayerPrefs::GaveUp());
+        EXPECT_TRUE(Shown(notice));
+        EXPECT_EQ(Find(notice + "/Message")->GetComponent<engine::Text>()->text,
+                  "Progress could not be saved");
+        // The game goes on from what it set; the file has none of the stage end.
+        EXPECT_EQ(gm->Stage, 2);
+        EXPECT_EQ(gm->Coin, 40);
+        EXPECT_EQ(OnFile(path, KeyStore::StageKey), "<none>");
+        EXPECT_EQ(OnFile(path, KeyStore::CoinKey), "<none>");
+        EXPECT_EQ(OnFile(path, GradeKey(1, game::CardGrade::Low)), "<none>");
+
+        vfs.SetFull(false);
+        RunSeconds(2.1f);  // the slow retry
+        EXPECT_FALSE(game::PlayerPrefs::Unsaved());
+        EXPECT_FALSE(Shown(notice));
+        EXPECT_EQ(OnFile(path, KeyStore::StageKey), "2");
+        EXPECT_EQ(OnFile(path, KeyStore::CoinKey), "40");
+        EXPECT_NEAR(std::stod(OnFile(path, KeyStore::FillAmountKey)), 0.15, 1e-6);
+        for (game::CardGrade g : {game::CardGrade::Low, game::CardGrade::Middle, game::CardGrade::High})
+            EXPECT_EQ(OnFile(path, GradeKey(1, g)), "1");
+
+        // The next scene starts from them.
+        Press(ui->nextLevelButton_Illustration);
+        RunSeconds(0.8f);
+        Press(ui->nextLevelButton_Chibi);
+        app.Step();
+        Bind();
+        EXPECT_EQ(gm->Stage, 2);
+        EXPECT_EQ(gm->Coin, 40);
+        game::PlayerPrefs::SetClock(nullptr);
+        game::PlayerPrefs::SetStore(&store);
+    }
+    std::filesystem::remove_all(folder);
+}
