@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "engine/save/SqliteStore.h"
 
 namespace fs = std::filesystem;
@@ -103,6 +105,81 @@ TEST_F(Executable, ADamagedSaveIsMovedAsideAndTheGameStarts) {
     int files = 0;
     for (auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().rfind("s.db", 0) == 0;
     EXPECT_GE(files, 2);  // the fresh save and the damaged one beside it
+}
+
+TEST_F(Executable, ASecondCopyThroughALinkExitsThree) {
+    auto held = engine::SqliteStore::Open(save);
+    ASSERT_TRUE(held.store) << held.message;
+    fs::create_symlink(save, dir / "link.db");
+    fs::create_hard_link(save, dir / "hard.db");
+    for (const char* other : {"link.db", "hard.db"}) {
+        Result play = Run("--headless --frames 5 --save " + (dir / other).string());
+        EXPECT_EQ(play.code, 3) << other << ": " << play.err;
+        EXPECT_NE(play.err.find("in use"), std::string::npos) << play.err;
+    }
+}
+
+TEST_F(Executable, ProgressThatCannotBeSavedFailsTheRun) {
+    // Another program holds the save's write lock for the whole run.
+    ASSERT_EQ(Run("save set stage int 2 --save " + save).code, 0);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(save.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    Result play = Run("--headless --bot --stages 1 --seed 4 --save " + save);
+    EXPECT_EQ(play.code, 1) << play.err;
+    EXPECT_NE(play.err.find("the last progress could not be saved"), std::string::npos) << play.err;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The same run with the file free exits 0 and its stage end is on the file.
+    Result again = Run("--headless --bot --stages 1 --seed 4 --save " + save);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(Run("save get coin --save " + save).code, 0);
+}
+
+TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
+    // The shipped assets with a "Game" scene whose file breaks half-way.
+    const fs::path assets = dir / "assets";
+    fs::create_directories(assets / "scenes");
+    for (const auto& e : fs::directory_iterator(STAMPEDE_SOURCE_DIR "/assets"))
+        if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+    fs::copy_file(STAMPEDE_SOURCE_DIR "/assets/scenes/Entry.json", assets / "scenes/Entry.json");
+    std::string game = Slurp(STAMPEDE_SOURCE_DIR "/assets/scenes/Game.json");
+    const std::string road = "\"Road\": {\"ref\": \"Road\"}";
+    const size_t at = game.find(road);
+    ASSERT_NE(at, std::string::npos);
+    game.replace(at, road.size(), "\"Road\": 17");  // a number where a reference goes
+    std::ofstream(assets / "scenes/Game.json") << game;
+    const std::string env = "STAMPEDE_ASSETS='" + assets.string() + "' ";
+    for (const char* mode : {"--headless --frames 600", "--headless --threaded --frames 600",
+                             "--headless --bot --stages 1"}) {
+        SCOPED_TRACE(mode);
+        std::string cmd = env + "'" + STAMPEDE_EXE + "' " + mode + " --save " + save + " >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        const std::string err = Slurp(dir / "err");
+        EXPECT_NE(err.find("stampede: the scene \"Game\" cannot be used"), std::string::npos) << err;
+        EXPECT_NE(err.find((assets / "scenes/Game.json").string()), std::string::npos) << err;
+        EXPECT_NE(err.find("objects[0]"), std::string::npos) << err;
+    }
+}
+
+TEST_F(Executable, SaveSetRefusesWhatTheGameWouldNotRead) {
+    for (const char* args : {"save set tesmSize float 2", "save set tesmSize int 1000000",
+                             "save set coin int -5", "save set fillAmount float 1.5",
+                             "save set selectedChibi int 99", "save set '' int 5"}) {
+        Result r = Run(std::string(args) + " --save " + save);
+        EXPECT_EQ(r.code, 2) << args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(save));
+    EXPECT_EQ(Run("save set tesmSize float 2 --force --save " + save).code, 0);
+    // The game reads that row as the default team size, and says so once.
+    Result play = Run("--headless --frames 600 --save " + save);
+    EXPECT_EQ(play.code, 0) << play.err;
+    EXPECT_NE(play.err.find("\"tesmSize\" holds a float"), std::string::npos) << play.err;
 }
 
 }  // namespace
