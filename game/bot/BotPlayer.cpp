@@ -330,6 +330,7 @@ void BotPlayer::Panels() {
     if (Active(ui.completedPanel) || Active(ui.diedPanel)) {
         if (runStarted_ && !endPanelSeen_) {
             endPanelSeen_ = true;
+            claimTaken_ = false;
             cur_.died = Active(ui.diedPanel);
             // The card view opens only for a cleared stage; otherwise the
             // character view comes at once.
@@ -351,7 +352,11 @@ void BotPlayer::Panels() {
         }
         if (visible(ui.chibiClaimADButton) || visible(ui.chibiClaimNoThanksButton)) {
             engine::Ref<engine::GameObject> claim = ui.completed_Chibi;
-            if (WantsAd(claim) && TryAdClick(ui.chibiClaimADButton.Get())) return;
+            // One claim per panel: after it the panel stays open, and no-thanks goes on.
+            if (!claimTaken_ && WantsAd(claim) && TryAdClick(ui.chibiClaimADButton.Get())) {
+                if (pointer_ == Pointer::Clicking) claimTaken_ = true;
+                return;
+            }
             if (adPressFrame_ < 0 || offerAdFailed_) TryClick(ui.chibiClaimNoThanksButton.Get());
             return;
         }

@@ -147,6 +147,7 @@ private:
     bool endPanelSeen_ = false;
     int wallsAtStart_ = 0;
     int teamAdsTaken_ = 0;
+    bool claimTaken_ = false;  // the claim's ad was started: the way on is no-thanks
     int gradingFrames_ = 0;
     bool ratedThisStage_ = false;
     // The rewarded offer on screen and what came of pressing its ad control.

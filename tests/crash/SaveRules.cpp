@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -26,6 +27,7 @@ const char* StatusName(engine::OpenStatus s) {
         case engine::OpenStatus::Recovered: return "Recovered";
         case engine::OpenStatus::Locked: return "Locked";
         case engine::OpenStatus::Failed: return "Failed";
+        case engine::OpenStatus::Damaged: return "Damaged";
     }
     return "?";
 }
@@ -234,6 +236,113 @@ std::vector<std::string> SaveRules::CheckGrowth(const Snapshot& before, const Sn
         faults.push_back("\"stage\" rose from " + std::to_string(was) + " to " +
                          std::to_string(now) + " in " + std::to_string(attemptsAllowed) +
                          " attempts");
+    return faults;
+}
+
+namespace {
+
+int IntOf(const Snapshot& s, const std::string& key, int fallback) {
+    auto it = s.find(key);
+    return it != s.end() && std::holds_alternative<std::int32_t>(it->second)
+               ? std::get<std::int32_t>(it->second)
+               : fallback;
+}
+
+float FloatOf(const Snapshot& s, const std::string& key, float fallback) {
+    auto it = s.find(key);
+    return it != s.end() && std::holds_alternative<float>(it->second) ? std::get<float>(it->second)
+                                                                      : fallback;
+}
+
+bool Appeared(const Snapshot& before, const Snapshot& after, const std::string& key) {
+    return !before.count(key) && after.count(key);
+}
+
+}  // namespace
+
+std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snapshot& after,
+                                              const BankedFor& banked, StepChecks* counted) const {
+    std::vector<std::string> faults;
+    StepChecks local;
+    StepChecks& n = counted ? *counted : local;
+    const std::vector<int> teamPrices = game::UpgradePrices::TeamSize();
+    const std::vector<int> incomePrices = game::UpgradePrices::Income();
+    constexpr int first = game::ChibiSelector::kFirstCost, step = game::ChibiSelector::kCostStep;
+
+    const int coinBefore = IntOf(before, KeyStore::CoinKey, 0), coinAfter = IntOf(after, KeyStore::CoinKey, 0);
+    const int teamBefore = IntOf(before, KeyStore::TeamSizeKey, 1), teamAfter = IntOf(after, KeyStore::TeamSizeKey, 1);
+    const int incomeBefore = IntOf(before, KeyStore::IncomeUpgradeKey, 0),
+              incomeAfter = IntOf(after, KeyStore::IncomeUpgradeKey, 0);
+    const int priceBefore = IntOf(before, KeyStore::ChibiOpenKey, first),
+              priceAfter = IntOf(after, KeyStore::ChibiOpenKey, first);
+    std::vector<int> unlocked;  // characters whose key appeared in this step
+    for (size_t i = 1; i < chibiNames.size(); ++i)
+        if (Appeared(before, after, chibiNames[i])) unlocked.push_back(static_cast<int>(i));
+    std::vector<int> cleared;  // characters marked done in this step
+    for (size_t i = 0; i < chibiNames.size(); ++i)
+        if (Appeared(before, after, KeyStore::ChibiClearKey(chibiNames[i]))) cleared.push_back(static_cast<int>(i));
+
+    // Coins fall only by the price of something saved in the same step.
+    const long long spent = static_cast<long long>(coinBefore) - coinAfter;
+    bool bought = false;
+    if (spent > 0) {
+        ++n.coins;
+        const bool team = teamAfter == teamBefore + 1 && teamBefore >= 1 &&
+                          teamBefore - 1 < static_cast<int>(teamPrices.size()) &&
+                          spent == teamPrices[static_cast<size_t>(teamBefore - 1)];
+        const bool income = incomeAfter == incomeBefore + 1 && incomeBefore >= 0 &&
+                            incomeBefore < static_cast<int>(incomePrices.size()) &&
+                            spent == incomePrices[static_cast<size_t>(incomeBefore)];
+        const bool character = unlocked.size() == 1 && spent == priceBefore && priceAfter == priceBefore + step;
+        bought = team || income || character;
+        if (!bought)
+            faults.push_back("coins fell from " + std::to_string(coinBefore) + " to " +
+                             std::to_string(coinAfter) + " with no purchase saved with them");
+    }
+
+    // The stage rises only together with what its end banked.
+    const int stageBefore = IntOf(before, KeyStore::StageKey, 1), stageAfter = IntOf(after, KeyStore::StageKey, 1);
+    if (stageAfter != stageBefore) {
+        ++n.stage;
+        std::optional<int> earned = banked ? banked(stageBefore) : std::nullopt;
+        if (stageAfter != stageBefore + 1) {
+            faults.push_back("\"stage\" went from " + std::to_string(stageBefore) + " to " +
+                             std::to_string(stageAfter) + " in one step");
+        } else if (earned && coinAfter - coinBefore != *earned) {
+            faults.push_back("stage " + std::to_string(stageBefore) + " was cleared with " +
+                             std::to_string(coinAfter - coinBefore) + " coins banked where its end banked " +
+                             std::to_string(*earned));
+        }
+    }
+
+    // The unlock bar goes back to 0 only with its character marked done.
+    const float fillBefore = FloatOf(before, KeyStore::FillAmountKey, 0), fillAfter = FloatOf(after, KeyStore::FillAmountKey, 0);
+    if (fillBefore > 0 && fillAfter == 0) {
+        ++n.bar;
+        if (cleared.empty())
+            faults.push_back("the unlock bar went from " + std::to_string(fillBefore) +
+                             " to 0 with no character marked done");
+    }
+
+    // A character is unlocked by a purchase, a claim (bar reset, marked done) or its ad.
+    for (int i : unlocked) {
+        ++n.unlock;
+        const bool claim = fillAfter == 0 && std::find(cleared.begin(), cleared.end(), i) != cleared.end();
+        const bool viaAd = IntOf(after, KeyStore::SelectedChibiKey, -1) == i;
+        if (!(bought && spent == priceBefore) && !claim && !viaAd)
+            faults.push_back(chibiNames[static_cast<size_t>(i)] +
+                             " was unlocked with no purchase, claim or selection saved with it");
+    }
+
+    // "selectedChibi" always names an owned character.
+    if (after.count(KeyStore::SelectedChibiKey)) {
+        ++n.selection;
+        const int index = IntOf(after, KeyStore::SelectedChibiKey, -1);
+        if (index > 0 && index < static_cast<int>(chibiNames.size()) &&
+            !after.count(chibiNames[static_cast<size_t>(index)]))
+            faults.push_back("\"selectedChibi\" = " + std::to_string(index) + " names " +
+                             chibiNames[static_cast<size_t>(index)] + ", who is locked");
+    }
     return faults;
 }
 

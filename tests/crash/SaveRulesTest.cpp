@@ -162,3 +162,60 @@ TEST_F(ReadSaveTest, ARowTheStoreCannotReadIsAFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// One commit of each action, whole, and cut where the old write orders cut it.
+TEST(SaveRules, AStepIsOneWholeActionOrAFault) {
+    const crash::SaveRules r = Rules();
+    const std::string pudding = r.chibiNames.at(1);
+    auto banked = [](int stage) -> std::optional<int> {
+        if (stage == 1) return 244;
+        return std::nullopt;
+    };
+    auto with = [](Snapshot s, std::initializer_list<std::pair<const std::string, SaveValue>> set) {
+        for (const auto& [k, v] : set) s[k] = v;
+        return s;
+    };
+    const Snapshot base = {{"stage", SaveValue(1)}, {"coin", SaveValue(65)},
+                           {"tesmSize", SaveValue(3)}, {"fillAmount", SaveValue(1.0f)}};
+    struct Case {
+        const char* label;
+        Snapshot after;
+        const char* fault;  // part of the one fault; "" for a whole action
+    };
+    const Case cases[] = {
+        {"stage end whole", with(base, {{"stage", SaveValue(2)}, {"coin", SaveValue(309)}}), ""},
+        {"stage saved before its coins", with(base, {{"stage", SaveValue(2)}}), "0 coins banked"},
+        {"team size bought whole", with(base, {{"tesmSize", SaveValue(4)}, {"coin", SaveValue(25)}}), ""},
+        {"team size by ad", with(base, {{"tesmSize", SaveValue(4)}}), ""},
+        {"coins charged before the level", with(base, {{"coin", SaveValue(25)}}), "no purchase"},
+        {"claim whole",
+         with(base, {{"fillAmount", SaveValue(0.0f)}, {pudding, SaveValue(true)},
+                     {pudding + "isClear", SaveValue(true)}, {"selectedChibi", SaveValue(1)}}),
+         ""},
+        {"claim cut after the selection", with(base, {{"selectedChibi", SaveValue(1)}}), "who is locked"},
+        {"claim cut after the bar", with(base, {{"fillAmount", SaveValue(0.0f)}}), "no character marked done"},
+        {"refusal whole", with(base, {{"fillAmount", SaveValue(0.0f)}, {pudding + "isClear", SaveValue(true)}}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> faults = r.CheckStep(base, c.after, banked);
+        if (*c.fault == 0) {
+            EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+            EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+        }
+    }
+    // A character bought with coins: the payment only with the unlock and the next price.
+    const Snapshot rich = with(base, {{"coin", SaveValue(1500)}});
+    EXPECT_TRUE(r.CheckStep(rich, with(rich, {{"coin", SaveValue(500)}, {pudding, SaveValue(true)},
+                                              {"chibiOpen", SaveValue(1200)}, {"selectedChibi", SaveValue(1)}}),
+                            banked)
+                    .empty());
+    EXPECT_EQ(r.CheckStep(rich, with(rich, {{"coin", SaveValue(500)}}), banked).size(), 1u)
+        << "charged before the unlock";
+}
+
+}  // namespace
