@@ -92,6 +92,28 @@ TEST(SimSchedulerThreaded, DeliversOnItsWorkerAndDropsTasksNotYetDueAtShutdown) 
     EXPECT_NE(r.threads[0], std::this_thread::get_id());
 }
 
+TEST(SimSchedulerWorker, DeliversOnItsWorkerOnceTheCallersClockPassesTheTask) {
+    Recorder r;
+    {
+        SimScheduler s(SimScheduler::Mode::Worker);
+        std::promise<void> done;
+        s.Post(0.5, [&] {
+            r.Add("due");
+            done.set_value();
+        });
+        s.Post(3600, [&] { r.Add("never"); });
+        auto due = done.get_future();
+        s.Advance(0.4);
+        // Real time alone never makes it due: only the caller's clock does.
+        EXPECT_EQ(due.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        s.Advance(0.2);
+        EXPECT_EQ(due.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_DOUBLE_EQ(s.Now(), 0.6);
+    }
+    EXPECT_EQ(r.order, (std::vector<std::string>{"due"}));
+    EXPECT_NE(r.threads[0], std::this_thread::get_id());
+}
+
 // ---- --ads options ----------------------------------------------------------------------
 
 TEST(SimSettingsParse, GoodOptionsApplyOnTopOfTheDefaults) {
