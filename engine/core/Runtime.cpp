@@ -362,9 +362,12 @@ void Runtime::RemoveObject(GameObject& go) {
 }
 
 void Runtime::DestroyScene(Scene& scene) {
-    std::vector<GameObject*> roots = scene.roots_;
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(**it);
-    scene.roots_.clear();
+    // Last root first; each one leaves the list as it goes, with no copy of it.
+    while (!scene.roots_.empty()) {
+        GameObject* root = scene.roots_.back();
+        DestroyNow(*root);
+        if (!scene.roots_.empty() && scene.roots_.back() == root) scene.roots_.pop_back();
+    }
 }
 
 }  // namespace engine

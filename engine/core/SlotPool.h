@@ -35,6 +35,9 @@ public:
         } else {
             index = static_cast<uint32_t>(generations_.size());
             generations_.push_back(0);
+            // Room on the free list for every slot now: Release (reached from
+            // destructors) never allocates, so it cannot throw when memory is gone.
+            free_.reserve(generations_.size());
         }
         ++live_;
         return {index, ++generations_[index]};

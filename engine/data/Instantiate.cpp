@@ -125,7 +125,7 @@ GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, Copy
 }
 
 void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
-    Flatten(src, job.nodes, job.stack);
+    (void)src;  // already flattened into job.nodes
     for (const SourceNode& n : job.nodes) {
         Transform* p = n.parent < 0 ? parent : &job.made[n.parent]->GetTransform();
         job.made.push_back(CopyOne(*n.object, scene, p, job));
@@ -134,6 +134,14 @@ void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& j
 
 GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent,
                  const Vector3* position, const Quaternion* rotation, CopyJob& job) {
+    // Counted before anything is made, so an oversized copy leaves nothing behind.
+    Flatten(original, job.nodes, job.stack);
+    if (job.nodes.size() > kMaxObjectsPerBuild) {
+        Log::Error("Instantiate: copying '" + original.Name() + "' would make " +
+                   std::to_string(job.nodes.size()) + " objects, more than the " +
+                   std::to_string(kMaxObjectsPerBuild) + " one copy may make; nothing is copied");
+        return nullptr;
+    }
     Runtime& rt = Runtime::Current();
     rt.BeginBatch();
     CopyTree(original, scene, parent, job);
@@ -180,7 +188,7 @@ namespace detail {
 Component* InstantiateComponent(const Component& original, Transform* parent) {
     Scene& scene = SceneFor(parent);
     JobLease job;
-    Copy(original.GetGameObject(), scene, parent, nullptr, nullptr, *job);
+    if (!Copy(original.GetGameObject(), scene, parent, nullptr, nullptr, *job)) return nullptr;
     ObjectId copy;
     if (!(*job).remap.Find(original.Id(), copy)) return nullptr;
     return static_cast<Component*>(Object::Resolve(copy));

@@ -17,8 +17,15 @@ namespace engine {
 
 class Scene;
 
+// The most objects one copy, one template or one scene file may make. Far
+// above what the game builds (a few thousand for its largest scene), low
+// enough that a template holding copies of copies fails with a message
+// instead of exhausting memory.
+inline constexpr size_t kMaxObjectsPerBuild = 50000;
+
 // Under `parent` (keeping the original's local values) or as a root of the
-// active scene.
+// active scene. Null, with an error line, when the tree holds more than
+// kMaxObjectsPerBuild objects: nothing is copied then.
 GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
 // Placed at a world position and rotation.
 GameObject* Instantiate(const GameObject& original, const Vector3& position,

@@ -80,6 +80,24 @@ void ObjectBuilder::ApplyCommon(GameObject& go, const Json& o, const std::string
     if (auto a = o.find("active"); a != o.end() && a->is_boolean()) go.SetActive(a->get<bool>());
 }
 
+bool ObjectBuilder::Budget(size_t objects, const std::string& path, const std::string& what) {
+    if (made_ + objects <= kMaxObjectsPerBuild) {
+        made_ += objects;
+        return true;
+    }
+    // Said once: the objects after it are refused without a line each.
+    if (made_ <= kMaxObjectsPerBuild) {
+        const std::string chain = PrefabLibrary::Current().LoadingChain();
+        Error(path, what + " brings the objects of this " +
+                        (mode_ == Mode::Template ? "template" : "scene") + " to " +
+                        std::to_string(made_ + objects) + ", more than the " +
+                        std::to_string(kMaxObjectsPerBuild) + " one may make" +
+                        (chain.empty() ? std::string() : " (templates loading: " + chain + ")"));
+    }
+    made_ = kMaxObjectsPerBuild + 1;
+    return false;
+}
+
 GameObject* ObjectBuilder::Make(const Json& o, Transform* parent, const std::string& path) {
     if (!o.is_object()) {
         Error(path, "expected an object");
@@ -93,11 +111,20 @@ GameObject* ObjectBuilder::Make(const Json& o, Transform* parent, const std::str
             Error(JsonKeyPath(path, "prefab"), "prefab '" + name + "' is not loaded");
             return nullptr;
         }
+        const size_t count = PrefabLibrary::Current().ObjectCount(*templ);
+        if (!Budget(count, JsonKeyPath(path, "prefab"),
+                    "a copy of prefab '" + name + "' (" + std::to_string(count) + " objects)"))
+            return nullptr;
         go = InstantiateInScene(*templ, scene_, parent);
+        if (!go) {
+            Error(JsonKeyPath(path, "prefab"), "prefab '" + name + "' could not be copied");
+            return nullptr;
+        }
         if (!root_) root_ = go;
         if (auto ov = o.find("overrides"); ov != o.end())
             overrideWork_.push_back({go, name, &*ov, JsonKeyPath(path, "overrides")});
     } else {
+        if (!Budget(1, path, "this object")) return nullptr;
         go = scene_.CreateObject("GameObject", parent);
         if (!root_) root_ = go;
     }

@@ -52,6 +52,10 @@ private:
     Scene& scene_;
     Mode mode_;
     GameObject* root_ = nullptr;
+    // Refuses the object (or template copy) that would pass the budget.
+    bool Budget(size_t objects, const std::string& path, const std::string& what);
+
+    size_t made_ = 0;
     std::vector<FieldWork> fieldWork_;
     std::vector<OverrideWork> overrideWork_;
     std::vector<std::string> errors_;

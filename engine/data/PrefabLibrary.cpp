@@ -33,6 +33,26 @@ GameObject* PrefabLibrary::Loaded(std::string_view name) const {
     return it == cache_.end() ? nullptr : it->second.Get();
 }
 
+namespace {
+size_t CountTree(const GameObject& root) {
+    size_t n = 1;
+    for (const Transform* c : root.GetTransform().Children())
+        if (!c->GetGameObject().DestroyPending()) n += CountTree(c->GetGameObject());
+    return n;
+}
+}  // namespace
+
+size_t PrefabLibrary::ObjectCount(const GameObject& root) const {
+    auto it = counts_.find({root.Id().index, root.Id().generation});
+    return it != counts_.end() ? it->second : CountTree(root);
+}
+
+std::string PrefabLibrary::LoadingChain() const {
+    std::string chain;
+    for (const std::string& n : loading_) chain += (chain.empty() ? "" : " -> ") + n;
+    return chain;
+}
+
 std::string PrefabLibrary::NameOf(const GameObject& object) const {
     for (auto& [key, ref] : cache_)
         if (ref.Get() == &object) return key.substr(key.find('\n') + 1);
@@ -124,6 +144,7 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
         }
         if (ok) {
             cache_[key] = root;
+            counts_[{root->Id().index, root->Id().generation}] = CountTree(*root);
             return root;
         }
         error = !refError.empty() ? refError

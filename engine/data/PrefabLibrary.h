@@ -2,9 +2,11 @@
 // The templates of one Runtime, each loaded once into a dormant scene (its
 // objects never wake). Resources::Load is the public door; the loaders use
 // the rest. Main thread only.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -31,6 +33,10 @@ public:
     bool LoadUses(const std::vector<PrefabUse>& uses, bool instances, const std::string& file,
                   std::string& error);
     std::string NameOf(const GameObject& object) const;
+    // How many objects a copy of a loaded template makes.
+    size_t ObjectCount(const GameObject& root) const;
+    // The templates being loaded right now, outermost first: "A -> B".
+    std::string LoadingChain() const;
 
 private:
     static std::string Key(std::string_view name);
@@ -38,6 +44,8 @@ private:
     void Discard(GameObject* root);
 
     std::map<std::string, Ref<GameObject>, std::less<>> cache_;       // key: root + name
+    // Objects per loaded template, by its root's slot and generation.
+    std::map<std::pair<uint32_t, uint32_t>, size_t> counts_;
     std::map<std::string, Ref<GameObject>, std::less<>> inProgress_;  // key: root + name
     std::vector<std::string> loading_;                                // names, outermost first
     Scene* scene_ = nullptr;

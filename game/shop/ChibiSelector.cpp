@@ -91,6 +91,7 @@ void ChibiSelector::Start() {
         engine::Ref<ChibiSelector> self(this);
         for (ChibiData& chibi : chibiTable->ChibiDatas()) {
             engine::GameObject* copy = engine::Instantiate(*prefab, parent);
+            if (!copy) break;  // refused and logged by the copy
             auto* slot = copy->GetComponent<ChibiSlot>();
             if (!slot) {
                 engine::Log::Error("ChibiSelector: chibiSlotPrefab has no ChibiSlot");

@@ -123,6 +123,7 @@ void TrackManager::PlaceObstaclesAndCoins(float startZ, float finishZ, bool obst
             const float z = length / static_cast<float>(count + 1) * static_cast<float>(i) +
                             startZ + jitter;
             engine::GameObject* copy = engine::Instantiate(*prefab, holder);
+            if (!copy) continue;  // refused and logged by the copy
             copy->GetTransform().SetPosition({pt.LocalPosition().x, pt.LocalPosition().y, z});
         }
     }
@@ -137,6 +138,7 @@ void TrackManager::PlaceObstaclesAndCoins(float startZ, float finishZ, bool obst
         const float z = engine::Random::Range(startZ, finishZ);
         const float x = engine::Random::Range(-kCoinSpread * roadWidth, kCoinSpread * roadWidth);
         engine::GameObject* copy = engine::Instantiate(*coins, holder);
+        if (!copy) continue;
         copy->GetTransform().SetPosition({x, kCoinHeight, z});
     }
 }

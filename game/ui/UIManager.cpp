@@ -252,6 +252,7 @@ void UIManager::ShowParticleIn(engine::GameObject& panel) {
     engine::GameObject* tmpl = particle.Get();
     if (!tmpl) return;
     engine::GameObject* copy = engine::Instantiate(*tmpl, &panel.GetTransform());
+    if (!copy) return;
     copy->SetActive(true);
     if (auto* fx = copy->GetComponentInChildren<engine::ParticleSystem>()) fx->Play();
 }

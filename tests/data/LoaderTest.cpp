@@ -412,6 +412,57 @@ TEST_F(LoaderTest, DeepChainsOfTemplatesAreRefused) {
     EXPECT_NE(Resources::Load("P20", error), nullptr) << "a shorter chain is fine: " << error;
 }
 
+TEST_F(LoaderTest, TemplatesOfCopiesOfCopiesStopAtTheObjectBudget) {
+    // 31 small files, each holding two copies of the next: 2^31 objects in all.
+    for (int i = 1; i < 31; ++i) {
+        const std::string next = "D" + std::to_string(i + 1);
+        Write("prefabs/D" + std::to_string(i) + ".json",
+              R"({"children": [{"prefab": ")" + next + R"("}, {"prefab": ")" + next + R"("}]})");
+    }
+    Write("prefabs/D31.json", "{}");
+    std::string error;
+    EXPECT_EQ(Resources::Load("D1", error), nullptr);
+    // The first template too big names itself, where its copy went, the budget
+    // and the chain of templates that led there.
+    EXPECT_THAT(error, HasSubstr("D16.json: children[1].prefab: a copy of prefab 'D17' (32767 objects)"));
+    EXPECT_THAT(error, HasSubstr("more than the 50000 one may make"));
+    EXPECT_THAT(error, HasSubstr("D1 -> D2 -> D3"));
+    EXPECT_THAT(error, HasSubstr("-> D15 -> D16)"));
+    EXPECT_NE(Resources::Load("D17", error), nullptr) << "a template inside the budget is fine";
+}
+
+TEST_F(LoaderTest, AScenePastTheObjectBudgetIsRefusedWhole) {
+    std::string children;
+    for (int i = 0; i < 999; ++i) children += std::string(i ? ", " : "") + "{}";
+    Write("prefabs/Thousand.json", R"({"children": [)" + children + "]}");
+    std::string objects;
+    for (int i = 0; i < 51; ++i) objects += std::string(i ? ", " : "") + R"({"prefab": "Thousand"})";
+    Write("scenes/Crowded.json", R"({"objects": [)" + objects + "]}");
+    const size_t before = Object::LiveCount();
+    LogCapture log;
+    EXPECT_FALSE(rt().Scenes().LoadSceneNow("Crowded"));
+    const auto failure = rt().Scenes().TakeFailure();
+    ASSERT_TRUE(failure);
+    EXPECT_THAT(failure->error, HasSubstr("Crowded.json: objects[50].prefab: a copy of prefab 'Thousand'"));
+    EXPECT_THAT(failure->error, HasSubstr("brings the objects of this scene to 51000"));
+    EXPECT_FALSE(rt().Scenes().TakeFailure()) << "taken once";
+    // The template stays loaded; nothing of the scene does.
+    EXPECT_EQ(Object::LiveCount() - before, 1000u * 2);  // objects and their transforms
+}
+
+TEST_F(LoaderTest, ACopyPastTheObjectBudgetMakesNothing) {
+    GameObject* root = GameObject::Create("Root");
+    for (size_t i = 0; i < kMaxObjectsPerBuild; ++i) GameObject::Create("Leaf", &root->GetTransform());
+    const size_t before = Object::LiveCount();
+    LogCapture log;
+    EXPECT_EQ(Instantiate(*root), nullptr);
+    EXPECT_EQ(Object::LiveCount(), before);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_THAT(log.Errors()[0], HasSubstr("copying 'Root' would make 50001 objects"));
+    DestroyImmediate(&root->GetTransform().GetChild(0)->GetGameObject());
+    EXPECT_NE(Instantiate(*root), nullptr) << "at the budget it copies";
+}
+
 TEST_F(LoaderTest, ResourcesRefuseUnsafeNamesAndReportMissingFiles) {
     for (const char* name :
          {"../x", "a/../../x", "/etc/passwd", "a\\b", "", "a//b", "./a", "c:x"}) {

@@ -49,5 +49,21 @@ TEST_F(PhysicsFixture, WarmStepsDoNotAllocate) {
     EXPECT_GT(log.size(), events) << "the steps measured must have sent callbacks";
 }
 
+// Destruction never needs memory: a program out of memory can still take its
+// objects down (an allocation there would throw from a destructor and abort).
+TEST_F(PhysicsFixture, DestroyingObjectsDoesNotAllocate) {
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* root = Box("R", {.position = {float(i), 0, 0}});
+        for (int c = 0; c < 3; ++c) Box("C", {.position = {float(i), 1, float(c)}}, &root->GetTransform());
+        roots.push_back(root);
+    }
+    world.Step();
+    const long before = g_allocations.load();
+    for (GameObject* root : roots) DestroyImmediate(root);
+    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(world.ColliderCount(), 0u);
+}
+
 }  // namespace
 }  // namespace physics_test
