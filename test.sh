@@ -3,7 +3,8 @@
 #   1. the dev build: every unit and scenario test
 #   2. screenshots of the game under Xvfb, checked automatically
 #   3. AddressSanitizer + UndefinedBehaviorSanitizer: every test again
-#   4. ThreadSanitizer: the tests that cross threads
+#   4. ThreadSanitizer: the tests that cross threads, and 5 bot stages with
+#      ads on the game's worker threads
 #   5. libFuzzer: a short fixed-time run of each target
 #   6. the web build in headless Chromium
 # STAMPEDE_QUICK=1 runs only steps 1 and 2.
@@ -35,20 +36,33 @@ if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
 
   step "thread sanitizer build"
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services test_platform
+  cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services test_platform stampede
   step "thread sanitizer tests"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'core|session|services|platform'
+  step "thread sanitizer: 5 bot stages with ads on the worker threads"
+  tsan_save=build/tsan/bot-stages.db
+  rm -f "$tsan_save" "$tsan_save-wal" "$tsan_save-shm"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/apps/stampede --headless --threaded \
+    --bot --stages 5 --watch-ads --seed 5 --ads seed=5 --mute --save "$tsan_save" | tail -n 1
 
   step "fuzzing (short runs)"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j"$jobs" --target fuzz_scene fuzz_storage
+  cmake --build --preset fuzz -j"$jobs" --target fuzz_scene fuzz_storage fuzz_save fuzz_build
   corpus=build/fuzz/corpus-scene
   mkdir -p "$corpus"
   cp assets/scenes/*.json assets/prefabs/*.json "$corpus"/
   build/fuzz/fuzz/fuzz_scene -max_total_time=20 -timeout=5 -print_final_stats=1 "$corpus" 2>&1 | tail -n 3
   mkdir -p build/fuzz/corpus-storage
   build/fuzz/fuzz/fuzz_storage -max_total_time=10 -timeout=5 -print_final_stats=1 build/fuzz/corpus-storage 2>&1 | tail -n 3
+  # Real saves (fuzz/corpus/save) and the shipped scenes and templates as seeds;
+  # scripts/fuzz.sh runs these two for as long as asked.
+  mkdir -p build/fuzz/corpus-save build/fuzz/corpus-build
+  cp fuzz/corpus/save/* build/fuzz/corpus-save/
+  cp assets/scenes/*.json assets/prefabs/*.json build/fuzz/corpus-build/
+  build/fuzz/fuzz/fuzz_save -max_total_time=30 -timeout=10 -print_final_stats=1 build/fuzz/corpus-save 2>&1 | tail -n 3
+  build/fuzz/fuzz/fuzz_build -max_total_time=30 -timeout=10 -rss_limit_mb=3072 -print_final_stats=1 \
+    build/fuzz/corpus-build 2>&1 | tail -n 3
 
   step "web build and browser test"
   tests/web/run.sh
