@@ -82,6 +82,12 @@ def main():
     d = get("BM_DurableSet/iterations:20000")
     if d:
         rows.append(("one durable save write", f"median {d.get('median_us', 0):.1f} us", f"p99 {d.get('p99_us', 0):.1f} us", ""))
+    b = get("BM_StageEndBatch/iterations:5000")
+    if b:
+        rows.append(("a stage end's save batch (6 keys)", f"median {b.get('median_us', 0):.1f} us", f"p99 {b.get('p99_us', 0):.1f} us", ""))
+    b = get("BM_CommitRefusedByABusyFile/iterations:2000")
+    if b:
+        rows.append(("a commit refused by a busy file", f"median {b.get('median_us', 0):.2f} us", f"max {b.get('max_us', 0):.1f} us", ""))
     r = get("BM_Reads1000")
     if r:
         rows.append(("1,000 save reads", f"{ns(r) / 1e3:.1f} us", "", ""))

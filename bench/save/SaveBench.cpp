@@ -1,4 +1,5 @@
-// One durable set and a batch of 1,000 reads on the SQLite save, on the real disk.
+// One durable set, a stage end's batch, a commit refused by a busy file and a
+// batch of 1,000 reads on the SQLite save, on the real disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "engine/core/Log.h"
 #include "engine/save/SqliteStore.h"
@@ -78,6 +81,74 @@ void BM_DurableSet(benchmark::State& state) {
     state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
 }
 BENCHMARK(BM_DurableSet)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// A stage end: its cards, the stage, the unlock bar and the coins in one batch,
+// checkpointed every 50 as scene loads do, outside the timing.
+void BM_StageEndBatch(benchmark::State& state) {
+    Log::SetEcho(false);
+    BenchSave save;
+    if (!save.store) {
+        state.SkipWithError("cannot open the bench save");
+        return;
+    }
+    for (int i = 0; i < 120; ++i) save.store->SetBool("card sprite " + std::to_string(i), true);
+    save.store->Checkpoint();
+    std::vector<double> micros;
+    micros.reserve(20000);
+    std::int32_t n = 0;
+    for (auto _ : state) {
+        SaveBatch batch;
+        for (int g = 0; g < 3; ++g) batch.SetBool("card sprite " + std::to_string((n * 3 + g) % 120), true);
+        batch.SetInt("stage", n);
+        batch.SetFloat("fillAmount", static_cast<float>(n % 100) * 0.01f);
+        batch.SetInt("coin", n * 7);
+        auto start = Clock::now();
+        bool ok = save.store->Commit(batch);
+        auto end = Clock::now();
+        benchmark::DoNotOptimize(ok);
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        if (++n % 50 == 0) {
+            state.PauseTiming();
+            save.store->Checkpoint();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["median_us"] = Percentile(micros, 0.50);
+    state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+}
+BENCHMARK(BM_StageEndBatch)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+
+// The frame's cost when another program holds the file: the commit is refused
+// at once (the game tries again in a later frame), never waited out.
+void BM_CommitRefusedByABusyFile(benchmark::State& state) {
+    Log::SetEcho(false);
+    BenchSave save;
+    if (!save.store) {
+        state.SkipWithError("cannot open the bench save");
+        return;
+    }
+    save.store->SetInt("coin", 1);
+    sqlite3* other = nullptr;
+    sqlite3_open((save.dir + "/save.db").c_str(), &other);
+    sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)", nullptr, nullptr, nullptr);
+    std::vector<double> micros;
+    SaveBatch batch;
+    batch.SetInt("stage", 2);
+    batch.SetInt("coin", 3);
+    for (auto _ : state) {
+        auto start = Clock::now();
+        bool ok = save.store->Commit(batch);
+        auto end = Clock::now();
+        if (ok) state.SkipWithError("the busy file took the commit");
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    state.counters["median_us"] = Percentile(micros, 0.50);
+    state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+}
+BENCHMARK(BM_CommitRefusedByABusyFile)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The scene-load step: a checkpoint after a handful of sets, syncs included.
 void BM_CheckpointAfter10Sets(benchmark::State& state) {
