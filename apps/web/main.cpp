@@ -100,6 +100,12 @@ int main() {
         return 1;
     }
     game->app->SetDebugState([game] { return app_web::DebugState(game->runtime, *game->app); });
-    game->app->Run();
+    // A scene that fails later (the "Game" behind the loading overlay) is told
+    // on the page too, with its file and JSON path, instead of a stuck overlay.
+    game->app->Run([game] {
+        if (auto failure = game->runtime.Scenes().TakeFailure())
+            engine::WebApp::ShowPageMessage("The scene \"" + failure->scene +
+                                            "\" cannot be used: " + failure->error);
+    });
     return 0;
 }

@@ -152,7 +152,9 @@ TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
     game.replace(at, road.size(), "\"Road\": 17");  // a number where a reference goes
     std::ofstream(assets / "scenes/Game.json") << game;
     const std::string env = "STAMPEDE_ASSETS='" + assets.string() + "' ";
-    for (const char* mode : {"--headless --frames 600", "--headless --threaded --frames 600",
+    // Threaded, the scene parses on a worker while frames go by unpaced: the
+    // frame limit is only a bound, the failure ends the run as it comes in.
+    for (const char* mode : {"--headless --frames 600", "--headless --threaded --frames 200000",
                              "--headless --bot --stages 1"}) {
         SCOPED_TRACE(mode);
         std::string cmd = env + "'" + STAMPEDE_EXE + "' " + mode + " --save " + save + " >'" +
