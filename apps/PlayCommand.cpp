@@ -29,7 +29,10 @@
 #include "engine/save/MemoryStore.h"
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
+#include "game/collection/ChibiTable.h"
+#include "game/collection/TableReader.h"
 #include "game/session/GameManager.h"
+#include "game/session/SavedProgress.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/bot/BotPlayer.h"
 #include "game/ui/FPSText.h"
@@ -45,6 +48,7 @@ namespace {
 
 constexpr float kHeadlessDelta = 1.0f / 60.0f;
 constexpr const char* kEntryScene = "Entry";
+constexpr const char* kCharacterTable = "ChibiTable";
 // A bot stage that has not ended after this much game time is stuck.
 constexpr int kBotFramesPerStage = 60 * 240;
 // So is one frame that has run this long on the wall clock: it may never
@@ -130,6 +134,21 @@ int Play(const Options& options, const std::optional<Recording>& replay,
          engine::KeyValueStore* store, const std::string& path);
 
 }  // namespace
+
+engine::SaveKeyRules SaveCommandRules() {
+    FindAssets();
+    std::optional<int> characters;
+    nlohmann::json json;
+    std::string file, error;
+    if (game::TableReader::LoadFile(kCharacterTable, json, file, error)) {
+        if (auto table = game::ChibiTable::FromJson(json, file, kCharacterTable, nullptr, error))
+            characters = static_cast<int>(table->ChibiDatas().size());
+    }
+    if (!characters)
+        std::cerr << "stampede save: the character table cannot be read (" << error
+                  << "); \"selectedChibi\" is checked against 0 only\n";
+    return game::GameSaveKeyRules(characters);
+}
 
 int RunGame(const Options& options) {
     FindAssets();

@@ -20,8 +20,8 @@
 #include "game/collection/CardTable.h"
 #include "game/collection/ChibiTable.h"
 #include "game/collection/TableReader.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/session/SavedProgress.h"
 
 namespace {

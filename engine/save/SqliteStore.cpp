@@ -249,14 +249,14 @@ OpenResult SqliteStore::Open(const std::string& requested) {
     // The lock is on the database file itself, so a second copy reaching it
     // through a link meets it too; the sqlite3 tool can still read the file.
     auto lock = [&](std::string& error) {
-        InodeLock::Result r = store->lock_.Acquire(path, true, error);
-        if (r == InodeLock::Result::InUse) {
+        SaveFileLock::Result r = store->lock_->Acquire(path, true, error);
+        if (r == SaveFileLock::Result::InUse) {
             result.status = OpenStatus::Locked;
             result.message = "save: " + path + " is in use by another running copy of the game";
-        } else if (r != InodeLock::Result::Held) {
+        } else if (r != SaveFileLock::Result::Held) {
             result.message = "save: " + error;
         }
-        return r == InodeLock::Result::Held;
+        return r == SaveFileLock::Result::Held;
     };
     std::string lockError;
     if (!lock(lockError)) return result;
@@ -365,18 +365,18 @@ OpenResult SqliteStore::OpenForReading(const std::string& requested) {
     store->readOnly_ = true;
 
     std::string error;
-    switch (store->lock_.Acquire(path, false, error)) {
-        case InodeLock::Result::Held: break;
-        case InodeLock::Result::Missing:
+    switch (store->lock_->Acquire(path, false, error)) {
+        case SaveFileLock::Result::Held: break;
+        case SaveFileLock::Result::Missing:
             // No save yet reads as an empty one; nothing is created for it.
             result.status = OpenStatus::Ok;
             result.store = std::move(store);
             return result;
-        case InodeLock::Result::InUse:
+        case SaveFileLock::Result::InUse:
             result.status = OpenStatus::Locked;
             result.message = "save: " + path + " is in use by another running copy of the game";
             return result;
-        case InodeLock::Result::Failed:
+        case SaveFileLock::Result::Failed:
             result.message = "save: " + error;
             return result;
     }

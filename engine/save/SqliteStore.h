@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/posix/InodeLock.h"
+#include "engine/save/SaveFileLock.h"
 #include "engine/save/KeyValueStore.h"
 
 struct sqlite3;
@@ -68,7 +68,7 @@ private:
     bool PrepareWrites(std::string& error);
 
     std::string path_;
-    InodeLock lock_;
+    std::unique_ptr<SaveFileLock> lock_ = NewSaveFileLock();
     bool readOnly_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/ui/Graphic.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/PlayerPrefs.h"
 
 namespace game {
 

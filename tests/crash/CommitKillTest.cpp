@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/save/SqliteStore.h"
-#include "game/session/KeyStore.h"
+#include "game/core/KeyStore.h"
 #include "tests/crash/SaveRules.h"
 
 extern char** environ;

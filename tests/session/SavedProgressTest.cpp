@@ -8,8 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/save/MemoryStore.h"
-#include "game/session/KeyStore.h"
-#include "game/session/PlayerPrefs.h"
+#include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/session/SavedProgress.h"
 
 using game::PlayerPrefs;

@@ -9,25 +9,16 @@
 
 namespace engine {
 
+std::unique_ptr<SaveFileLock> NewSaveFileLock() { return std::make_unique<InodeLock>(); }
+
 InodeLock::~InodeLock() { Release(); }
-
-InodeLock::InodeLock(InodeLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-InodeLock& InodeLock::operator=(InodeLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
 
 void InodeLock::Release() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
     fd_ = -1;
 }
 
-InodeLock::Result InodeLock::Acquire(const std::string& path, bool create, std::string& error) {
+SaveFileLock::Result InodeLock::Acquire(const std::string& path, bool create, std::string& error) {
     Release();
     // Read-only is enough to lock, and works on a save the player made read-only,
     // so the open itself can report that file plainly.
