@@ -58,6 +58,7 @@ void ReadAsTheGameDoes() {
     game::PlayerPrefs::GetBool(KeyStore::IsReviewKey, false);
     game::PlayerPrefs::GetBool(KeyStore::StageReviewKey(stage), false);
     game::PlayerPrefs::GetBool(KeyStore::StartTutorialDoneKey, false);
+    game::PlayerPrefs::GetBool(KeyStore::DragTutorialDoneKey, false);
     if (g_chibis) {
         g_chibis->LoadData();
         if (auto index = g_chibis->SavedSelectedIndex()) Check(g_chibis->IsValidIndex(*index));

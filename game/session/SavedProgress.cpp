@@ -81,7 +81,8 @@ engine::SaveKeyRules GameSaveKeyRules(std::optional<int> characterCount) {
         if (key == KeyStore::ChibiOpenKey)
             return SaveKeyRule{ValueKind::Int, SavedProgress::kFirstCharacterPrice, SavedProgress::kMaxCoin};
         if (key == KeyStore::FillAmountKey) return SaveKeyRule{ValueKind::Float, 0, 1};
-        if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey)
+        if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey ||
+            key == KeyStore::DragTutorialDoneKey)
             return SaveKeyRule{ValueKind::Bool, std::nullopt, std::nullopt};
         const std::string_view review = KeyStore::IsReviewKey;
         if (key.size() > review.size() && key.ends_with(review) &&

@@ -190,6 +190,7 @@ TEST(SaveToolRules, TheGamesKeysHaveTheirKindAndRange) {
     EXPECT_EQ(rule(KeyStore::FillAmountKey)->kind, engine::ValueKind::Float);
     EXPECT_EQ(rule("12isReview")->kind, engine::ValueKind::Bool);
     EXPECT_EQ(rule(KeyStore::StartTutorialDoneKey)->kind, engine::ValueKind::Bool);
+    EXPECT_EQ(rule(KeyStore::DragTutorialDoneKey)->kind, engine::ValueKind::Bool);
     // Presence keys (characters, cards) and strangers take anything.
     EXPECT_FALSE(rule("Momo"));
     EXPECT_FALSE(rule("xisReview"));
