@@ -1,20 +1,19 @@
 #include "engine/save/SqliteStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileLock.h"
 
 namespace engine {
 
@@ -184,21 +183,17 @@ OpenResult SqliteStore::Open(const std::string& requested) {
     // The lock lives in its own file so the database itself stays readable by the
     // sqlite3 tool while the game runs.
     std::string lockPath = path + ".lock";
-    store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (store->lockFd_ < 0) {
-        result.message = "save: cannot open lock file " + lockPath + ": " + ErrnoText(errno);
+    FileLock::Result locked = FileLock::Acquire(lockPath);
+    if (locked.status == FileLock::Status::Busy) {
+        result.status = OpenStatus::Locked;
+        result.message = "save: " + path + " is in use by another running copy of the game";
         return result;
     }
-    if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        if (err == EWOULDBLOCK) {
-            result.status = OpenStatus::Locked;
-            result.message = "save: " + path + " is in use by another running copy of the game";
-        } else {
-            result.message = "save: cannot lock " + lockPath + ": " + ErrnoText(err);
-        }
+    if (locked.status != FileLock::Status::Held) {
+        result.message = "save: " + locked.error;
         return result;
     }
+    store->lock_ = std::move(locked.lock);
 
     Attempt attempt = Connect(path, &store->db_);
     if (attempt.verdict == Verdict::Damaged) {
@@ -274,7 +269,7 @@ SqliteStore::~SqliteStore() {
     sqlite3_finalize(setStmt_);
     sqlite3_finalize(rewindStmt_);
     if (db_) sqlite3_close_v2(db_);
-    if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
+    lock_.reset();  // only once the database is closed
 }
 
 namespace {

@@ -18,6 +18,7 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class FileLock;
 class SqliteStore;
 
 enum class OpenStatus {
@@ -60,7 +61,7 @@ private:
     bool Load(sqlite3_stmt* stmt);
 
     std::string path_;
-    int lockFd_ = -1;
+    std::unique_ptr<FileLock> lock_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* setStmt_ = nullptr;
     sqlite3_stmt* rewindStmt_ = nullptr;
