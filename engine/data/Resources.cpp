@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/PrefabLibrary.h"
-#include "engine/platform/Folders.h"
+#include "engine/platform/system/Folders.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/platform/Folders.h"
+#include "engine/platform/system/Folders.h"
 
 namespace engine {
 

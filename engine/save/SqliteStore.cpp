@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
-#include "engine/platform/FileLock.h"
+#include "engine/platform/system/FileLock.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/platform/FileLock.h"
-#include "engine/platform/Folders.h"
+#include "engine/platform/system/FileLock.h"
+#include "engine/platform/system/Folders.h"
 
 namespace fs = std::filesystem;
 using engine::FileLock;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/platform/FileLock.h"
+#include "engine/platform/system/FileLock.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/platform/Folders.h"
+#include "engine/platform/system/Folders.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 // The browser has no files of its own, no program path and no interfaces to
 // list: the page's assets come by address, the save lives in the browser's
 // storage, and connectivity is the browser's online flag (WebApp).
-#include "engine/platform/FileLock.h"
-#include "engine/platform/Folders.h"
+#include "engine/platform/system/FileLock.h"
+#include "engine/platform/system/Folders.h"
 #include "engine/platform/NetworkInterfaces.h"
 
 namespace engine {
