@@ -66,7 +66,10 @@ if [ ! -e "$binfmt/qemu-aarch64" ]; then
          "mount -t binfmt_misc binfmt_misc $binfmt; update-binfmts --enable qemu-aarch64" >&2
     exit 1
   fi
-  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -e "$binfmt/register" ] && ! mount -t binfmt_misc binfmt_misc "$binfmt"; then
+    echo "test-arm64: cannot mount binfmt_misc on $binfmt (a container without the right?)" >&2
+    exit 1
+  fi
   update-binfmts --enable qemu-aarch64 >/dev/null 2>&1 || true
   if [ ! -e "$binfmt/qemu-aarch64" ]; then
     # Without binfmt-support's database: the rule qemu-user-static ships.
@@ -86,10 +89,10 @@ cmake -S . -B "$build" -G Ninja \
 
 # The small form's programs: every engine module's tests, the services, the
 # session, the crowd and the track, and the save under kills of the ARM game.
-quick_programs=(test_core test_data test_physics test_tween test_save test_platform test_ui
+quick_programs=(test_core test_data test_physics test_tween test_render test_save test_platform test_ui
                 test_services test_session test_crowd test_track test_crash)
 # ctest -L is a regular expression over labels such as "engine:ui" or "game:ui:hud".
-quick_labels='(^|:)(core|data|physics|tween|save|platform|ui|services|session|crowd|track|crash)$'
+quick_labels='(^|:)(core|data|physics|tween|render|save|platform|ui|services|session|crowd|track|crash)$'
 if [ "$full" -eq 1 ]; then
   targets=(all)
 else
