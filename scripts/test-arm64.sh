@@ -88,11 +88,12 @@ cmake -S . -B "$build" -G Ninja \
   -DSTAMPEDE_BENCH=OFF -DSTAMPEDE_SDL=OFF >/dev/null
 
 # The small form's programs: every engine module's tests, the services, the
-# session, the crowd and the track, and the save under kills of the ARM game.
+# session, the crowd and the track, recorded runs replayed (the same frames
+# must come out), and the save under kills of the ARM game.
 quick_programs=(test_core test_data test_physics test_tween test_render test_save test_platform test_ui
-                test_services test_session test_crowd test_track test_crash)
+                test_services test_session test_crowd test_track test_replay test_crash)
 # ctest -L is a regular expression over labels such as "engine:ui" or "game:ui:hud".
-quick_labels='(^|:)(core|data|physics|tween|render|save|platform|ui|services|session|crowd|track|crash)$'
+quick_labels='(^|:)(core|data|physics|tween|render|save|platform|ui|services|session|crowd|track|replay|crash)$'
 if [ "$full" -eq 1 ]; then
   targets=(all)
 else
