@@ -7,6 +7,7 @@
 #      ads on the game's worker threads
 #   5. libFuzzer: a short fixed-time run of each target
 #   6. the web build in headless Chromium
+#   7. the ARM64 cross build: tests under emulation, the bot's JSON against x86-64
 # STAMPEDE_QUICK=1 runs only steps 1 and 2.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -66,5 +67,8 @@ if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
 
   step "web build and browser test"
   tests/web/run.sh
+
+  step "ARM64 cross build, tests under emulation"
+  scripts/test-arm64.sh
 fi
 step "done"

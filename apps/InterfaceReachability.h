@@ -1,15 +1,11 @@
 #pragma once
-// Desktop reachability: a network interface that is up, is not loopback and
-// has an address counts as a local network; none means not reachable. No
-// packet is sent: like a phone's own report, it says a network is there.
+// Desktop reachability: the device's network interfaces
+// (engine::ReadInterfaceReachability), read again at most once per `interval`
+// seconds of real time and passed to Platform::SetInternetReachability.
 #include "engine/platform/Platform.h"
 
 namespace app {
 
-engine::NetworkReachability ReadInterfaceReachability();
-
-// Re-reads at most once per `interval` seconds of real time and passes the
-// result to Platform::SetInternetReachability.
 class ReachabilityPoller {
 public:
     explicit ReachabilityPoller(double interval = 1.0) : interval_(interval) {}

@@ -34,6 +34,12 @@ if(NOT TARGET stb::stb)
   add_library(stb::stb ALIAS stb)
 endif()
 
+# No fused multiply-add unless written: x86-64 and wasm have none by default,
+# aarch64 (phones) fuses a*b+c wherever the compiler may, so a seeded run would
+# round differently there. Off keeps every build's numbers the same.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-ffp-contract=off>
+                    $<$<COMPILE_LANG_AND_ID:C,GNU,Clang>:-ffp-contract=off>)
+
 add_library(stampede_warnings INTERFACE)
 target_compile_options(stampede_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter

@@ -6,10 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/PrefabLibrary.h"
-
-#if defined(__linux__)
-#include <unistd.h>
-#endif
+#include "engine/platform/system/Folders.h"
 
 namespace engine {
 
@@ -21,15 +18,8 @@ std::mutex g_rootMutex;
 std::string g_root;
 
 std::string ExeDir() {
-#if defined(__linux__)
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n > 0) {
-        buf[n] = 0;
-        return fs::path(buf).parent_path().string();
-    }
-#endif
-    return {};
+    std::string exe = ExecutablePath();
+    return exe.empty() ? std::string() : fs::path(exe).parent_path().string();
 }
 
 std::string FallbackRoot() {

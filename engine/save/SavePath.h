@@ -3,8 +3,8 @@
 
 namespace engine {
 
-// $XDG_DATA_HOME/chibi-stampede/save.db, else ~/.local/share/chibi-stampede/save.db.
-// Empty when neither the variable nor a home folder is known.
+// chibi-stampede/save.db in the device's user data folder (on the desktop
+// $XDG_DATA_HOME, else ~/.local/share). Empty when the device names no such folder.
 std::string DefaultSavePath();
 
 }  // namespace engine

@@ -93,8 +93,11 @@ void RewardAnimation::CountRewards(engine::GameObject* pile,
     for (engine::Transform* child : children) {
         auto* rt = child->GetGameObject().GetComponent<engine::RectTransform>();
         if (!rt) continue;
-        const engine::Vector2 offset(engine::Random::Range(-kBurst, kBurst),
-                                     engine::Random::Range(-kBurst, kBurst));
+        // y drawn first, as x86-64 builds always did: argument order is the
+        // compiler's choice, and a seeded run must look the same on ARM.
+        const float burstY = engine::Random::Range(-kBurst, kBurst);
+        const float burstX = engine::Random::Range(-kBurst, kBurst);
+        const engine::Vector2 offset(burstX, burstY);
         const engine::Vector2 start = rt->anchoredPosition;
         // Same move in the child's own frame as from its pivot to the target's.
         const engine::Vector2 arrive = start + (target - rt->PivotPosition());

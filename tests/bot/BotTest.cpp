@@ -130,19 +130,16 @@ TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
 
 // A save left with no team: every attempt dies at the start, the bot reports
 // it and goes on to the next, and no loop of its own runs away.
-TEST(Bot, ACrowdOfNoUnitsDiesAtTheStartAndTheBotPlaysOn) {
+TEST(Bot, ASavedTeamOfNoUnitsIsMendedAndTheBotPlaysOn) {
     Session s(3);
     game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 0);
     ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
     game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = false});
     int lowest = 0;
-    ASSERT_TRUE(Play(s, bot, 2 * 60 * 30, lowest)) << bot.Reports().size() << " stages played";
-    for (const game::BotStageReport& r : bot.Reports()) {
-        SCOPED_TRACE(r.Line());
-        EXPECT_EQ(r.startUnits, 0);
-        EXPECT_TRUE(r.died);
-        EXPECT_EQ(r.stage, 1);
-    }
+    ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest)) << bot.Reports().size() << " stages played";
+    // The save's 0 is mended to a team of one when it is read; the bot plays on.
+    ASSERT_EQ(bot.Reports().size(), 2u);
+    EXPECT_EQ(bot.Reports().front().startUnits, 1) << bot.Reports().front().Line();
 }
 
 // Whatever bounds the crowd reports, the steering search ends within its frame.

@@ -20,9 +20,15 @@ using engine::Vector3;
 
 class JumpPad : public CrowdScene {
 protected:
+    // The saved team size stops at its price table's top (28): larger crowds
+    // come the way a gate brings them.
     void LoadWith(int units) {
-        store.SetInt(KeyStore::TeamSizeKey, units);
+        store.SetInt(KeyStore::TeamSizeKey, std::min(units, 28));
         Load();
+        if (Count() != units) {
+            crowd->CreateChibi(units);
+            Seconds(0.6f);  // the layout settles
+        }
     }
     // The template on the road, its cactus `ahead` in front of the crowd; after
     // the pad's own first-frame shift, the pad back on the cactus's lane.

@@ -167,13 +167,18 @@ TEST_F(StageEnd, DiedPanelReplaysTheSameStage) {
 // A damaged save can leave the team at 0: the run ends at the start control's
 // press, by the count rule, instead of driving an empty crowd down the road.
 TEST_F(StageEnd, ARunWithNoUnitsEndsOnTheDiedPanelAtOnce) {
+    // A damaged save's team of 0 is mended to 1 when it is read...
     store.SetInt(KeyStore::TeamSizeKey, 0);
     Load();
+    ASSERT_EQ(crowd->ChibiCount.Value(), 1);
+    // ...so the crowd is emptied at the start press instead.
+    Press(Find(kPanels + "MainMenu/StartButton"));
+    crowd->CreateChibi(0);
+    app.Step();
     ASSERT_EQ(crowd->ChibiCount.Value(), 0);
     // Nobody to keep inside the road: the steering bounds are the road's own.
     EXPECT_EQ(crowd->minChibiX, 0.0f);
     EXPECT_EQ(crowd->maxChibiX, 0.0f);
-    Press(Find(kPanels + "MainMenu/StartButton"));
     EXPECT_TRUE(app.RunUntil([&] { return Shown(kPanels + "DiedPanel"); }, 3 * 60))
         << "no panel within 3 s of the start";
     EXPECT_FALSE(gm->State);

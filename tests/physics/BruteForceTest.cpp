@@ -95,7 +95,13 @@ struct World {
             log->exited = &exited;
             objects.push_back(go);
         }
-        for (int k = 0; k < 6; ++k) Physics::IgnoreLayerCollision(I(0, 5), I(0, 5));
+        // Draws go to locals in a fixed order: compilers evaluate a call's
+        // arguments in different orders (x86-64 and aarch64 GCC do), and the
+        // world must be the same on both to reproduce a failure.
+        for (int k = 0; k < 6; ++k) {
+            const int b = I(0, 5), a = I(0, 5);
+            Physics::IgnoreLayerCollision(a, b);
+        }
     }
     void Stir() {
         for (GameObject* go : objects) {
@@ -113,7 +119,11 @@ struct World {
                 Shape(*go->GetComponent<BoxCollider>());
         }
         Place(parents[I(0, 3)]);
-        if (I(0, 1)) Physics::IgnoreLayerCollision(I(0, 5), I(0, 5), I(0, 1));
+        if (I(0, 1)) {
+            const bool ignore = I(0, 1);
+            const int b = I(0, 5), a = I(0, 5);
+            Physics::IgnoreLayerCollision(a, b, ignore);
+        }
     }
 };
 
@@ -202,7 +212,12 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         go->GetTransform().SetPosition({w.U(-6, 6), w.U(0, 1), w.U(-10, 60)});
         if (v % 3 == 0) go->GetTransform().SetEulerAngles({0, w.U(0, 180), 0});
         auto* box = go->AddComponent<BoxCollider>();
-        box->size = v % 4 == 0 ? Vector3(12, 2, 0.5f) : Vector3(w.U(0.5f, 3), 1, w.U(0.5f, 3));
+        if (v % 4 == 0) {
+            box->size = Vector3(12, 2, 0.5f);
+        } else {
+            const float z = w.U(0.5f, 3), x = w.U(0.5f, 3);
+            box->size = Vector3(x, 1, z);
+        }
         box->isTrigger = true;
         listen(go);
     }
@@ -211,14 +226,16 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
     Vector3 at(0, 0, -12);
     for (int step = 0; step < 240; ++step) {
         const int roll = w.I(0, 19);
-        at += Vector3(w.U(-0.1f, 0.1f), 0, w.U(0, c.stride));
+        const float forward = w.U(0, c.stride), sideways = w.U(-0.1f, 0.1f);
+        at += Vector3(sideways, 0, forward);
         if (roll == 0) at = Vector3(0, 0, -12);  // back to the start in one jump
         root->GetTransform().SetPosition(at);
         if (roll == 1) root->GetTransform().SetEulerAngles({0, w.U(-20, 20), 0});
         if (roll == 2) root->GetTransform().SetLocalScale({w.U(0.8f, 1.2f), 1, w.U(0.8f, 1.2f)});
         if (roll == 3) {
             Transform& t = units[w.I(0, 299)]->GetTransform();
-            t.SetLocalPosition(t.LocalPosition() + Vector3(w.U(-1, 1), 0, w.U(-1, 1)));
+            const float dz = w.U(-1, 1), dx = w.U(-1, 1);
+            t.SetLocalPosition(t.LocalPosition() + Vector3(dx, 0, dz));
         }
         if (roll == 4) units[w.I(0, 299)]->SetActive(false);
         if (roll == 5) units[w.I(0, 299)]->SetActive(true);

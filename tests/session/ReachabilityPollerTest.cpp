@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "apps/InterfaceReachability.h"
+#include "engine/platform/NetworkInterfaces.h"
 
 using engine::NetworkReachability;
 using engine::Platform;
@@ -9,7 +10,7 @@ using engine::Platform;
 namespace {
 
 TEST(ReachabilityPoller, ReadsOnceThenWaitsForItsInterval) {
-    NetworkReachability read = app::ReadInterfaceReachability();
+    NetworkReachability read = engine::ReadInterfaceReachability();
     EXPECT_TRUE(read == NetworkReachability::NotReachable ||
                 read == NetworkReachability::ReachableViaLocalAreaNetwork);
 
