@@ -17,7 +17,7 @@ emcmake cmake -S "$root" -B "$site/cmake" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release \
   -DSTAMPEDE_TESTS=OFF -DSTAMPEDE_BENCH=OFF -DSTAMPEDE_SDL=OFF -DSTAMPEDE_FUZZ=OFF \
   -DSTAMPEDE_WEB_SITE="$site" >/dev/null
-cmake --build "$site/cmake" -j"$(nproc)" --target stampede_web
+cmake --build "$site/cmake" -j"${JOBS:-$(nproc)}" --target stampede_web
 elapsed=$(( $(date +%s) - started ))
 
 bytes=0
