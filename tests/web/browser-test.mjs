@@ -143,11 +143,17 @@ describe('web build in a desktop window', () => {
       window.__firstFrameMs = new Promise((resolve) =>
         window.addEventListener('stampede-first-frame', () => resolve(performance.now()), { once: true }));
     });
+    // What the player sees in the middle of the page: the splash, then the game's canvas.
+    const onTop = () => page.evaluate(() => {
+      const el = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return el?.closest('#splash') ? 'splash' : el?.id;
+    });
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     assert.equal(await page.locator('#loading').isVisible(), true, 'the splash shows before the game');
+    assert.equal(await onTop(), 'splash');
     const firstFrameMs = await page.evaluate(() => window.__firstFrameMs);
     figures['first frame (ms from navigation)'] = Math.round(firstFrameMs);
-    assert.equal(await page.locator('#splash').isVisible(), false, 'the splash gives way');
+    assert.equal(await onTop(), 'canvas', 'the splash gives way to the game');
     assert.equal(await page.locator('#bar').getAttribute('aria-valuenow'), '100', 'the bar counted every byte');
     await waitForState('30 frames', (s) => s.frame >= 30);
     const png = await shot('start');
@@ -296,6 +302,26 @@ async function withCdp(fn) {
   }
 }
 
+describe('web build with a broken download', () => {
+  it('a game file that does not come says so on the splash, with no script error', async () => {
+    const ctx = await browser.newContext({ viewport: { width: 432, height: 768 } });
+    try {
+      const p = await ctx.newPage();
+      const errors = [];
+      p.on('pageerror', (e) => errors.push(e.message));
+      await p.route(/\/stampede\.[0-9a-f]+\.data$/, (route) => route.fulfill({ status: 404, body: '' }));
+      await p.goto(url);
+      await p.waitForFunction(() => /could not be downloaded/.test(document.getElementById('loading').textContent),
+                              null, { timeout: kLoadTimeout });
+      assert.match(await p.locator('#loading').textContent(), /HTTP 404 for stampede\.[0-9a-f]+\.data.*reload/);
+      assert.equal(await p.evaluate(() => document.getElementById('splash').classList.contains('behind')), false);
+      assert.deepEqual(errors, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+});
+
 describe('web build on a phone', () => {
   let profile;
   before(async () => {
@@ -325,7 +351,7 @@ describe('web build on a phone', () => {
     // The splash with some of the bar filled, before the game has a frame.
     await page.waitForFunction(() => Number(document.getElementById('bar').getAttribute('aria-valuenow')) > 0,
                                null, { timeout: kLoadTimeout, polling: 20 });
-    assert.equal(await page.locator('#splash').isVisible(), true);
+    assert.equal(await page.evaluate(() => document.getElementById('splash').classList.contains('behind')), false);
     const splash = await shot('phone-splash');
     assert.ok(colourCount(splash) > 4, 'the splash shows its title art, not a flat fill');
     await waitForState('the main menu', atMenu, kLoadTimeout, 25);
@@ -429,5 +455,37 @@ describe('web build on a phone', () => {
     assert.ok(moved > 20, `the crowd followed the finger (${moved} px)`);
     assert.ok(s.finish || !s.running, `the stage ended within two minutes: ${JSON.stringify(s)}`);
     assert.deepEqual(problems, []);
+  });
+});
+
+describe('Lighthouse, mobile', { skip: process.env.STAMPEDE_LIGHTHOUSE === '0' && 'STAMPEDE_LIGHTHOUSE=0' }, () => {
+  it('audits a first visit: performance score, largest contentful paint and total blocking time', async () => {
+    const { default: lighthouse } = await import('lighthouse');
+    const chromeLauncher = await import('chrome-launcher');
+    const chrome = await chromeLauncher.launch({
+      chromePath: findChromium(),
+      chromeFlags: ['--headless=new', ...kChromeArgs, ...(kRoot ? ['--no-sandbox'] : [])],
+      logLevel: 'silent',
+    });
+    let lhr;
+    try {
+      // Lighthouse's default settings are its mobile audit: a mid-range phone's
+      // screen, a slow 4G network and a four times slower processor, simulated.
+      ({ lhr } = await lighthouse(url, { port: chrome.port, logLevel: 'error', onlyCategories: ['performance'] }));
+    } finally {
+      await chrome.kill();
+    }
+    assert.equal(lhr.runtimeError, undefined, JSON.stringify(lhr.runtimeError));
+    assert.equal(lhr.configSettings.formFactor, 'mobile');
+    const audit = (id) => lhr.audits[id]?.numericValue;
+    const score = Math.round(100 * lhr.categories.performance.score);
+    figures['lighthouse performance score (mobile)'] = score;
+    figures['lighthouse largest contentful paint (ms)'] = Math.round(audit('largest-contentful-paint'));
+    figures['lighthouse total blocking time (ms)'] = Math.round(audit('total-blocking-time'));
+    figures['lighthouse first contentful paint (ms)'] = Math.round(audit('first-contentful-paint'));
+    figures['lighthouse speed index (ms)'] = Math.round(audit('speed-index'));
+    figures['lighthouse cumulative layout shift'] = audit('cumulative-layout-shift')?.toFixed(3);
+    // The page paints something Lighthouse can time: the splash.
+    assert.ok(Number.isFinite(audit('largest-contentful-paint')), 'a largest contentful paint was found');
   });
 });
