@@ -64,8 +64,10 @@ const sw = await generateSW({
   dontCacheBustURLsMatching: kHashedName,
   maximumFileSizeToCacheInBytes: 64 * 1024 * 1024,
   navigateFallback: 'index.html',
-  // A new build takes over at once and drops what the old one precached.
-  skipWaiting: true,
+  // The first visit's page is taken over at once. A new build waits until no
+  // page of the old one is open (a running page still reads its own files),
+  // then drops what the old one precached.
+  skipWaiting: false,
   clientsClaim: true,
   cleanupOutdatedCaches: true,
   inlineWorkboxRuntime: true,

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createSiteServer } from '../../apps/web/serve.mjs';
@@ -110,6 +111,33 @@ async function listen() {
   await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
   port = server.address().port;
   url = `http://127.0.0.1:${port}/`;
+}
+
+async function stopServer() {
+  await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
+}
+
+// The same address, another folder: what a deploy of a new build looks like.
+async function serveFolder(root) {
+  await stopServer();
+  server = createSiteServer(root, { onServed: (r) => served.push(r) });
+  await listen();
+}
+
+function siteFiles(root) {
+  const walk = (dir) => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? walk(path.join(dir, e.name)) : [path.join(dir, e.name)]);
+  return walk(root).map((f) => '/' + path.relative(root, f).split(path.sep).join('/'))
+    .filter((f) => !f.endsWith('.gz') && f !== '/sw.js').sort();
+}
+
+async function cachedFiles() {
+  return page.evaluate(async () => {
+    const urls = [];
+    for (const name of await caches.keys())
+      for (const req of await (await caches.open(name)).keys()) urls.push(new URL(req.url).pathname);
+    return urls.sort();
+  });
 }
 
 before(async () => {
@@ -385,17 +413,7 @@ describe('web build on a phone', () => {
     assert.deepEqual(installabilityErrors, []);
     const controller = await page.evaluate(() => navigator.serviceWorker.controller?.scriptURL);
     assert.equal(controller, `${url}sw.js`);
-    const cached = await page.evaluate(async () => {
-      const urls = [];
-      for (const name of await caches.keys())
-        for (const req of await (await caches.open(name)).keys()) urls.push(new URL(req.url).pathname);
-      return urls.sort();
-    });
-    const walk = (dir) => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
-      e.isDirectory() ? walk(path.join(dir, e.name)) : [path.join(dir, e.name)]);
-    const built = walk(site).map((f) => '/' + path.relative(site, f).split(path.sep).join('/'))
-      .filter((f) => !f.endsWith('.gz') && f !== '/sw.js').sort();
-    assert.deepEqual(cached.map((u) => u.replace(/\?.*$/, '')), built);
+    assert.deepEqual(await cachedFiles(), siteFiles(site));
     assert.deepEqual(problems, []);
   });
 
@@ -406,7 +424,7 @@ describe('web build on a phone', () => {
     const onRequest = (r) => network.push(r);
     page.on('request', onRequest);
     await context.setOffline(true);
-    await new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); });
+    await stopServer();
     try {
       await page.reload({ waitUntil: 'commit' });
       await waitForState('the main menu offline, behind the alert', (st) => atMenu(st) && st.online === false);
@@ -455,6 +473,56 @@ describe('web build on a phone', () => {
     assert.ok(moved > 20, `the crowd followed the finger (${moved} px)`);
     assert.ok(s.finish || !s.running, `the stage ended within two minutes: ${JSON.stringify(s)}`);
     assert.deepEqual(problems, []);
+  });
+
+  it('a new build takes over once the old one\'s page is closed, and leaves nothing of the old one cached', async () => {
+    // A second build of the same game: the packaged assets differ by one byte,
+    // so the data file gets a new hashed name and the page a new revision.
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-build2-'));
+    try {
+      const game = path.join(work, 'game');
+      fs.mkdirSync(game);
+      for (const f of fs.readdirSync(site).filter((n) => /^stampede\.[0-9a-f]+\.(js|wasm|data)$/.test(n)))
+        fs.copyFileSync(path.join(site, f), path.join(game, f.replace(/\.[0-9a-f]+\./, '.')));
+      fs.appendFileSync(path.join(game, 'stampede.data'), Buffer.from([0]));
+      const site2 = path.join(work, 'site');
+      execFileSync(process.execPath, [path.join(here, '../../apps/web/build-site.mjs'), game,
+                                      path.join(site, 'icons'), site2], { stdio: 'pipe' });
+      const oldData = fs.readdirSync(site).find((n) => n.endsWith('.data'));
+      const newData = fs.readdirSync(site2).find((n) => n.endsWith('.data'));
+      assert.notEqual(newData, oldData);
+
+      await serveFolder(site2);
+      // The open page is reloaded: the old build still answers it, and the new
+      // one installs beside it and waits.
+      await page.reload();
+      await waitForState('the menu of the old build', atMenu);
+      await page.waitForFunction(async () => Boolean((await navigator.serviceWorker.getRegistration())?.waiting),
+                                 null, { timeout: kLoadTimeout });
+      assert.ok((await cachedFiles()).includes(`/${oldData}`), 'the running build keeps its files');
+
+      // Closed and opened again: the new build answers, and only its files are
+      // cached. The browser swaps builds a moment after the last page closes,
+      // so a reopening that comes too soon still gets the old one: try again.
+      const loadedFiles = () => page.evaluate(() =>
+        performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname));
+      let loaded = [], attempts = 0;
+      for (; attempts < 5 && !loaded.includes(`/${newData}`); ++attempts) {
+        await page.close();
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        page = watch(await context.newPage());
+        await page.goto(url);
+        await waitForState('the menu', atMenu);
+        loaded = await loadedFiles();
+      }
+      figures['phone: reopenings until the new build answered'] = attempts;
+      assert.ok(loaded.includes(`/${newData}`), `the new build's data file was loaded: ${loaded.join(' ')}`);
+      assert.deepEqual(await cachedFiles(), siteFiles(site2));
+      assert.deepEqual(problems, []);
+    } finally {
+      await serveFolder(site);
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   });
 });
 
