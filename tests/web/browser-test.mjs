@@ -181,6 +181,7 @@ describe('web build in a desktop window', () => {
     assert.equal(await onTop(), 'splash');
     const firstFrameMs = await page.evaluate(() => window.__firstFrameMs);
     figures['first frame (ms from navigation)'] = Math.round(firstFrameMs);
+    await page.waitForFunction(() => document.getElementById('splash').classList.contains('behind'));
     assert.equal(await onTop(), 'canvas', 'the splash gives way to the game');
     assert.equal(await page.locator('#bar').getAttribute('aria-valuenow'), '100', 'the bar counted every byte');
     await waitForState('30 frames', (s) => s.frame >= 30);
@@ -364,6 +365,10 @@ describe('web build on a phone', () => {
     });
     page = watch(context.pages()[0] ?? await context.newPage());
     problems.length = 0;
+    // A phone's browser is already running when the game's address is opened:
+    // its first frame (here, SwiftShader starting up) is not the game's to pay.
+    await page.goto('data:text/html,<p>warm</p>');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   });
   after(async () => {
     await context?.close();
@@ -385,9 +390,16 @@ describe('web build on a phone', () => {
     await waitForState('the main menu', atMenu, kLoadTimeout, 25);
     const menuMs = await page.evaluate(() => performance.now());
     figures['phone: main menu on 10 Mbit/s, 40 ms (ms from navigation)'] = Math.round(menuMs);
+    const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark')
+      .map((m) => [m.name, Math.round(m.startTime)])));
+    figures['phone: of which splash shown, files in (ms)'] =
+      `${marks['stampede-splash-shown']}, ${marks['stampede-files-in']}`;
     await throttle.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     await throttle.detach();
-    await shot('phone-menu');
+    const menuShot = await shot('phone-menu');
+    // The 9:16 game sits between black bars on a taller phone screen.
+    for (const y of [6, menuShot.height - 6])
+      assert.deepEqual(menuShot.pixel(menuShot.width >> 1, y).slice(0, 3), [0, 0, 0], `the bar at y ${y}`);
 
     // The service worker precaches after the first frame: count its fetches too.
     await page.evaluate(() => navigator.serviceWorker.ready);
