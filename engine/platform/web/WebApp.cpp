@@ -209,24 +209,6 @@ struct WebApp::Impl {
 
     static void Tick(void* data) { static_cast<Impl*>(data)->Frame(); }
 
-    // The renderer clears the whole canvas in the sky's colour; the bars beside
-    // the 9:16 game area are the page's black.
-    void ClearBars() {
-        if (vw == canvasW && vh == canvasH) return;
-        glEnable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        const int rects[4][4] = {{0, 0, vx, canvasH},
-                                 {vx + vw, 0, canvasW - vx - vw, canvasH},
-                                 {0, 0, canvasW, vy},
-                                 {0, vy + vh, canvasW, canvasH - vy - vh}};
-        for (const auto& r : rects) {
-            if (r[2] <= 0 || r[3] <= 0) continue;
-            glScissor(r[0], r[1], r[2], r[3]);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
-    }
-
     void Frame() {
         double now = emscripten_get_now();
         double elapsed = (now - lastMs) / 1000.0;
@@ -242,7 +224,6 @@ struct WebApp::Impl {
         runtime.Frame(dt);
         builder.Build(vw, vh, list);
         renderer.Draw(list, vx, vy, vw, vh);
-        ClearBars();
         if (!firstFrameShown) {
             firstFrameShown = true;
             stampede_page_event("stampede-first-frame", "");
