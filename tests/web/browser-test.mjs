@@ -39,6 +39,8 @@ function findChromium() {
   throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
 }
 
+// ANGLE on SwiftShader for WebGL2 and the compositor alike: without it each
+// frame's commit reads the canvas back to the CPU, which no phone does.
 const kChromeArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
                      '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
 const kRoot = process.getuid?.() === 0;  // Chromium refuses to start as root without --no-sandbox
