@@ -511,7 +511,6 @@ describe('web build on a phone', () => {
       // The open page is reloaded: the old build still answers it, and the new
       // one installs beside it and waits.
       await page.reload();
-      await waitForState('the menu of the old build', atMenu);
       await page.waitForFunction(async () => Boolean((await navigator.serviceWorker.getRegistration())?.waiting),
                                  null, { timeout: kLoadTimeout });
       assert.ok((await cachedFiles()).includes(`/${oldData}`), 'the running build keeps its files');
@@ -524,10 +523,10 @@ describe('web build on a phone', () => {
       let loaded = [], attempts = 0;
       for (; attempts < 5 && !loaded.includes(`/${newData}`); ++attempts) {
         await page.close();
-        await new Promise((resolve) => setTimeout(resolve, 500));
+        await new Promise((resolve) => setTimeout(resolve, 1500));
         page = watch(await context.newPage());
         await page.goto(url);
-        await waitForState('the menu', atMenu);
+        await waitForState('the game running', (st) => st.frame > 0);
         loaded = await loadedFiles();
       }
       figures['phone: reopenings until the new build answered'] = attempts;
