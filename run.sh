@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the game: in a window when there is
 # a display, otherwise five stages played headless by the bot.
+#   ./run.sh --web [--port N] [--host ADDRESS]   the browser version, served
 set -euo pipefail
 cd "$(dirname "$0")"
+if [ "${1:-}" = "--web" ]; then
+  shift
+  ./scripts/build-web.sh
+  # The game's own server: gzip where the browser takes it, hashed files cached for good.
+  exec node apps/web/serve.mjs build-web/site "$@"
+fi
 ./scripts/deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$(nproc)" --target stampede

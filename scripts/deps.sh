@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
-  emscripten node-acorn chromium
+  emscripten node-acorn chromium pngquant fonttools
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/loading/LoadingSceneController.h"
+#include "game/services/AdsBridge.h"
 #include "game/session/GameManager.h"
 #include "game/ui/UIManager.h"
 
@@ -56,6 +57,8 @@ std::string DebugState(engine::Runtime& runtime, const engine::WebApp& app) {
     }
     auto* loading = First<game::LoadingSceneController>(runtime);
     out["loading"] = loading && loading->canvasGroup && loading->canvasGroup->alpha > 0.0f;
+    // A start of the game shows its app-open ad over the loading screen.
+    out["appOpenAd"] = game::ads::IsAppOpenAdShowing();
 
     if (auto* gm = First<game::GameManager>(runtime)) {
         out["coins"] = gm->Coin;

@@ -1,7 +1,7 @@
 #pragma once
 // What the page's `Module.stampedeState()` returns: a read-only look at the
-// game for the browser test (menu or run, coins, stage, the crowd's place on
-// the page, where the buttons are). Reads only; never creates objects.
+// game for the browser test (menu or run, an app-open ad, coins, stage, the
+// crowd's place on the page, where the buttons are). Reads only; never creates objects.
 #include <string>
 
 #include "engine/core/Runtime.h"

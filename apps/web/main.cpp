@@ -2,8 +2,6 @@
 // engine systems, the "Game" scene), with the save in localStorage, the
 // simulated services delivered from the frame loop and scene loads read
 // without a worker, since a plain page has no threads.
-#include <emscripten.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,7 +16,9 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/web/WebApp.h"
 #include "engine/platform/web/WebAudioUnlock.h"
+#include "engine/platform/web/WebConsole.h"
 #include "engine/platform/web/WebHaptics.h"
+#include "engine/platform/web/WebLocalStorage.h"
 #include "engine/platform/web/WebUrlOpener.h"
 #include "engine/save/BrowserStore.h"
 #include "engine/save/MemoryStore.h"
@@ -37,16 +37,9 @@ struct WebGame {
     std::unique_ptr<engine::WebApp> app;
 };
 
-// clang-format off
-EM_JS(void, stampede_console, (int error, const char* text), {
-    var line = UTF8ToString(text);
-    if (error) console.error(line); else console.log(line);
-});
-// clang-format on
-
 std::unique_ptr<engine::KeyValueStore> OpenSave() {
     std::string error;
-    if (auto storage = engine::OpenLocalStorage(error))
+    if (auto storage = engine::OpenWebLocalStorage(error))
         return std::make_unique<engine::BrowserStore>(std::move(storage));
     engine::Log::Error("save: the browser gives no localStorage (" + error +
                        "); progress lasts only until the page closes");
@@ -56,12 +49,7 @@ std::unique_ptr<engine::KeyValueStore> OpenSave() {
 }  // namespace
 
 int main() {
-    // Log lines reach the browser console at their own level.
-    engine::Log::SetEcho(false);
-    engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
-        std::string line(text);
-        stampede_console(level == engine::LogLevel::Error ? 1 : 0, line.c_str());
-    });
+    engine::SendLogToWebConsole();
     engine::Resources::SetRoot("/assets");  // where --preload-file puts them
 
     auto* game = new WebGame;  // lives as long as the page

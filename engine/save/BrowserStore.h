@@ -3,7 +3,7 @@
 // for the text), so a reload of the page keeps all progress. Reads come from
 // a copy loaded at open and kept in step with every set, as SqliteStore does.
 // The entries sit behind StringStorage so the store's rules are tested natively;
-// only OpenLocalStorage needs a browser.
+// the page's own storage is engine/platform/web's OpenWebLocalStorage.
 #include <map>
 #include <memory>
 #include <string>
@@ -26,12 +26,6 @@ public:
     // Never fails where SetItem worked; used only to undo a half-written batch.
     virtual void RemoveItem(const std::string& key) = 0;
 };
-
-#if defined(__EMSCRIPTEN__)
-// The page's localStorage; nothing, with `error` set, where the browser has
-// none or refuses access (storage disabled, a sandboxed frame).
-std::unique_ptr<StringStorage> OpenLocalStorage(std::string& error);
-#endif
 
 class BrowserStore final : public KeyValueStore {
 public:

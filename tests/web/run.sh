@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Builds the web version and runs the browser test on it; exits non-zero on a
-# failure. Prints the time each step took and the size a browser downloads.
+# Builds the web version and runs its tests: the site server's own checks, then
+# the browser test (desktop window, phone, Lighthouse); exits non-zero on a
+# failure. Prints the time each step took and what the site weighs.
 set -euo pipefail
 cd "$(dirname "$0")"
 started=$(date +%s)
 ../../scripts/build-web.sh
 built=$(date +%s)
-if [ -f package-lock.json ]; then
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund --loglevel=error
-else
-  npm install --no-audit --no-fund --loglevel=error
 fi
+node --test serve.test.mjs
 node browser-test.mjs
 done_at=$(date +%s)
-site=../../build-web
-bytes=0
-for f in index.html stampede.js stampede.wasm stampede.data; do
-  bytes=$(( bytes + $(stat -c %s "$site/$f") ))
-done
-echo "web: build $(( built - started ))s, browser test $(( done_at - built ))s; transfer $bytes bytes"
-echo "web: screenshots in $(cd "$site" && pwd)/test-*.png"
+site=../../build-web/site
+raw=0
+served=0
+while IFS= read -r f; do
+  size=$(stat -c %s "$f")
+  raw=$(( raw + size ))
+  if [ -f "$f.gz" ]; then served=$(( served + $(stat -c %s "$f.gz") )); else served=$(( served + size )); fi
+done < <(find "$site" -type f ! -name '*.gz')
+echo "web: build $(( built - started ))s, tests $(( done_at - built ))s; site $raw bytes, $served bytes as served (gzip)"
+echo "web: screenshots in $(cd "$site/.." && pwd)/test-*.png"

@@ -2,6 +2,7 @@
 // the stage cards in four grades, coins and the enemy. Everything is made from
 // shapes here, so the art has no outside source. Run by hand:
 //   build/dev/tools/art/art_tool assets/sprites
+//   build/dev/tools/art/art_tool --web apps/web/icons   (the page's icons and title art)
 // and commit the PNGs it writes.
 #include <stb_image_write.h>
 
@@ -379,14 +380,77 @@ bool Write(const Canvas& c, const std::filesystem::path& p) {
     return true;
 }
 
+// ---- the web page's pictures --------------------------------------------------------
+
+// The icon's ground: a sky blue, deeper towards the bottom, against which the
+// starting character's pink and white stand out.
+void IconGround(Canvas& c, float radius) {
+    float W = static_cast<float>(c.W()), H = static_cast<float>(c.H());
+    Canvas ground(c.W(), c.H());
+    ground.Shader([&](float, float y) { return Mix(Hex(0x8FDCFF), Hex(0x3A6FD8), y / H); });
+    if (radius <= 0) {
+        c.Paste(ground, 0, 0, W, H);
+        return;
+    }
+    // Masked into a rounded square, with a soft edge.
+        for (int y = 0; y < c.H(); ++y)
+        for (int x = 0; x < c.W(); ++x) {
+            float cov = std::clamp(0.5f - RoundRect(0, 0, W, H, radius)(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+            if (cov > 0) c.Blend(x, y, Mix(Hex(0x8FDCFF), Hex(0x3A6FD8), (y + 0.5f) / H), cov);
+        }
+}
+
+// The launcher icon: the first character on its ground. `fill` is the part of
+// the side the character may take (maskable icons keep to the middle 80 % circle).
+Canvas AppIcon(int size, float radius, float fill) {
+    Canvas c(size, size);
+    IconGround(c, radius);
+    const float s = static_cast<float>(size);
+    // A sparkle or two of the illustrations' kind behind the character.
+    for (int i = 0; i < 5; ++i)
+        c.Fill(Star(s * (0.18f + 0.16f * i), s * (0.16f + 0.09f * (i % 3)), s * 0.035f, s * 0.015f),
+               Rgba{1, 1, 1, 0.5f});
+    float h = s * fill, w = h * 0.8f;  // the chibi box is 4:5
+    DrawChibi(c, kCharacters[0], (s - w) / 2, (s - h) / 2 + s * 0.02f, w, h);
+    return c;
+}
+
+// The splash's title art: the whole cast running in a bunch, on transparent ground.
+Canvas TitleArt() {
+    Canvas c(768, 320);
+    const int n = sizeof kCharacters / sizeof kCharacters[0];
+    // Back row first, so the front row overlaps it.
+    for (int row = 0; row < 2; ++row)
+        for (int i = row; i < n; i += 2) {
+            float w = row == 0 ? 120.0f : 136.0f;
+            float x = row == 0 ? 40 + (i / 2) * 116.0f : 16 + (i / 2) * 120.0f;
+            float y = row == 0 ? 8.0f + (i % 4) * 4.0f : 130.0f - (i % 3) * 6.0f;
+            DrawChibi(c, kCharacters[i], x, y, w, w * 1.25f);
+        }
+    return c;
+}
+
+bool WriteWebPictures(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root);
+    bool ok = true;
+    ok &= Write(AppIcon(512, 96, 0.78f), root / "icon-512.png");
+    ok &= Write(AppIcon(192, 36, 0.78f), root / "icon-192.png");
+    ok &= Write(AppIcon(512, 0, 0.60f), root / "icon-maskable-512.png");
+    ok &= Write(AppIcon(180, 0, 0.74f), root / "apple-touch-icon-180.png");  // the system rounds it
+    ok &= Write(AppIcon(32, 6, 0.90f), root / "favicon-32.png");
+    ok &= Write(TitleArt(), root / "title.png");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    if (argc == 3 && std::string(argv[1]) == "--web") return WriteWebPictures(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: art_tool SPRITES_FOLDER\n");
+        std::fprintf(stderr, "usage: art_tool SPRITES_FOLDER | art_tool --web FOLDER\n");
         return 2;
     }
-    namespace fs = std::filesystem;
     fs::path root = argv[1];
     fs::create_directories(root / "chibis");
     fs::create_directories(root / "cards");

@@ -253,6 +253,9 @@ bool WebApp::Open(const WebAppOptions& options) {
     attrs.depth = EM_TRUE;
     attrs.stencil = EM_FALSE;
     attrs.antialias = EM_FALSE;
+    // The renderer is plain WebGL2; turning every extension on costs tens of
+    // milliseconds of start-up on a slow device.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     impl_->context = emscripten_webgl_create_context(impl_->Target(), &attrs);
     if (impl_->context <= 0) {
         std::string why = "This browser cannot give the game a WebGL2 context";

@@ -1,10 +1,9 @@
-// localStorage for BrowserStore; built only by Emscripten.
+#include "engine/platform/web/WebLocalStorage.h"
+
 #include <emscripten.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "engine/save/BrowserStore.h"
 
 namespace {
 
@@ -122,7 +121,7 @@ public:
 
 namespace engine {
 
-std::unique_ptr<StringStorage> OpenLocalStorage(std::string& error) {
+std::unique_ptr<StringStorage> OpenWebLocalStorage(std::string& error) {
     if (char* failure = stampede_storage_probe()) {
         error = TakeString(failure);
         return nullptr;
