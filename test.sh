@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test:
-#   1. the dev build: every unit and scenario test
+#   0. the layering check (every include against docs/architecture.md's order)
+#   1. the dev build (warnings in the engine and the game are errors): every
+#      unit and scenario test
 #   2. screenshots of the game under Xvfb, checked automatically
 #   3. AddressSanitizer + UndefinedBehaviorSanitizer: every test again
 #   4. ThreadSanitizer: the tests that cross threads, and 5 bot stages with
@@ -16,8 +18,11 @@ jobs=$(nproc)
 started=$(date +%s)
 step() { printf '\n== %s (%ds so far)\n' "$1" $(( $(date +%s) - started )); }
 
+step "layering check"
+python3 scripts/check-layers.py
+
 step "dev build"
-cmake --preset dev >/dev/null
+cmake --preset dev -DSTAMPEDE_WERROR=ON >/dev/null
 cmake --build --preset dev -j"$jobs"
 step "dev tests"
 ctest --test-dir build/dev --output-on-failure -j"$jobs" "$@"
