@@ -9,6 +9,7 @@
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
 #include "game/ui/PauseMenu.h"
+#include "game/ui/UpgradeRows.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
@@ -48,8 +49,6 @@ void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->text = text;
 }
 
-constexpr engine::Color kAffordable{1, 1, 1, 1};
-constexpr engine::Color kTooDear{1, 0, 0, 1};
 
 }  // namespace
 
@@ -143,62 +142,13 @@ void UIManager::Start() {
 
 void UIManager::CoinTextUpdate() { SetText(coin, std::to_string(GameManager::Instance()->Coin)); }
 
-UIManager::Row UIManager::TeamSizeRow() const {
-    return {teamSizeSlider.Get(), teamSizeUpgradeCostText.Get(), teamSizeUpgradeButton.Get(),
-            TeamSizeADButton.Get()};
-}
-
-UIManager::Row UIManager::IncomeRow() const {
-    return {incomeSlider.Get(), incomeUpgradeCostText.Get(), incomeUpgradeButton.Get(),
-            IncomeADButton.Get()};
-}
-
-void UIManager::RefreshRow(const Row& row, int index, const std::vector<int>& prices) {
-    const int coins = GameManager::Instance()->Coin;
-    if (index >= 0 && index < static_cast<int>(prices.size())) {
-        if (row.slider) {
-            row.slider->maxValue = static_cast<float>(prices[static_cast<size_t>(index)]);
-            row.slider->SetValue(static_cast<float>(coins));
-        }
-        if (row.costText) row.costText->text = std::to_string(prices[static_cast<size_t>(index)]);
-        return;
-    }
-    if (row.costText) row.costText->text = "MAX";
-    if (row.button) row.button->interactable = false;
-    if (row.slider) row.slider->SetValue(row.slider->maxValue);
-    if (row.adMarker) row.adMarker->SetActive(false);
-}
-
 void UIManager::MainSceneUIUpdate() {
-    GameManager* gm = GameManager::Instance();
-    const int teamSize = ChibiManager::Instance()->TeamSize;
     CoinTextUpdate();
-    SetText(teamSizeLevelText, "LEVEL : " + std::to_string(teamSize));
-    SetText(incomeLevelText, "LEVEL : " + std::to_string(gm->IncomeUpgradeCount + 1));
-    RefreshRow(TeamSizeRow(), teamSize - 1, gm->TeamSizeUpgradeCost);
-    RefreshRow(IncomeRow(), gm->IncomeUpgradeCount, gm->incomeUpgradeCost);
+    UpgradeRows::Refresh(*this);
     SetTextColor();
 }
 
-void UIManager::ApplyAffordability(const Row& row, void (UIManager::*coinPath)(),
-                                   void (UIManager::*adPath)()) {
-    // A full bar means the coins cover the price; a row at "MAX" shows a full bar too.
-    const bool affordable = !row.slider || row.slider->Value() >= row.slider->maxValue;
-    if (row.costText) row.costText->color = affordable ? kAffordable : kTooDear;
-    if (row.adMarker) row.adMarker->SetActive(!affordable);
-    if (row.button) {
-        row.button->onClick.RemoveAllListeners();
-        auto path = affordable ? coinPath : adPath;
-        row.button->onClick.AddListener([this, path] { (this->*path)(); });
-    }
-}
-
-void UIManager::SetTextColor() {
-    ApplyAffordability(TeamSizeRow(), &UIManager::teamSizeUpgradeOnClicked,
-                       &UIManager::teamSizeUpgradeADOnClicked);
-    ApplyAffordability(IncomeRow(), &UIManager::incomeUpgradeOnClicked,
-                       &UIManager::incomeUpgradeADOnClicked);
-}
+void UIManager::SetTextColor() { UpgradeRows::Wire(*this); }
 
 void UIManager::ShowNotifyMessage(const std::string& message) {
     if (message == kNotEnoughCoin) SoundDirector::PlayNotEnoughCoins();

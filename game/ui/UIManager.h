@@ -15,6 +15,7 @@
 #include "game/collection/ChibiData.h"
 #include "game/core/GameEvent.h"
 #include "game/core/Singleton.h"
+#include "game/ui/CharacterProgress.h"
 #include "game/ui/RewardAnimation.h"
 
 namespace game {
@@ -97,6 +98,8 @@ public:
     // Stage-end character progress and the offers (UIManagerPanels.cpp).
     void IllustrationNextButtonOnClicked();
     void UpdateStageData(ChibiData& chibi);
+    // After a claim, continue is the one way on.
+    void ShowWayOnAfterClaim();
     void ShowBonusPanel();
     void SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite);
     void BonusChibiADButtonOnClicked();
@@ -114,28 +117,11 @@ public:
     static constexpr const char* kNotEnoughCoin = "Not enough coin";
 
 private:
-    // One upgrade row of the main menu.
-    struct Row {
-        engine::Slider* slider;
-        engine::Text* costText;
-        engine::Button* button;
-        engine::GameObject* adMarker;
-    };
-    Row TeamSizeRow() const;
-    Row IncomeRow() const;
-    static void RefreshRow(const Row& row, int index, const std::vector<int>& prices);
-    void ApplyAffordability(const Row& row, void (UIManager::*coinPath)(),
-                            void (UIManager::*adPath)());
+    friend class CharacterProgress;
     void ShowParticleIn(engine::GameObject& panel);
-    void RevealProgress();
-    void ShowWayOnAfterClaim();
-    void BankStageTakings();
+    void BankStageTakings() { progress_.Bank(*this); }
 
-    // One pass of the character-progress view.
-    float Fill = 0;
-    float fillBefore = 0;
-    bool takingsBanked = false;
-    ChibiData* nextChibi = nullptr;
+    CharacterProgress progress_;  // one pass of the character view per stage end
 };
 
 }  // namespace game
