@@ -32,7 +32,8 @@ elapsed() { echo $(( $(date +%s) - started )); }
 # The host's own packages (headers shared by both builds, cmake, ninja) come
 # from scripts/deps.sh; these are only what the ARM build adds.
 HOST_PACKAGES=(g++-aarch64-linux-gnu qemu-user-static binfmt-support)
-ARM_PACKAGES=(libc6:arm64 libstdc++6:arm64 libsqlite3-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
+ARM_PACKAGES=(libc6:arm64 libstdc++6:arm64 libsqlite3-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64
+              libopenal-dev:arm64)
 missing=()
 for p in "${HOST_PACKAGES[@]}" "${ARM_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -90,10 +91,10 @@ cmake -S . -B "$build" -G Ninja \
 # The small form's programs: every engine module's tests, the services, the
 # session, the crowd and the track, recorded runs replayed (the same frames
 # must come out), and the save under kills of the ARM game.
-quick_programs=(test_core test_data test_physics test_tween test_render test_save test_platform test_ui
+quick_programs=(test_core test_data test_physics test_tween test_render test_audio test_save test_platform test_ui
                 test_services test_session test_crowd test_track test_replay test_crash)
 # ctest -L is a regular expression over labels such as "engine:ui" or "game:ui:hud".
-quick_labels='(^|:)(core|data|physics|tween|render|save|platform|ui|services|session|crowd|track|replay|crash)$'
+quick_labels='(^|:)(core|data|physics|tween|render|save|platform|ui|services|session|crowd|track|replay|crash)$|^engine:audio$'
 if [ "$full" -eq 1 ]; then
   targets=(all)
 else
