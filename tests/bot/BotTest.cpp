@@ -28,7 +28,24 @@ struct Session {
         systems.Services().AdvanceWithFrames(rt);
         rt.Scenes().SetThreaded(false);  // scene parses on game time too
     }
-    ~Session() { game::PlayerPrefs::SetStore(nullptr); }
+    ~Session() {
+        if (crowdSize_) rt.Scenes().UnsubscribeSceneLoaded(crowdSize_);
+        game::PlayerPrefs::SetStore(nullptr);
+    }
+
+    // Every "Game" scene starts with exactly `units` units, more or fewer than
+    // a saved team size may ask for (1 to 28).
+    void CrowdOfEachAttempt(int units) {
+        crowdSize_ = rt.Scenes().SubscribeSceneLoaded([units](engine::Scene& scene, engine::LoadSceneMode) {
+            if (scene.Name() != "Game") return;
+            game::ChibiManager* crowd = game::ChibiManager::Instance();
+            engine::Transform* parent = crowd->chibiParent.Get();
+            while (parent && parent->ChildCount() > static_cast<size_t>(units))
+                engine::DestroyImmediate(&parent->GetChild(0)->GetGameObject());
+            crowd->CreateChibi(units);
+        });
+    }
+    int crowdSize_ = 0;
 
     engine::MemoryStore store;
     engine::Runtime rt;
@@ -120,7 +137,7 @@ TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
     noAds.ads.fillRate = 0;
     Session s(7, noAds);
     game::PlayerPrefs::SetInt(::KeyStore::StageKey, 3);
-    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 120);  // enough to reach the card offers
+    s.CrowdOfEachAttempt(120);  // enough to reach the card offers
     ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
     game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = true});
     int lowest = 0;
@@ -128,11 +145,11 @@ TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
     EXPECT_LT(bot.Reports().front().startUnits, 120 + 50);  // no bonus without an ad
 }
 
-// A save left with no team: every attempt dies at the start, the bot reports
-// it and goes on to the next, and no loop of its own runs away.
+// A crowd with no units at each start: every attempt dies at the start, the
+// bot reports it and goes on to the next, and no loop of its own runs away.
 TEST(Bot, ACrowdOfNoUnitsDiesAtTheStartAndTheBotPlaysOn) {
     Session s(3);
-    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 0);
+    s.CrowdOfEachAttempt(0);
     ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
     game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = false});
     int lowest = 0;

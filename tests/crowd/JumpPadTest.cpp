@@ -20,9 +20,10 @@ using engine::Vector3;
 
 class JumpPad : public CrowdScene {
 protected:
+    // More units than a saved team size may hold (28) come straight from the crowd.
     void LoadWith(int units) {
-        store.SetInt(KeyStore::TeamSizeKey, units);
         Load();
+        crowd->CreateChibi(units);
     }
     // The template on the road, its cactus `ahead` in front of the crowd; after
     // the pad's own first-frame shift, the pad back on the cactus's lane.

@@ -68,7 +68,7 @@ TEST_F(RunFeedback, DoingNothingOnAFirstRunTakesTheFirstPairsAddingGate) {
 }
 
 TEST_F(RunFeedback, ProgressRampTargetCoinsAndTheFailedFinishReason) {
-    store.SetInt(KeyStore::TeamSizeKey, 30);
+    store.SetInt(KeyStore::TeamSizeKey, 28);
     store.SetBool(KeyStore::DragTutorialDoneKey, true);
     Load(/*withTrack=*/true);
     engine::Ref<game::GameManager> g(gm);

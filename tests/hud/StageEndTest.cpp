@@ -164,11 +164,14 @@ TEST_F(StageEnd, DiedPanelReplaysTheSameStage) {
     EXPECT_TRUE(Shown(kPanels + "MainMenu"));
 }
 
-// A damaged save can leave the team at 0: the run ends at the start control's
-// press, by the count rule, instead of driving an empty crowd down the road.
+// A crowd left with no units (a save can no longer ask for one: its team size
+// reads as 1 at least): the run ends at the start control's press, by the
+// count rule, instead of driving an empty crowd down the road.
 TEST_F(StageEnd, ARunWithNoUnitsEndsOnTheDiedPanelAtOnce) {
-    store.SetInt(KeyStore::TeamSizeKey, 0);
     Load();
+    while (crowd->chibiParent->ChildCount() > 0)
+        engine::DestroyImmediate(&crowd->chibiParent->GetChild(0)->GetGameObject());
+    crowd->CreateChibi(0);
     ASSERT_EQ(crowd->ChibiCount.Value(), 0);
     // Nobody to keep inside the road: the steering bounds are the road's own.
     EXPECT_EQ(crowd->minChibiX, 0.0f);
