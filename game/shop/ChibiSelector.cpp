@@ -131,7 +131,8 @@ void ChibiSelector::ShowPrices() {
     shownCost_ = cost;
     shownAffordable_ = gm && gm->Coin >= cost;
     for (const engine::Ref<ChibiSlot>& ref : slots_)
-        if (ChibiSlot* slot = ref.Get(); slot && slot->IsLocked()) slot->ShowPrice(cost, shownAffordable_);
+        if (ChibiSlot* slot = ref.Get(); slot && slot->IsLocked())
+            slot->ShowPrice(cost, shownAffordable_);
 }
 
 void ChibiSelector::ChangeUI(ChibiData& chibiData) {
@@ -215,6 +216,7 @@ void ChibiSelector::SetSelectedSlot(ChibiSlot& chibiSlot) {
     if (engine::Image* border = selectedBorder.Get()) {
         engine::Transform& t = border->GetTransform();
         t.SetParent(&chibiSlot.GetTransform(), false);
+        t.SetSiblingIndex(0);  // under the slot's picture and labels, a frame around them
         t.SetLocalPosition({0, 0, 0});
         if (auto* rect = border->GetGameObject().GetComponent<engine::RectTransform>())
             rect->anchoredPosition = {0, 0};

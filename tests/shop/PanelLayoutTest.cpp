@@ -31,7 +31,8 @@ protected:
     // The safe area in canvas units.
     engine::Rect SafeRect() {
         const engine::ScreenRect s = engine::Screen::SafeArea();
-        return {Canvas().ScreenToCanvas({s.x, s.y}), Canvas().ScreenToCanvas({s.x + s.width, s.y + s.height})};
+        return {Canvas().ScreenToCanvas({s.x, s.y}),
+                Canvas().ScreenToCanvas({s.x + s.width, s.y + s.height})};
     }
     static bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
         const float e = 0.5f;
@@ -100,7 +101,8 @@ TEST_F(PanelLayout, EveryCaptionOfTheMenusIsAsTallAsTeamSizeAndEachPanelHasItsTi
         ASSERT_GE(captions.size(), 5u);
         bool titled = *c.title == 0;
         for (engine::Text* t : captions) {
-            EXPECT_GE(t->DrawnFontSize(), least - 0.01f) << '"' << t->text << "\" (" << t->GetGameObject().Name() << ")";
+            EXPECT_GE(t->DrawnFontSize(), least - 0.01f)
+                << '"' << t->text << "\" (" << t->GetGameObject().Name() << ")";
             titled = titled || t->text == c.title;
         }
         EXPECT_TRUE(titled) << "no title " << c.title;
@@ -117,7 +119,8 @@ TEST_F(PanelLayout, LockedSlotsShowThePriceAndWhetherTheCoinsCoverIt) {
         for (game::ChibiSlot* s : Slots()) {
             if (!s->IsLocked()) continue;
             ASSERT_TRUE(s->priceText);
-            EXPECT_TRUE(engine::EventSystem::Shows(s->priceText->GetGameObject())) << s->chibiName->text;
+            EXPECT_TRUE(engine::EventSystem::Shows(s->priceText->GetGameObject()))
+                << s->chibiName->text;
             EXPECT_EQ(s->priceText->text, price) << s->chibiName->text;
             EXPECT_EQ(s->priceText->color, colour) << s->chibiName->text;
         }
@@ -138,51 +141,67 @@ TEST_F(PanelLayout, LockedSlotsShowThePriceAndWhetherTheCoinsCoverIt) {
     expectPrices("1200", game::ChibiSlot::kAffordable);
 }
 
-// Each full-screen panel, opened over the menu on a phone with a notch: its
-// backdrop covers the strips outside the safe area (and takes presses there),
-// while every control and caption of it stays inside the safe area.
+// Each full-screen panel, opened over the menu on phones with a notch (the
+// shortest safe area of the shapes, 9:16, and a tall one): its backdrop
+// covers the strips outside the safe area (and takes presses there), while
+// every control and caption of it stays inside the safe area and every
+// control takes a press at its centre (none lies under another).
 TEST_F(PanelLayout, PanelBackdropsReachTheWholeScreenAndTheirControlsStayInTheSafeArea) {
-    Load();
-    const engine::Rect safe = SafeRect();
-    const engine::Rect screen = Canvas().CanvasRectangle();
-    ASSERT_GT(safe.min.y, screen.min.y + 30);
-    ASSERT_LT(safe.max.y, screen.max.y - 30);
-    struct Case {
-        const char* what;
-        engine::GameObject* panel;
-    };
-    const Case cases[] = {
-        {"died", ui->diedPanel.Get()},
-        {"stage end", ui->completedPanel.Get()},
-        {"bonus offer", ui->bonusChibiPanel.Get()},
-        {"premium offer", ui->premiumPanel.Get()},
-        {"viewer", ui->illustrationPanel.Get()},
-        {"selector", ui->chibiSelectPanel.Get()},
-        {"book", Find("CollectionBook")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NE(c.panel, nullptr);
-        c.panel->SetActive(true);
-        app.Step();
-        bool covered = false;
-        for (engine::Graphic* g : c.panel->GetComponentsInChildren<engine::Graphic>()) {
-            if (!engine::EventSystem::Shows(g->GetGameObject())) continue;
-            const engine::Rect r = g->GetGameObject().GetComponent<engine::RectTransform>()->ScaledCanvasRect();
-            if (Inside(screen, r) && g->color.a > 0.5f) covered = true;
-            const bool control = g->GetGameObject().GetComponent<engine::Button>() || dynamic_cast<engine::Text*>(g);
-            if (control) {
-                EXPECT_TRUE(Inside(r, safe)) << g->GetGameObject().Name() << " leaves the safe area";
+    for (int h : {1920, kH}) {
+        SCOPED_TRACE(h);
+        rt.SetScreen(kW, h, engine::SafeAreaFromInsets(kW, h, kInsets));
+        Load();
+        const engine::Rect safe = SafeRect();
+        const engine::Rect screen = Canvas().CanvasRectangle();
+        ASSERT_GT(safe.min.y, screen.min.y + 30);
+        ASSERT_LT(safe.max.y, screen.max.y - 30);
+        struct Case {
+            const char* what;
+            engine::GameObject* panel;
+        };
+        const Case cases[] = {
+            {"died", ui->diedPanel.Get()},
+            {"stage end", ui->completedPanel.Get()},
+            {"bonus offer", ui->bonusChibiPanel.Get()},
+            {"premium offer", ui->premiumPanel.Get()},
+            {"viewer", ui->illustrationPanel.Get()},
+            {"selector", ui->chibiSelectPanel.Get()},
+            {"book", Find("CollectionBook")},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_NE(c.panel, nullptr);
+            c.panel->SetActive(true);
+            app.Step();
+            bool covered = false;
+            for (engine::Graphic* g : c.panel->GetComponentsInChildren<engine::Graphic>()) {
+                if (!engine::EventSystem::Shows(g->GetGameObject())) continue;
+                const engine::Rect r =
+                    g->GetGameObject().GetComponent<engine::RectTransform>()->ScaledCanvasRect();
+                if (Inside(screen, r) && g->color.a > 0.5f) covered = true;
+                const bool control = g->GetGameObject().GetComponent<engine::Button>() ||
+                                     dynamic_cast<engine::Text*>(g);
+                if (control) {
+                    EXPECT_TRUE(Inside(r, safe))
+                        << g->GetGameObject().Name() << " leaves the safe area";
+                }
+                if (g->GetGameObject().GetComponent<engine::Button>()) {
+                    engine::Graphic* hit = engine::EventSystem::Current()->Raycast(
+                        Canvas().CanvasToScreen(r.Center()));
+                    EXPECT_TRUE(hit && IsWithin(hit->GetGameObject(), g->GetGameObject()))
+                        << (hit ? hit->GetGameObject().Name() : std::string("nothing"))
+                        << " covers " << g->GetGameObject().Name();
+                }
             }
+            EXPECT_TRUE(covered) << "no backdrop covers the whole screen";
+            for (float y : {h - 40.0f, 40.0f}) {  // the notch strip, the home-bar strip
+                engine::Graphic* hit = engine::EventSystem::Current()->Raycast({kW / 2.0f, y});
+                ASSERT_NE(hit, nullptr) << "a press at y " << y << " reaches nothing";
+                EXPECT_TRUE(IsWithin(hit->GetGameObject(), *c.panel))
+                    << "a press at y " << y << " reaches " << hit->GetGameObject().Name();
+            }
+            c.panel->SetActive(false);
         }
-        EXPECT_TRUE(covered) << "no backdrop covers the whole screen";
-        for (float y : {kH - 40.0f, 40.0f}) {  // the notch strip, the home-bar strip
-            engine::Graphic* hit = engine::EventSystem::Current()->Raycast({kW / 2.0f, y});
-            ASSERT_NE(hit, nullptr) << "a press at y " << y << " reaches nothing";
-            EXPECT_TRUE(IsWithin(hit->GetGameObject(), *c.panel))
-                << "a press at y " << y << " reaches " << hit->GetGameObject().Name();
-        }
-        c.panel->SetActive(false);
     }
 }
 
