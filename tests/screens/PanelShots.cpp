@@ -221,7 +221,7 @@ float ShareInColour(const std::string& path, const Expected& e, int screenHeight
 // What a caption shot records from the scene, to read off the two pictures.
 struct CaptionShot {
     Caption reference;  // "TEAM SIZE" on the menu
-    std::vector<Caption> captions;
+    std::vector<Caption> menuCaptions, captions;
     bool haveBackdrop = false;
     float backdrop[3] = {0, 0, 0};
     float backdropAlpha = 0;
@@ -236,12 +236,16 @@ engine::GameObject* PanelOf(engine::Runtime& rt, const std::string& kind) {
     return nullptr;
 }
 
-void RecordPanel(engine::Runtime& rt, engine::GameObject& panel, CaptionShot& out) {
-    for (engine::Text* t : panel.GetComponentsInChildren<engine::Text>()) {
+void RecordCaptions(engine::Runtime& rt, engine::GameObject& root, std::vector<Caption>& out) {
+    for (engine::Text* t : root.GetComponentsInChildren<engine::Text>()) {
         Caption c;
         if (engine::EventSystem::Shows(t->GetGameObject()) && CaptionOf(*t, rt, c))
-            out.captions.push_back(c);
+            out.push_back(c);
     }
+}
+
+void RecordPanel(engine::Runtime& rt, engine::GameObject& panel, CaptionShot& out) {
+    RecordCaptions(rt, panel, out.captions);
     // The backdrop: the first shown picture of the panel over the whole canvas.
     for (engine::Image* img : panel.GetComponentsInChildren<engine::Image>()) {
         auto* rect = img->GetGameObject().GetComponent<engine::RectTransform>();
@@ -333,6 +337,8 @@ int main(int argc, char** argv) {
                 window.RequestQuit();
                 return false;
             }
+            if (engine::GameObject* menu = Named(rt, "MainMenu"))
+                RecordCaptions(rt, *menu, record.menuCaptions);
             window.RequestScreenshot(refPath, shotW, shotH);
             return true;
         });
@@ -444,19 +450,24 @@ int main(int argc, char** argv) {
     };
     const int least = InkOf(menu, record.reference);
     report(least > 0, "\"TEAM SIZE\" on the menu: " + std::to_string(least) + " px");
-    // Antialiased edges can add or lose a row at either end.
-    const int allowed = least - std::max(2, least / 20);
-    const Caption* smallest = nullptr;
-    int smallestInk = 1 << 30;
-    for (const Caption& c : record.captions) {
-        const int ink = InkOf(img, c);
-        if (ink < allowed) report(false, "\"" + c.text + "\": " + std::to_string(ink) + " px");
-        if (ink < smallestInk) smallestInk = ink, smallest = &c;
-    }
-    report(smallest != nullptr && !record.captions.empty(),
-           std::to_string(record.captions.size()) + " captions, the smallest " +
-               (smallest ? "\"" + smallest->text + "\" " + std::to_string(smallestInk) + " px"
-                         : "none"));
+    // Where a caption's edge falls between two pixel rows it may gain or lose one.
+    const int allowed = least - 1;
+    auto smallestOf = [&](const shots::Picture& pic, const std::vector<Caption>& list,
+                          const char* where) {
+        const Caption* smallest = nullptr;
+        int smallestInk = 1 << 30;
+        for (const Caption& c : list) {
+            const int ink = InkOf(pic, c);
+            if (ink < allowed) report(false, "\"" + c.text + "\": " + std::to_string(ink) + " px");
+            if (ink < smallestInk) smallestInk = ink, smallest = &c;
+        }
+        report(smallest != nullptr && smallestInk >= allowed,
+               std::to_string(list.size()) + " captions " + where + ", the smallest " +
+                   (smallest ? "\"" + smallest->text + "\" " + std::to_string(smallestInk) + " px"
+                             : "none"));
+    };
+    if (shot == "selector") smallestOf(menu, record.menuCaptions, "on the menu");
+    smallestOf(img, record.captions, "on the panel");
     // The strips outside the safe area, in the picture's pixels.
     const float perPoint = static_cast<float>(img.w) / static_cast<float>(options.windowWidth);
     const int top = static_cast<int>(options.safeInsets.top * perPoint);
