@@ -5,7 +5,7 @@
 //   notice   the selector's "Not enough coin" after a purchase it cannot pay;
 //   selector the character selector with a locked slot picked,
 //   cards    the card book's first page,
-//   died     the died panel of a run that starts with no units:
+//   died     the died panel of a run whose last unit is lost at its start:
 //            every caption's ink at least as tall as "TEAM SIZE" on the menu
 //            (shot first), and with a safe area the panel's backdrop over the
 //            strips outside it.
@@ -34,6 +34,8 @@
 #include "engine/ui/RectTransform.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
 #include "game/shop/Collection.h"
@@ -310,7 +312,6 @@ int main(int argc, char** argv) {
     if (shot == "book") store.SetBool("card_01_low", true);
     if (shot == "notice") store.SetInt(KeyStore::CoinKey, 999);
     if (shot == "selector") store.SetInt(KeyStore::CoinKey, 1100);
-    if (shot == "died") store.SetInt(KeyStore::TeamSizeKey, 0);  // the run ends at its start
     engine::Platform::SetInternetReachability(
         engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 
@@ -360,6 +361,13 @@ int main(int argc, char** argv) {
         script.push_back(UntilShown("CollectionBook"));
     } else if (shot == "died") {
         script.push_back(ClickNamed("StartButton"));
+        script.push_back([](engine::Runtime& rt) {
+            auto* gm = rt.FindObjectOfType<game::GameManager>();
+            auto* crowd = rt.FindObjectOfType<game::ChibiManager>();
+            if (!gm || !crowd || !gm->State) return false;
+            crowd->CreateChibi(0);  // as the last unit meets a hazard
+            return true;
+        });
         script.push_back(UntilShown("DiedPanel"));
     } else {  // notice, selector
         script.push_back(ClickOn([](engine::Runtime& rt) -> engine::GameObject* {
