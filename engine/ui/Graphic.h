@@ -64,6 +64,10 @@ public:
 
     Text() { raycastTarget = false; }  // labels on buttons let the press through to the button
 
+    // The line height it is drawn at, in canvas units: its size and scale,
+    // shrunk when a word is wider than its box.
+    float DrawnFontSize() const;
+
     const char* TypeName() const override { return "Text"; }
     void Fields(FieldVisitor& v) override {
         Graphic::Fields(v);

@@ -3,6 +3,9 @@
 // position and size delta, in canvas units (the 1080 x 1920 reference space,
 // origin at the bottom left). The object's Transform scale applies around the
 // pivot, so punch and scale tweens work on UI as on anything else.
+// With `anchorToCanvas` the anchors measure the whole canvas (the screen)
+// instead of the parent: a panel's backdrop reaches past the safe area its
+// controls stay in.
 #include "engine/core/Component.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Math.h"
@@ -25,6 +28,7 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition{0, 0};
     Vector2 sizeDelta{100, 100};
+    bool anchorToCanvas = false;
 
     // The rectangle in canvas units before any scale.
     Rect CanvasRect() const;
@@ -50,6 +54,7 @@ public:
         v.Field("pivot", pivot);
         v.Field("anchoredPosition", anchoredPosition);
         v.Field("sizeDelta", sizeDelta);
+        v.Field("anchorToCanvas", anchorToCanvas);
     }
 };
 

@@ -44,7 +44,8 @@ RectTransform* RectTransform::ParentRect() const {
 Rect RectTransform::CanvasRect() const {
     if (auto* c = GetGameObject().GetComponent<Canvas>()) return c->CanvasRectangle();
     Rect parent;
-    if (RectTransform* p = ParentRect()) {
+    RectTransform* p = anchorToCanvas ? nullptr : ParentRect();
+    if (p) {
         parent = p->CanvasRect();
     } else if (Canvas* c = GetCanvas()) {
         parent = c->CanvasRectangle();
@@ -334,21 +335,24 @@ float LayoutLines(const Font& font, std::string_view all, float s, float width,
     return widest;
 }
 
+// Lines top to bottom, wrapped to the box; a word that still does not fit
+// shrinks the whole label rather than run past the box's edges. Returns the
+// line height the label is drawn at, in the units of `lineHeight` and `boxW`.
+float FitLines(const Font& font, std::string_view text, float lineHeight, float boxW,
+               std::vector<std::string_view>& lines) {
+    float widest = LayoutLines(font, text, lineHeight / font.PixelHeight(), boxW, lines);
+    if (boxW <= 1 || widest <= boxW) return lineHeight;
+    const float fitted = lineHeight * boxW / widest;
+    LayoutLines(font, text, fitted / font.PixelHeight(), boxW, lines);
+    return fitted;
+}
+
 void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, float alpha) {
     Font& font = Font::Default();
     if (!font.Loaded() || text.text.empty()) return;
     static std::vector<GlyphQuad> glyphs;
     static std::vector<std::string_view> lines;
-    // Lines top to bottom, wrapped to the box; a word that still does not
-    // fit shrinks the whole label rather than run past the box's edges.
-    const float boxW = r.Size().x;
-    float fit = 1.0f;
-    float widest = LayoutLines(font, text.text, text.fontSize * scale / font.PixelHeight(), boxW, lines);
-    if (boxW > 1 && widest > boxW) {
-        fit = boxW / widest;
-        LayoutLines(font, text.text, text.fontSize * scale * fit / font.PixelHeight(), boxW, lines);
-    }
-    float px = text.fontSize * scale * fit;  // line height in pixels
+    float px = FitLines(font, text.text, text.fontSize * scale, r.Size().x, lines);  // line height in pixels
     float s = px / font.PixelHeight();
     int anchor = static_cast<int>(text.alignment);
     int ax = anchor % 3, ay = anchor / 3;  // ay 0 top, 1 middle, 2 bottom
@@ -458,6 +462,15 @@ void DrawUi(DrawList& list) {
 EventSystem* g_events = nullptr;
 
 }  // namespace
+
+float Text::DrawnFontSize() const {
+    const float own = fontSize * GetTransform().LocalScale().y;
+    Font& font = Font::Default();
+    auto* rt = GetGameObject().GetComponent<RectTransform>();
+    if (!font.Loaded() || text.empty() || !rt) return own;
+    static std::vector<std::string_view> lines;
+    return FitLines(font, text, own, rt->ScaledCanvasRect().Size().x, lines);
+}
 
 void EventSystem::ArrangeLayouts() {
     for (Canvas* canvas : RenderList<Canvas>::Items()) {

@@ -100,6 +100,7 @@ void ChibiSelector::Start() {
             }
             slot->SetLock(!chibi.isUnlocked);
             slot->SetChibiSlot(chibi);
+            slots_.emplace_back(slot);
             slot->OnChibiChanged.AddListener([self](ChibiData& d) {
                 if (ChibiSelector* s = self.Get()) s->ChangeUI(d);
             });
@@ -111,6 +112,27 @@ void ChibiSelector::Start() {
     if (engine::Button* b = OpenButton.Get())
         b->onClick.AddListener([this] { OpenChibiButtonOnCliked(); });
     if (engine::Button* b = ADButton.Get()) b->onClick.AddListener([this] { ADButtonOnClicked(); });
+    ShowPrices();
+}
+
+void ChibiSelector::Update() {
+    // Coins change on the menu (upgrades, rewards) as well as here; only a
+    // change of price or of affordability rewrites the slots, and only while
+    // they are on screen.
+    engine::Transform* parent = content.Get();
+    if (!parent || !parent->GetGameObject().ActiveInHierarchy()) return;
+    GameManager* gm = GameManager::Instance();
+    const bool affordable = gm && gm->Coin >= cost;
+    if (cost != shownCost_ || affordable != shownAffordable_) ShowPrices();
+}
+
+void ChibiSelector::ShowPrices() {
+    GameManager* gm = GameManager::Instance();
+    shownCost_ = cost;
+    shownAffordable_ = gm && gm->Coin >= cost;
+    for (const engine::Ref<ChibiSlot>& ref : slots_)
+        if (ChibiSlot* slot = ref.Get(); slot && slot->IsLocked())
+            slot->ShowPrice(cost, shownAffordable_);
 }
 
 void ChibiSelector::ChangeUI(ChibiData& chibiData) {
@@ -194,6 +216,7 @@ void ChibiSelector::SetSelectedSlot(ChibiSlot& chibiSlot) {
     if (engine::Image* border = selectedBorder.Get()) {
         engine::Transform& t = border->GetTransform();
         t.SetParent(&chibiSlot.GetTransform(), false);
+        t.SetSiblingIndex(0);  // under the slot's picture and labels, a frame around them
         t.SetLocalPosition({0, 0, 0});
         if (auto* rect = border->GetGameObject().GetComponent<engine::RectTransform>())
             rect->anchoredPosition = {0, 0};

@@ -2,8 +2,10 @@
 // The character selector: one slot per character of the table, the highlight
 // on the slot clicked last, and the unlock of a locked character for coins
 // (1000, then 200 more with every purchase) or for a rewarded ad. Keeps the
-// selected character's pictures on the menus and its index in the save.
+// selected character's pictures on the menus and its index in the save, and
+// the price on every locked slot in step with the price and the coins.
 #include <memory>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
@@ -39,6 +41,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void Fields(engine::FieldVisitor& visitor) override;
 
     void ChangeUI(ChibiData& chibiData);
@@ -49,6 +52,8 @@ public:
     void Open();
     void SetSelectedSlot(ChibiSlot& chibiSlot);
     void SetBorderAnimation();
+    // Writes the price on every locked slot, coloured by whether the coins cover it.
+    void ShowPrices();
 
     static constexpr int kFirstCost = 1000;
     static constexpr int kCostStep = 200;
@@ -57,6 +62,10 @@ private:
     // The slot a purchase would open: the selected one while it is still locked.
     ChibiSlot* LockedSelection() const;
     void WireMenuButtons();
+
+    std::vector<engine::Ref<ChibiSlot>> slots_;
+    int shownCost_ = -1;
+    bool shownAffordable_ = false;
 };
 
 }  // namespace game

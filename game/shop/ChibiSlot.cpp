@@ -1,5 +1,7 @@
 #include "game/shop/ChibiSlot.h"
 
+#include <string>
+
 #include "engine/core/FieldVisitor.h"
 #include "game/crowd/ChibiManager.h"
 
@@ -7,10 +9,14 @@ namespace game {
 
 STAMPEDE_REGISTER_COMPONENT(game::ChibiSlot)
 
+const engine::Color ChibiSlot::kAffordable{1, 1, 1, 1};
+const engine::Color ChibiSlot::kShort{1.0f, 0.54f, 0.5f, 1};
+
 void ChibiSlot::Fields(engine::FieldVisitor& v) {
     v.Field("chibiImage", chibiImage);
     v.Field("chibiName", chibiName);
     v.Field("Lock", Lock);
+    v.Field("priceText", priceText);
     v.Field("isLocked", isLocked);
 }
 
@@ -28,6 +34,13 @@ void ChibiSlot::SetChibiSlot(ChibiData& data) {
 void ChibiSlot::SetLock(bool _isLocked) {
     if (engine::GameObject* go = Lock.Get()) go->SetActive(_isLocked);
     isLocked = _isLocked;
+}
+
+void ChibiSlot::ShowPrice(int cost, bool affordable) {
+    engine::Text* t = priceText.Get();
+    if (!t) return;
+    t->text = std::to_string(cost);
+    t->color = affordable ? kAffordable : kShort;
 }
 
 void ChibiSlot::ChangeRunner() {

@@ -5,8 +5,11 @@
 //     lies inside the safe area given;
 //   - the crowd: a patch of character-coloured pixels on the road's lower half;
 //   - with --gates: the nearest gate pair's numbers stand out from their
-//     panels by at least 4.5 : 1.
+//     panels by at least 4.5 : 1;
+//   - with --backdrop R,G,B,A (0..1, the colour of a full-screen panel's
+//     background): the strips outside the safe area lie under that backdrop.
 // Usage: screen_check FILE.png [--no-crowd] [--no-hud] [--gates] [--safe T,B,L,R]
+//        [--backdrop R,G,B,A]
 // (insets in the picture's pixels). Exit 0 when every check holds.
 #include <stb_image.h>
 
@@ -17,14 +20,12 @@
 #include <set>
 #include <vector>
 
+#include "tests/screens/Pixels.h"
+
 namespace {
 
-struct Image {
-    int w = 0, h = 0;
-    unsigned char* px = nullptr;
-    // Fractions of the width and height, y from the top.
-    const unsigned char* At(int x, int y) const { return px + 3 * (static_cast<size_t>(y) * w + x); }
-};
+using Image = shots::Picture;
+using shots::Distance;
 
 float Luma(const unsigned char* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
 
@@ -49,10 +50,6 @@ double Luminance(double r, double g, double b) {
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-int Distance(const unsigned char* p, const int c[3]) {
-    return std::abs(p[0] - c[0]) + std::abs(p[1] - c[1]) + std::abs(p[2] - c[2]);
 }
 
 // A band along one edge is flat when nearly all of it is one colour (its mean,
@@ -149,11 +146,14 @@ double GateContrast(const Image& img) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: screen_check FILE.png [--no-crowd] [--no-hud] [--gates] [--safe T,B,L,R]\n");
+        std::fprintf(stderr,
+                     "usage: screen_check FILE.png [--no-crowd] [--no-hud] [--gates] [--safe T,B,L,R] "
+                     "[--backdrop R,G,B,A]\n");
         return 2;
     }
     bool crowd = true, gates = false, hud = true;
     float safe[4] = {0, 0, 0, 0};
+    float backdrop[4] = {0, 0, 0, -1};  // alpha -1: no backdrop to look for
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-crowd") == 0) {
             crowd = false;
@@ -164,15 +164,17 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--safe") == 0 && i + 1 < argc &&
                    std::sscanf(argv[i + 1], "%f,%f,%f,%f", &safe[0], &safe[1], &safe[2], &safe[3]) == 4) {
             ++i;
+        } else if (std::strcmp(argv[i], "--backdrop") == 0 && i + 1 < argc &&
+                   std::sscanf(argv[i + 1], "%f,%f,%f,%f", &backdrop[0], &backdrop[1], &backdrop[2],
+                               &backdrop[3]) == 4) {
+            ++i;
         } else {
             std::fprintf(stderr, "screen_check: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
     Image img;
-    int channels = 0;
-    img.px = stbi_load(argv[1], &img.w, &img.h, &channels, 3);
-    if (!img.px) {
+    if (!img.Load(argv[1])) {
         std::fprintf(stderr, "%s: cannot read (%s)\n", argv[1], stbi_failure_reason());
         return 1;
     }
@@ -241,6 +243,21 @@ int main(int argc, char** argv) {
         report(inside, "HUD inside the safe area", iy0 - margin - safe[0]);
     }
 
+    // The panel's background reaches the notch and home-bar strips too.
+    if (backdrop[3] >= 0) {
+        const float rgb[3] = {backdrop[0] * 255, backdrop[1] * 255, backdrop[2] * 255};
+        const int stripTop = static_cast<int>(safe[0]), stripBottom = static_cast<int>(safe[1]);
+        if (stripTop > 0) {
+            const double share = shots::BackdropShare(img, 0, stripTop, rgb, backdrop[3]);
+            report(share >= 0.99, "backdrop over top strip", share);
+        }
+        if (stripBottom > 0) {
+            const double share = shots::BackdropShare(img, img.h - stripBottom, img.h, rgb, backdrop[3]);
+            report(share >= 0.99, "backdrop over bottom", share);
+        }
+        report(stripTop > 0 || stripBottom > 0, "a strip to look at", stripTop + stripBottom);
+    }
+
     if (gates) {
         double c = GateContrast(img);
         report(c >= 4.5, "gate number contrast", c);
@@ -255,6 +272,5 @@ int main(int argc, char** argv) {
         });
         report(units > region / 200, "crowd pixel share", static_cast<double>(units) / region);
     }
-    stbi_image_free(img.px);
     return ok ? 0 : 1;
 }

@@ -2,9 +2,11 @@
 # Screenshots of the game in a virtual display at three phone shapes, each
 # checked by screen_check: the menu, a run with gates and obstacles ahead, a
 # fight, the finish walls, the ramp, the card grading and a failed finish;
-# then two panels opened over others by scripted presses (the book with a
-# card's viewer, the selector's "Not enough coin"), which panel_shots checks
-# itself. The PNGs stay in <build>/screens.
+# then panels reached by scripted presses, which panel_shots checks itself:
+# two opened over others (the book with a card's viewer, the selector's "Not
+# enough coin") and, at every shape, the selector, the book and the died
+# panel, their captions against "TEAM SIZE" and their backdrops over the
+# notch and home-bar strips. The PNGs stay in <build>/screens.
 #   tests/screens/run.sh [build folder, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -53,16 +55,48 @@ for pair in $sizes; do
   shoot "run-$size" "$window" "$size" --bot --seed 5 --at "${moments// /,}" &
   shoot "failed-$size" "$window" "$size" --bot --seed 7 --at failed &
 done
-panel() {  # book or notice
-  rm -f "$out/panel-$1.png"
-  local rc=0
-  timeout 240 xvfb-run -a -s "-screen 0 1024x1024x24" "$panels" "$1" "$out/panel-$1.png" \
-    >"$tmp/panel-$1.log" 2>&1 || rc=$?
-  echo "$rc" >"$tmp/panel-$1.rc"
-}
-panel book &
-panel notice &
 wait
+# The panel shots after the runs, which play in real time and should not
+# share the cores with them.
+panel() {  # name, kind, then panel_shots' options
+  local name=$1 kind=$2
+  shift 2
+  local rc=0
+  timeout 240 xvfb-run -a -s "-screen 0 1024x1024x24" "$panels" "$kind" "$out/panel-$name.png" "$@" \
+    >"$tmp/panel-$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$tmp/panel-$name.rc"
+}
+panel book book &
+panel notice notice &
+panelNames="book notice"
+for pair in $sizes; do
+  size=${pair%%:*} window=${pair##*:}
+  for kind in selector cards died; do
+    panel "$kind-$size" "$kind" --window "$window" --shot-size "$size" --safe "$safe" &
+    panelNames="$panelNames $kind-$size"
+  done
+done
+wait
+
+# The stage-end panel's background, as the scene file colours it.
+backdrop=$(python3 - <<'EOF'
+import json
+def find(o, name):
+    if o.get("name") == name:
+        return o
+    for c in o.get("children", []):
+        r = find(c, name)
+        if r:
+            return r
+panel = find(json.load(open("assets/prefabs/GameCanvas.json")), "CompletedPanel")
+image = next(c for c in find(panel, "Backdrop")["components"] if c["type"] == "Image")
+colour = image["fields"]["color"]
+if isinstance(colour, str):  # "#RRGGBB" or "#RRGGBBAA"
+    h = colour.lstrip("#") + ("FF" if len(colour) == 7 else "")
+    colour = [int(h[i:i + 2], 16) / 255 for i in range(0, 8, 2)]
+print(",".join(str(v) for v in colour))
+EOF
+)
 
 failed=0
 check() {  # file, then the checker's options
@@ -88,12 +122,13 @@ for pair in $sizes; do
     [ "$m" = card ] && flags+=(--no-crowd --no-hud)
     check "run-$size-$m.png" "${flags[@]}"
   done
-  check "failed-$size.png" --no-crowd --no-hud  # the stage-end panel covers both
+  # The stage-end panel covers both, and the strips outside the safe area too.
+  check "failed-$size.png" --no-crowd --no-hud --safe "$insets" --backdrop "$backdrop"
   for log in "$tmp"/*"$size"*.log; do
     grep -h "never reached" "$log" || true
   done
 done
-for name in book notice; do
+for name in $panelNames; do
   echo "screens: panel-$name.png"
   grep -E '^  (ok|FAIL) ' "$tmp/panel-$name.log" || tail -n 5 "$tmp/panel-$name.log"
   [ "$(cat "$tmp/panel-$name.rc")" = 0 ] || { echo "screens: panel-$name: check failed"; failed=1; }

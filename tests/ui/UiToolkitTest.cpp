@@ -260,6 +260,45 @@ TEST_F(Ui, ScaleAppliesAroundThePivot) {
     EXPECT_NEAR(r.max.x, 400, 1e-4f);
 }
 
+// A panel inside an inset area (a safe area): its backdrop anchored to the
+// canvas covers the strips outside the inset and takes presses there, while
+// the panel's other children stay inside the inset and above the backdrop.
+TEST_F(Ui, ABackdropAnchoredToTheCanvasReachesPastItsInsetParent) {
+    int behind = 0, onPanel = 0;
+    MakeButton("world", {{0, 1800}, {1080, 1920}}, &behind);  // under the top strip
+    GameObject* inset = Element("inset", {{0, 100}, {1080, 1780}});
+    GameObject* panel = GameObject::Create("panel", &inset->GetTransform());
+    auto* prt = panel->AddComponent<RectTransform>();
+    prt->anchorMin = {0, 0};
+    prt->anchorMax = {1, 1};
+    prt->sizeDelta = {0, 0};
+    GameObject* backdrop = GameObject::Create("backdrop", &panel->GetTransform());
+    auto* brt = backdrop->AddComponent<RectTransform>();
+    brt->anchorMin = {0, 0};
+    brt->anchorMax = {1, 1};
+    brt->sizeDelta = {0, 0};
+    brt->anchorToCanvas = true;
+    backdrop->AddComponent<Image>()->color = {0, 0, 0, 0.75f};
+    MakeButton("control", {{0, 1700}, {1080, 1780}}, &onPanel, panel);
+
+    const Rect full = brt->CanvasRect();
+    EXPECT_EQ(full.min, Vector2(0, 0));
+    EXPECT_EQ(full.max, Vector2(1080, 1920));
+    EXPECT_EQ(prt->CanvasRect().min, Vector2(0, 100)) << "the panel itself stays in the inset";
+    EXPECT_EQ(prt->CanvasRect().max, Vector2(1080, 1780));
+
+    app.Click({540, 1860});  // the top strip, outside the inset
+    EXPECT_EQ(behind, 0) << "a press in the strip went through the backdrop";
+    app.Click({540, 1740});
+    EXPECT_EQ(onPanel, 1) << "the backdrop covers the panel's own control";
+
+    // The panel's pop-in scale still applies to its backdrop, about the panel's pivot.
+    panel->GetTransform().SetLocalScale({0.5f, 0.5f, 1});
+    const Rect scaled = brt->ScaledCanvasRect();
+    EXPECT_NEAR(scaled.min.y, 940 - 0.5f * 940, 1e-3f);
+    EXPECT_NEAR(scaled.max.y, 940 + 0.5f * 980, 1e-3f);
+}
+
 TEST_F(Ui, GridLaysOutRowsFromTheTopLeft) {
     GameObject* grid = Element("grid", {{0, 0}, {400, 400}});
     auto* g = grid->AddComponent<GridLayoutGroup>();
