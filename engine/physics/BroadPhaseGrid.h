@@ -25,6 +25,8 @@ public:
     template <class Fn>
     void Query(const Aabb& q, Fn&& fn) const;
 
+    // Of every box at the last build.
+    const Aabb& Bounds() const { return bounds_; }
     size_t CellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
     size_t LargeItemCount() const { return large_.size(); }
 

@@ -47,6 +47,11 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
         return;
     }
     searchStale_ = true;
+    if (a == b) {
+        // A rig needs its layer to ignore itself.
+        groups_[a].rigCheck = ignore;
+        if (!ignore && groups_[a].rigged) groups_[a].rigBroken = true;
+    }
     if (ignore) {
         ignore_[a] |= 1u << b;
         ignore_[b] |= 1u << a;
@@ -75,7 +80,9 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
+        made_.emplace_back();
     }
+    made_[index] = Made{};
     locals_[index].valid = false;
     follows_[index].composed = false;
     Slot& s = slots_[index];
@@ -112,6 +119,11 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
+    g.localBoxes.push_back(locals_[index].box.Bounds());
+    g.localGridDirty = true;
+    made_[index].step = 0;
+    if (g.rigged && (s.parent != g.rigParent || !s.keepable)) g.rigBroken = true;
+    if (!g.rigged) g.rigCheck = true;
     Touch(g);
     usedLayers_ |= 1u << layer;
 }
@@ -125,12 +137,19 @@ void PhysicsWorld::RemoveFromGroup(uint32_t index) {
     if (at != last) {
         g.slots[at] = g.slots[last];
         g.boxes[at] = g.boxes[last];
+        g.localBoxes[at] = g.localBoxes[last];
         slots_[g.slots[at]].groupIndex = at;
     }
     g.slots.pop_back();
     g.boxes.pop_back();
+    g.localBoxes.pop_back();
+    g.localGridDirty = true;
     Touch(g);
-    if (g.slots.empty()) usedLayers_ &= ~(1u << s.layer);
+    if (g.slots.empty()) {
+        usedLayers_ &= ~(1u << s.layer);
+        riggedLayers_ &= ~(1u << s.layer);
+        g.rigged = g.rigBroken = g.rigCheck = g.rigRetry = false;
+    }
     s.layer = -1;
 }
 
@@ -159,31 +178,54 @@ bool PhysicsWorld::BuildBox(uint32_t index, Vector3 center, Vector3 size) {
     }
     OrientedBox& out = boxes_[index];
     // Thin sides are thickened from the whole world matrix.
-    if (!ComposeBox(index, center, size, out))
+    if (!ComposeBox(index, out))
         out = OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, size);
     return out.IsFinite();
 }
 
 // The world box as the parent's matrix times the box in the parent's space;
 // false (and `out` unusable) when a side is thin and needs the whole matrix.
-bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vector3& size,
-                              OrientedBox& out) {
-    const Transform& t = *slots_[index].transform;
+namespace {
+// A box that keeps its three sides under any sound parent matrix, so a rig
+// may stand for it by its box in the parent's space.
+bool Keepable(const OrientedBox& b) {
+    if (!b.IsFinite()) return false;
+    const float x = OrientedBox::MaxAbs(b.halfAxes[0]), y = OrientedBox::MaxAbs(b.halfAxes[1]),
+                z = OrientedBox::MaxAbs(b.halfAxes[2]);
+    const float floor = 1e-3f * (1.0f + std::max(x, std::max(y, z)));
+    return x >= floor && y >= floor && z >= floor;
+}
+}  // namespace
+
+// The box in the parent's space, rebuilt only when the local pose or the shape changed.
+bool PhysicsWorld::KeepLocal(uint32_t index) {
+    Slot& s = slots_[index];
+    const Transform& t = *s.transform;
     LocalBox& local = locals_[index];
     Follow& f = follows_[index];
-    if (!local.valid || !SamePose(t, f)) {
-        // The local matrix exactly as Transform builds it, so a root's box is
-        // the one its own world matrix gives.
-        const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
-        const Vector3& scale = t.LocalScale();
-        const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
-                        Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
-        f.position = t.LocalPosition();
-        f.rotation = t.LocalRotation();
-        f.scale = scale;
-        local.box = OrientedBox::Transformed(m, center, size);
-        local.valid = true;
-    }
+    s.localVersion = t.LocalVersion();
+    s.parent = t.Parent();
+    if (local.valid && SamePose(t, f)) return false;
+    // The local matrix exactly as Transform builds it, so a root's box is
+    // the one its own world matrix gives.
+    const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
+    const Vector3& scale = t.LocalScale();
+    const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
+                    Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
+    f.position = t.LocalPosition();
+    f.rotation = t.LocalRotation();
+    f.scale = scale;
+    local.box = OrientedBox::Transformed(m, s.center, glm::abs(s.size));
+    local.valid = true;
+    s.keepable = Keepable(local.box);
+    return true;
+}
+
+bool PhysicsWorld::ComposeBox(uint32_t index, OrientedBox& out) {
+    const Transform& t = *slots_[index].transform;
+    const LocalBox& local = locals_[index];
+    Follow& f = follows_[index];
+    KeepLocal(index);
     f.composed = false;
     const Transform* parent = t.Parent();
     if (parent) {
@@ -238,6 +280,8 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     const Vector3 zero = center * 0.0f;
     if (zero.x + zero.y + zero.z != 0.0f) return false;
     s.worldVersion = version;
+    s.localVersion = t.LocalVersion();
+    s.parent = parent;
     boxes_[index].center = center;
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
@@ -255,7 +299,7 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
 bool PhysicsWorld::RecomposeBox(uint32_t index, uint32_t version) {
     Slot& s = slots_[index];
     OrientedBox box;
-    if (!ComposeBox(index, s.center, glm::abs(s.size), box) || !box.IsFinite()) return false;
+    if (!ComposeBox(index, box) || !box.IsFinite()) return false;
     s.worldVersion = version;
     s.axisAligned = box.IsAxisAligned();
     boxes_[index] = box;
@@ -275,6 +319,8 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         return;
     }
     const Collider& c = *s.collider;
+    const Transform* parentBefore = s.parent;
+    const bool keepableBefore = s.keepable;
     if (s.trigger != c.isTrigger) searchStale_ = true;
     s.trigger = c.isTrigger;
     const Vector3 center = c.LocalCenter();
@@ -308,8 +354,26 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
     } else if (moved) {
         Group& g = groups_[layer];
         g.boxes[s.groupIndex] = boxes_[index].Bounds();
+        g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+        g.localGridDirty = true;
+        made_[index].step = 0;
+        if (g.rigged && (s.parent != g.rigParent || !s.keepable)) g.rigBroken = true;
+        if (!g.rigged && (s.parent != parentBefore || s.keepable != keepableBefore))
+            g.rigCheck = true;
         Touch(g);
     }
+}
+
+// A rig's member whose own pose changed: only its box in the parent's space.
+void PhysicsWorld::LocalMoved(uint32_t index) {
+    if (!KeepLocal(index)) return;  // the same pose written again
+    Slot& s = slots_[index];
+    Group& g = groups_[s.layer];
+    if (!s.keepable) g.rigBroken = true;
+    g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+    g.localGridDirty = true;
+    made_[index].step = 0;
+    searchStale_ = true;
 }
 
 void PhysicsWorld::UpdateBoxes() {
@@ -332,13 +396,133 @@ void PhysicsWorld::UpdateBoxes() {
         Slot& s = slots[i];
         if (!s.collider) continue;
         const Collider& c = *s.collider;
+        const Transform& t = *s.transform;
         const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
                           SameBits(*s.shapeCenter, s.center) && SameBits(*s.shapeSize, s.size);
-        const uint32_t version = s.transform->WorldVersion();
+        if (kept && ((riggedLayers_ >> s.layer) & 1u)) {
+            // A rig's member: its parent moving changes nothing here.
+            if (t.Parent() != s.parent)
+                RefreshSlot(i);
+            else if (t.LocalVersion() != s.localVersion)
+                LocalMoved(i);
+            continue;
+        }
+        const uint32_t version = t.WorldVersion();
         if (kept && version == s.worldVersion) continue;
-        if (!kept || !MoveBox(i, version)) RefreshSlot(i);
+        // A new parent may make or break a rig: the general path sees to that.
+        if (!kept || t.Parent() != s.parent || !MoveBox(i, version)) RefreshSlot(i);
     }
+}
+
+// ---- rigs: a layer under one parent ----------------------------------------
+
+bool PhysicsWorld::CanRig(const Group& g, int layer) const {
+    if (g.slots.empty() || !((ignore_[layer] >> layer) & 1u)) return false;
+    const Transform* parent = slots_[g.slots[0]].parent;
+    if (!parent) return false;
+    for (uint32_t slot : g.slots) {
+        const Slot& s = slots_[slot];
+        if (s.parent != parent || !s.keepable) return false;
+    }
+    return true;
+}
+
+namespace {
+float RowSumNorm(const glm::mat3& m) {
+    float n = 0;
+    for (int r = 0; r < 3; ++r)
+        n = std::max(n, std::fabs(m[0][r]) + std::fabs(m[1][r]) + std::fabs(m[2][r]));
+    return n;
+}
+}  // namespace
+
+// The parent's world matrix for this step; false when it is not fit for a rig
+// (not finite, flat, or so skewed that the way back into its space loses
+// more precision than the search's margin allows).
+bool PhysicsWorld::ReadRigParent(Group& g) {
+    const Matrix4& p = g.rigParent->LocalToWorld();
+    const glm::mat3 linear(p);
+    const Vector3 shift(p[3]);
+    const Vector3 zero = (linear[0] + linear[1] + linear[2] + shift) * 0.0f;
+    if (zero.x + zero.y + zero.z != 0.0f) return false;
+    const float det = glm::determinant(linear);
+    if (!(std::fabs(det) > 0.0f)) return false;
+    const glm::mat3 inverse = glm::inverse(linear);
+    const float inverseNorm = RowSumNorm(inverse);
+    if (!(RowSumNorm(linear) * inverseNorm <= 64.0f)) return false;
+    g.rigLinear = linear;
+    g.rigShift = shift;
+    g.rigInverse = inverse;
+    g.rigInverseNorm = inverseNorm;
+    g.rigParentVersion = g.rigParent->WorldVersion();
+    searchStale_ = true;
+    return true;
+}
+
+void PhysicsWorld::Rig(Group& g, int layer) {
+    g.rigParent = slots_[g.slots[0]].parent;
+    if (!ReadRigParent(g)) {
+        g.rigRetry = true;
+        return;
+    }
+    g.rigged = true;
+    riggedLayers_ |= 1u << layer;
+    for (size_t k = 0; k < g.slots.size(); ++k)
+        g.localBoxes[k] = locals_[g.slots[k]].box.Bounds();
+    g.localGridDirty = true;
+}
+
+// Back to world boxes for every member, rebuilt from scratch.
+void PhysicsWorld::Unrig(Group& g, int layer) {
+    g.rigged = false;
+    riggedLayers_ &= ~(1u << layer);
+    // From the end: a member that leaves is replaced by one already done.
+    for (size_t k = g.slots.size(); k-- > 0;) {
+        const uint32_t slot = g.slots[k];
+        slots_[slot].fresh = true;
+        RefreshSlot(slot);
+    }
+    Touch(g);
+}
+
+void PhysicsWorld::UpdateRigs() {
+    for (uint32_t rest = usedLayers_; rest; rest &= rest - 1) {
+        const int layer = std::countr_zero(rest);
+        Group& g = groups_[layer];
+        if (g.rigged && g.rigBroken) Unrig(g, layer);
+        g.rigBroken = false;
+        if (!g.rigged && (g.rigCheck || g.rigRetry)) {
+            g.rigCheck = g.rigRetry = false;
+            if (CanRig(g, layer)) Rig(g, layer);
+        }
+        if (g.rigged && g.rigParent->WorldVersion() != g.rigParentVersion && !ReadRigParent(g)) {
+            Unrig(g, layer);
+            g.rigRetry = true;
+        }
+    }
+}
+
+// A rigged member's world box for this step, made once when first asked for,
+// exactly as the member's own refresh would make it.
+bool PhysicsWorld::WorldBoxNow(uint32_t index) {
+    Made& m = made_[index];
+    if (m.step == stepCount_) return m.finite;
+    m.step = stepCount_;
+    Slot& s = slots_[index];
+    Group& g = groups_[s.layer];
+    const OrientedBox& local = locals_[index].box;
+    OrientedBox& box = boxes_[index];
+    box.center = g.rigLinear * local.center + g.rigShift;
+    for (int i = 0; i < 3; ++i) box.halfAxes[i] = g.rigLinear * local.halfAxes[i];
+    if (box.HasThinSide())
+        box = OrientedBox::FromMatrix(s.transform->LocalToWorld(), s.center, glm::abs(s.size));
+    m.finite = box.IsFinite();
+    if (m.finite) {
+        s.axisAligned = box.IsAxisAligned();
+        g.boxes[s.groupIndex] = box.Bounds();
+    }
+    return m.finite;
 }
 
 // ---- step 2: pairs -----------------------------------------------------------
@@ -375,6 +559,64 @@ void PhysicsWorld::PrepareGrid(Group& g) {
 }
 
 void PhysicsWorld::TestLayers(int small, int large) {
+    Group& rs = groups_[small];
+    Group& rl = groups_[large];
+    if (rl.rigged)
+        TestRigged(rs, rl);
+    else if (rs.rigged)
+        TestRigged(rl, rs);
+    else
+        TestPlain(small, large);
+}
+
+namespace {
+Vector3 Half(const Aabb& b) { return (b.max - b.min) * 0.5f; }
+Vector3 Middle(const Aabb& b) { return (b.max + b.min) * 0.5f; }
+glm::mat3 Abs(const glm::mat3& m) { return glm::mat3(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2])); }
+}  // namespace
+
+// `rig` against another layer: only the other side's boxes that meet the
+// rig's bound look into its grid, moved into the parent's space with a
+// margin far wider than the rounding; each member found is then tested with
+// its world box, as the plain search would.
+void PhysicsWorld::TestRigged(Group& other, Group& rig) {
+    if (rig.localGridDirty) {
+        rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
+        rig.localGridDirty = false;
+    }
+    const glm::mat3& linear = rig.rigLinear;
+    const Vector3& shift = rig.rigShift;
+    const glm::mat3 backAbs = Abs(rig.rigInverse);
+    const Aabb& local = rig.localGrid.Bounds();
+    const Vector3 center = linear * Middle(local) + shift;
+    const Vector3 half = Abs(linear) * Half(local);
+    const float reach =
+        std::max(OrientedBox::MaxAbs(center) + OrientedBox::MaxAbs(half), OrientedBox::MaxAbs(shift));
+    const float wide = 1e-5f * (1.0f + reach);
+    const Aabb bound{center - half - wide, center + half + wide};
+    auto lookInside = [&](uint32_t otherSlot, const Aabb& box) {
+        const Vector3 c = Middle(box), h = Half(box);
+        const float size = std::max(reach, OrientedBox::MaxAbs(c) + OrientedBox::MaxAbs(h));
+        const float margin = 1e-4f * rig.rigInverseNorm * (1.0f + size);
+        const Vector3 lc = rig.rigInverse * (c - shift);
+        const Vector3 lh = backAbs * (h + 1e-5f * (1.0f + size)) + margin;
+        rig.localGrid.Query({lc - lh, lc + lh}, [&](uint32_t j) {
+            const uint32_t slot = rig.slots[j];
+            if (WorldBoxNow(slot) && box.Overlaps(rig.boxes[j])) Candidate(otherSlot, slot);
+        });
+    };
+    if (!other.rigged) {
+        PrepareGrid(other);
+        other.grid.Query(bound, [&](uint32_t i) { lookInside(other.slots[i], other.boxes[i]); });
+        return;
+    }
+    // Two rigs: the smaller one's members, each with its world box.
+    for (size_t i = 0; i < other.slots.size(); ++i)
+        if (WorldBoxNow(other.slots[i]) && other.boxes[i].Overlaps(bound))
+            lookInside(other.slots[i], other.boxes[i]);
+}
+
+void PhysicsWorld::TestPlain(int small, int large) {
     // The grid goes over the larger side and the smaller side queries it: a
     // crowd that stands still is never rebuilt, and one that moves costs one
     // predictable pass instead of one lookup per unit.
@@ -480,7 +722,9 @@ void PhysicsWorld::Step() {
     }
     stepping_ = true;
     events_.clear();
+    ++stepCount_;
     UpdateBoxes();
+    UpdateRigs();
     if (searchStale_) {
         std::swap(contacts_, previous_);
         contacts_.Clear();

@@ -5,7 +5,10 @@
 // Each fixed step (a FixedStep hook of the runtime):
 //  1. refresh the world box of colliders whose transform, shape or layer changed
 //  2. for every pair of layers that interact, query a grid over the larger
-//     layer with the smaller layer's boxes (ignored layer pairs are never visited)
+//     layer with the smaller layer's boxes (ignored layer pairs are never visited);
+//     a layer whose colliders all sit under one parent (a crowd) keeps its boxes
+//     and grid in that parent's space instead, so the parent moving costs
+//     nothing per collider: only the volumes near the crowd's bound look inside
 //  3. compare with the previous step's contacts and queue enter/exit events
 //  4. dispatch the events, exits first, each group ordered by the colliders'
 //     registration numbers
@@ -60,6 +63,12 @@ public:
     // all against all. The reference the fast path is checked against; slow.
     void BruteForceContacts(std::vector<Pair>& out) const;
 
+    // True while the layer's colliders are searched as one rig (all children
+    // of one parent, the layer ignoring itself).
+    bool LayerRigged(int layer) const {
+        return layer >= 0 && layer < Physics::kLayerCount && groups_[layer].rigged;
+    }
+
     // Called by Collider.
     void Register(Collider& c);
     void Unregister(Collider& c);
@@ -71,6 +80,8 @@ private:
         Transform* transform = nullptr;
         const Vector3* shapeCenter = nullptr;  // the collider's fields, read every step
         const Vector3* shapeSize = nullptr;
+        const Transform* parent = nullptr;  // the parent the local box was built under
+        uint32_t localVersion = 0;          // the transform's own version at that build
         uint32_t serial = 0;
         uint32_t worldVersion = 0;
         Vector3 center{0, 0, 0};  // the shape the box was built from
@@ -82,6 +93,7 @@ private:
         bool trigger = false;
         bool axisAligned = false;
         bool finite = false;       // the last built box is usable
+        bool keepable = false;     // its box in the parent's space may stand for it in a rig
         bool warned = false;       // bad data was logged once already
     };
     struct Group {
@@ -98,6 +110,28 @@ private:
         bool split = false;                       // some were shifted by another parent
         const Transform* stepParent = nullptr;
         Vector3 stepTranslation{0, 0, 0};
+        // Rigged: every collider is a child of `rigParent` and the layer ignores
+        // itself. The step then reads only each collider's own version; world
+        // boxes are made on demand for the colliders near a volume (the
+        // members' entries of `boxes` are stale except those).
+        std::vector<Aabb> localBoxes;  // in step with `slots`: bounds in the parent's space
+        BroadPhaseGrid localGrid;      // over localBoxes
+        Aabb localBound;               // of every local box
+        bool localGridDirty = true;
+        bool rigged = false;
+        bool rigCheck = false;   // membership or a parent changed: look whether it can rig
+        bool rigBroken = false;  // a member left the parent or its box cannot be kept so
+        bool rigRetry = false;   // unrigged for the parent's matrix: look again each step
+        const Transform* rigParent = nullptr;
+        uint32_t rigParentVersion = 0;
+        glm::mat3 rigLinear{1.0f};   // the parent's world matrix, as linear part and shift
+        Vector3 rigShift{0, 0, 0};
+        glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
+        float rigInverseNorm = 1;
+    };
+    struct Made {
+        uint32_t step = 0;  // the step whose world box a rigged member holds
+        bool finite = false;
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -125,6 +159,16 @@ private:
     };
 
     void UpdateBoxes();
+    void UpdateRigs();
+    bool CanRig(const Group& g, int layer) const;
+    void Rig(Group& g, int layer);
+    bool ReadRigParent(Group& g);
+    void Unrig(Group& g, int layer);
+    bool KeepLocal(uint32_t index);
+    void LocalMoved(uint32_t index);
+    bool WorldBoxNow(uint32_t index);
+    void TestRigged(Group& other, Group& rig);
+    void TestPlain(int small, int large);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
@@ -144,7 +188,7 @@ private:
     bool Present(uint32_t slot, uint32_t serial) const;
     int ValidLayer(Slot& s);
     bool BuildBox(uint32_t index, Vector3 center, Vector3 size);
-    bool ComposeBox(uint32_t index, const Vector3& center, const Vector3& size, OrientedBox& out);
+    bool ComposeBox(uint32_t index, OrientedBox& out);
     bool MoveBox(uint32_t index, uint32_t version);
     bool RecomposeBox(uint32_t index, uint32_t version);
     static bool SamePose(const Transform& t, const Follow& f);
@@ -156,6 +200,9 @@ private:
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
     std::vector<Follow> follows_;     // per slot
+    std::vector<Made> made_;          // per slot
+    uint32_t riggedLayers_ = 0;       // bit per rigged group
+    uint32_t stepCount_ = 0;
     SlotPool pool_;  // collider slots; the arrays above are indexed by slot
     uint32_t nextSerial_ = 1;
     Group groups_[Physics::kLayerCount];

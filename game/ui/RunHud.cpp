@@ -74,6 +74,10 @@ bool RunHud::FindTrack() {
             rampLabel_ = label->GetComponent<engine::TextMesh>();
     }
     if (start_ && finish_ && ramp_) return true;
+    // The search walks every object: once per run, not on every frame of a
+    // track that lacks its lines or ramp.
+    if (trackSearched_) return false;
+    trackSearched_ = true;
     TrackManager* track = engine::Runtime::Current().FindObjectOfType<TrackManager>();
     engine::GameObject* ramp = engine::GameObject::FindWithTag("SuperJump");
     if (!track || !ramp || !track->startLine || !track->finishLine) return false;
@@ -95,6 +99,8 @@ void RunHud::UpdateProgress() {
     GameManager* gm = GameManager::Instance();
     const bool running = gm->State;
     if (engine::GameObject* bar = progressBar.Get()) bar->SetActive(running);
+    if (running && !wasRunning_) trackSearched_ = false;  // a new run may have a new track
+    wasRunning_ = running;
     if (!running || !FindTrack()) return;
     const float z0 = start_->Position().z, zf = finish_->Position().z, zr = ramp_->Position().z;
     const float crowd = ChibiManager::Instance()->GetTransform().Position().z;

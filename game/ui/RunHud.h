@@ -82,6 +82,8 @@ private:
     bool dragDone_ = false;
     bool pressSeen_ = false;
     bool labelSearched_ = false;
+    bool trackSearched_ = false;  // this run looked for the track already
+    bool wasRunning_ = false;
     float pressX_ = 0;
     float handClock_ = 0;
 };
