@@ -87,6 +87,12 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
         At(index).cold = &coldBlocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     TweenNode& n = At(index);
+    if (kind == TweenKind::Sequence && n.cold->items.capacity() == 0) {
+        // Once per slot, room for a usual sequence: its later uses, and the
+        // steps that fill it, do not touch the heap.
+        n.cold->items.reserve(8);
+        n.cold->boundaries.reserve(16);
+    }
     n.kind = kind;
     n.state = TweenState::Playing;
     n.ease = kind == TweenKind::Sequence ? Ease::Linear : defaultEase_;

@@ -124,9 +124,15 @@ void RunHud::UnitAtRamp() { ++arrived_; }
 void RunHud::UpdateRampTarget() {
     GameManager* gm = GameManager::Instance();
     const int needs = RampNeeds();
+    const bool showing = gm->State && gm->Finish;
+    const int count = showing ? ChibiManager::Instance()->ChibiCount.Value() : 0;
+    FindTrack();
+    // The texts are built only when what they say changes: no string per frame.
+    const RampShown now{showing, arrived_ == 0, needs, count, rampText.Id(), rampLabel_.Id()};
+    if (rampShown_ && *rampShown_ == now) return;
+    rampShown_ = now;
     std::string line;
-    if (gm->State && gm->Finish) {
-        const int count = ChibiManager::Instance()->ChibiCount.Value();
+    if (showing) {
         line = arrived_ == 0 ? "RAMP NEEDS " + std::to_string(needs) + "  -  YOU HAVE " + std::to_string(count)
                              : (needs > 0 ? "NEED " + std::to_string(needs) + " MORE" : "CLEAR!");
     }
@@ -134,7 +140,6 @@ void RunHud::UpdateRampTarget() {
         t->text = line;
         t->GetGameObject().SetActive(!line.empty());
     }
-    FindTrack();
     if (engine::TextMesh* label = rampLabel_.Get())
         label->text = needs > 0 ? "NEED " + std::to_string(needs) : "CLEAR!";
 }
