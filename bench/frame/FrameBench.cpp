@@ -172,12 +172,16 @@ void BM_StageFrames(benchmark::State& state, StageCase c) {
                    engine::FrameProfiler::Name(f.worstSlice[worstAt]));
 }
 
-// Seeds and saves picked so the crowd reaches about 50 and 300 units (the
-// largest the bot reached among 40 seeds at the full team size was 372).
+// Seeds and saves picked so the crowd reaches about 50, 300 and 2,000 units.
+// The larger starting teams are bench saves only (the shop stops at 28): the
+// track's gates alone do not grow a crowd that far.
 BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{4, 28, 1})
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{3, 50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd2000, StageCase{4, 700, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
