@@ -49,8 +49,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     searchStale_ = true;
     if (a == b) {
         // A rig needs its layer to ignore itself.
-        groups_[a].rigCheck = ignore;
-        if (!ignore && groups_[a].rigged) groups_[a].rigBroken = true;
+        if (ignore) groups_[a].rigCheck = true;
     }
     if (ignore) {
         ignore_[a] |= 1u << b;
@@ -112,9 +111,15 @@ void PhysicsWorld::Unregister(Collider& c) {
     // without an exit because the serial no longer matches a live slot.
 }
 
+bool PhysicsWorld::WantsRig(const Slot& s, int layer) const {
+    const Group& r = rigs_[layer];
+    return r.rigged && s.parent == r.rigParent && s.keepable;
+}
+
 void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     Slot& s = slots_[index];
-    Group& g = groups_[layer];
+    s.inRig = WantsRig(s, layer);
+    Group& g = s.inRig ? rigs_[layer] : groups_[layer];
     s.layer = layer;
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
     g.slots.push_back(index);
@@ -122,8 +127,7 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     g.localBoxes.push_back(locals_[index].box.Bounds());
     g.localGridDirty = true;
     made_[index].step = 0;
-    if (g.rigged && (s.parent != g.rigParent || !s.keepable)) g.rigBroken = true;
-    if (!g.rigged) g.rigCheck = true;
+    if (!s.inRig) g.rigCheck = true;  // a rig may form
     Touch(g);
     usedLayers_ |= 1u << layer;
 }
@@ -131,7 +135,7 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
 void PhysicsWorld::RemoveFromGroup(uint32_t index) {
     Slot& s = slots_[index];
     if (s.layer < 0) return;
-    Group& g = groups_[s.layer];
+    Group& g = GroupOf(s);
     uint32_t at = s.groupIndex;
     uint32_t last = static_cast<uint32_t>(g.slots.size() - 1);
     if (at != last) {
@@ -145,11 +149,14 @@ void PhysicsWorld::RemoveFromGroup(uint32_t index) {
     g.localBoxes.pop_back();
     g.localGridDirty = true;
     Touch(g);
-    if (g.slots.empty()) {
-        usedLayers_ &= ~(1u << s.layer);
+    // An empty rig ends: its parent may go now.
+    if (s.inRig && g.slots.empty()) {
+        g.rigged = false;
         riggedLayers_ &= ~(1u << s.layer);
-        g.rigged = g.rigBroken = g.rigCheck = g.rigRetry = false;
     }
+    if (groups_[s.layer].slots.empty() && rigs_[s.layer].slots.empty())
+        usedLayers_ &= ~(1u << s.layer);
+    s.inRig = false;
     s.layer = -1;
 }
 
@@ -348,17 +355,16 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         s.axisAligned = box.IsAxisAligned();
     }
     if (!s.finite) return;
-    if (s.layer != layer) {
+    if (s.layer != layer || s.inRig != WantsRig(s, layer)) {
         RemoveFromGroup(index);
         AddToGroup(index, layer);
     } else if (moved) {
-        Group& g = groups_[layer];
+        Group& g = GroupOf(s);
         g.boxes[s.groupIndex] = boxes_[index].Bounds();
         g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
         g.localGridDirty = true;
         made_[index].step = 0;
-        if (g.rigged && (s.parent != g.rigParent || !s.keepable)) g.rigBroken = true;
-        if (!g.rigged && (s.parent != parentBefore || s.keepable != keepableBefore))
+        if (!s.inRig && (s.parent != parentBefore || s.keepable != keepableBefore))
             g.rigCheck = true;
         Touch(g);
     }
@@ -368,8 +374,14 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
 void PhysicsWorld::LocalMoved(uint32_t index) {
     if (!KeepLocal(index)) return;  // the same pose written again
     Slot& s = slots_[index];
-    Group& g = groups_[s.layer];
-    if (!s.keepable) g.rigBroken = true;
+    if (!s.keepable) {
+        // Too thin to stand for itself in the parent's space: out of the rig.
+        RemoveFromGroup(index);
+        s.fresh = true;
+        RefreshSlot(index);
+        return;
+    }
+    Group& g = rigs_[s.layer];
     g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
     g.localGridDirty = true;
     made_[index].step = 0;
@@ -400,7 +412,7 @@ void PhysicsWorld::UpdateBoxes() {
         const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
                           SameBits(*s.shapeCenter, s.center) && SameBits(*s.shapeSize, s.size);
-        if (kept && ((riggedLayers_ >> s.layer) & 1u)) {
+        if (kept && s.inRig) {
             // A rig's member: its parent moving changes nothing here.
             if (t.Parent() != s.parent)
                 RefreshSlot(i);
@@ -416,17 +428,6 @@ void PhysicsWorld::UpdateBoxes() {
 }
 
 // ---- rigs: a layer under one parent ----------------------------------------
-
-bool PhysicsWorld::CanRig(const Group& g, int layer) const {
-    if (g.slots.empty() || !((ignore_[layer] >> layer) & 1u)) return false;
-    const Transform* parent = slots_[g.slots[0]].parent;
-    if (!parent) return false;
-    for (uint32_t slot : g.slots) {
-        const Slot& s = slots_[slot];
-        if (s.parent != parent || !s.keepable) return false;
-    }
-    return true;
-}
 
 namespace {
 float RowSumNorm(const glm::mat3& m) {
@@ -460,45 +461,70 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     return true;
 }
 
-void PhysicsWorld::Rig(Group& g, int layer) {
-    g.rigParent = slots_[g.slots[0]].parent;
-    if (!ReadRigParent(g)) {
-        g.rigRetry = true;
+// The loose colliders of a layer that ignores itself, when enough of them
+// share a parent, become that parent's rig.
+void PhysicsWorld::FormRig(int layer) {
+    Group& g = groups_[layer];
+    Group& r = rigs_[layer];
+    if (!((ignore_[layer] >> layer) & 1u) || g.slots.size() < kMinRig) return;
+    // The parent most of them have, if one has more than half (majority vote).
+    const Transform* parent = nullptr;
+    uint32_t votes = 0;
+    for (uint32_t slot : g.slots) {
+        const Slot& s = slots_[slot];
+        if (!s.parent || !s.keepable) continue;
+        if (votes == 0) parent = s.parent;
+        votes += s.parent == parent ? 1 : uint32_t(-1);
+    }
+    if (!parent) return;
+    uint32_t count = 0;
+    for (uint32_t slot : g.slots) {
+        const Slot& s = slots_[slot];
+        count += s.parent == parent && s.keepable ? 1 : 0;
+    }
+    if (count < kMinRig) return;
+    r.rigParent = parent;
+    if (!ReadRigParent(r)) {
+        r.rigRetry = true;
         return;
     }
-    g.rigged = true;
+    r.rigged = true;
     riggedLayers_ |= 1u << layer;
-    for (size_t k = 0; k < g.slots.size(); ++k)
-        g.localBoxes[k] = locals_[g.slots[k]].box.Bounds();
-    g.localGridDirty = true;
-}
-
-// Back to world boxes for every member, rebuilt from scratch.
-void PhysicsWorld::Unrig(Group& g, int layer) {
-    g.rigged = false;
-    riggedLayers_ &= ~(1u << layer);
-    // From the end: a member that leaves is replaced by one already done.
+    // From the end: a member that leaves is replaced by one already looked at.
     for (size_t k = g.slots.size(); k-- > 0;) {
         const uint32_t slot = g.slots[k];
+        if (!WantsRig(slots_[slot], layer)) continue;
+        RemoveFromGroup(slot);
+        AddToGroup(slot, layer);
+    }
+}
+
+// Every member back to a world box of its own, rebuilt from scratch.
+void PhysicsWorld::DissolveRig(int layer) {
+    Group& r = rigs_[layer];
+    r.rigged = false;
+    riggedLayers_ &= ~(1u << layer);
+    for (size_t k = r.slots.size(); k-- > 0;) {
+        const uint32_t slot = r.slots[k];
+        RemoveFromGroup(slot);
         slots_[slot].fresh = true;
         RefreshSlot(slot);
     }
-    Touch(g);
 }
 
 void PhysicsWorld::UpdateRigs() {
     for (uint32_t rest = usedLayers_; rest; rest &= rest - 1) {
         const int layer = std::countr_zero(rest);
         Group& g = groups_[layer];
-        if (g.rigged && g.rigBroken) Unrig(g, layer);
-        g.rigBroken = false;
-        if (!g.rigged && (g.rigCheck || g.rigRetry)) {
-            g.rigCheck = g.rigRetry = false;
-            if (CanRig(g, layer)) Rig(g, layer);
+        Group& r = rigs_[layer];
+        if (r.rigged && !((ignore_[layer] >> layer) & 1u)) DissolveRig(layer);
+        if (!r.rigged && (g.rigCheck || r.rigRetry)) {
+            g.rigCheck = r.rigRetry = false;
+            FormRig(layer);
         }
-        if (g.rigged && g.rigParent->WorldVersion() != g.rigParentVersion && !ReadRigParent(g)) {
-            Unrig(g, layer);
-            g.rigRetry = true;
+        if (r.rigged && r.rigParent->WorldVersion() != r.rigParentVersion && !ReadRigParent(r)) {
+            DissolveRig(layer);
+            r.rigRetry = true;
         }
     }
 }
@@ -510,7 +536,7 @@ bool PhysicsWorld::WorldBoxNow(uint32_t index) {
     if (m.step == stepCount_) return m.finite;
     m.step = stepCount_;
     Slot& s = slots_[index];
-    Group& g = groups_[s.layer];
+    Group& g = rigs_[s.layer];
     const OrientedBox& local = locals_[index].box;
     OrientedBox& box = boxes_[index];
     box.center = g.rigLinear * local.center + g.rigShift;
@@ -558,15 +584,21 @@ void PhysicsWorld::PrepareGrid(Group& g) {
     g.followTranslation = g.stepTranslation;
 }
 
-void PhysicsWorld::TestLayers(int small, int large) {
-    Group& rs = groups_[small];
-    Group& rl = groups_[large];
-    if (rl.rigged)
-        TestRigged(rs, rl);
-    else if (rs.rigged)
-        TestRigged(rl, rs);
-    else
-        TestPlain(small, large);
+void PhysicsWorld::TestLayers(int a, int b) {
+    Group& la = groups_[a];
+    Group& lb = groups_[b];
+    if (!la.slots.empty() && !lb.slots.empty()) TestPlain(la, lb, a == b);
+    if (a == b) return;  // a layer that meets itself has no rig
+    Group& ra = rigs_[a];
+    Group& rb = rigs_[b];
+    if (!ra.slots.empty() && !lb.slots.empty()) TestRigged(lb, ra);
+    if (!rb.slots.empty() && !la.slots.empty()) TestRigged(la, rb);
+    if (!ra.slots.empty() && !rb.slots.empty()) {
+        if (ra.slots.size() <= rb.slots.size())
+            TestRigged(ra, rb);
+        else
+            TestRigged(rb, ra);
+    }
 }
 
 namespace {
@@ -616,15 +648,16 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
             lookInside(other.slots[i], other.boxes[i]);
 }
 
-void PhysicsWorld::TestPlain(int small, int large) {
+void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
     // The grid goes over the larger side and the smaller side queries it: a
     // crowd that stands still is never rebuilt, and one that moves costs one
     // predictable pass instead of one lookup per unit.
-    Group& gs = groups_[small];
-    Group& gl = groups_[large];
+    const bool aSmaller = a.slots.size() <= b.slots.size();
+    Group& gs = aSmaller ? a : b;
+    Group& gl = aSmaller ? b : a;
     PrepareGrid(gl);
     const uint32_t n = static_cast<uint32_t>(gs.boxes.size());
-    if (small == large) {
+    if (same) {
         for (uint32_t i = 0; i < n; ++i)
             gl.grid.Query(gs.boxes[i], [&](uint32_t j) {
                 if (j > i) Candidate(gs.slots[i], gl.slots[j]);
@@ -644,8 +677,7 @@ void PhysicsWorld::FindContacts() {
         while (partners) {
             int b = std::countr_zero(partners);
             partners &= partners - 1;
-            bool aSmaller = groups_[a].slots.size() <= groups_[b].slots.size();
-            TestLayers(aSmaller ? a : b, aSmaller ? b : a);
+            TestLayers(a, b);
         }
     }
 }

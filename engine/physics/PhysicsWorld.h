@@ -63,10 +63,10 @@ public:
     // all against all. The reference the fast path is checked against; slow.
     void BruteForceContacts(std::vector<Pair>& out) const;
 
-    // True while the layer's colliders are searched as one rig (all children
-    // of one parent, the layer ignoring itself).
+    // True while most of the layer's colliders are searched as one rig (the
+    // children of one parent, on a layer that ignores itself).
     bool LayerRigged(int layer) const {
-        return layer >= 0 && layer < Physics::kLayerCount && groups_[layer].rigged;
+        return layer >= 0 && layer < Physics::kLayerCount && rigs_[layer].rigged;
     }
 
     // Called by Collider.
@@ -94,6 +94,7 @@ private:
         bool axisAligned = false;
         bool finite = false;       // the last built box is usable
         bool keepable = false;     // its box in the parent's space may stand for it in a rig
+        bool inRig = false;        // a member of rigs_[layer] rather than groups_[layer]
         bool warned = false;       // bad data was logged once already
     };
     struct Group {
@@ -110,18 +111,17 @@ private:
         bool split = false;                       // some were shifted by another parent
         const Transform* stepParent = nullptr;
         Vector3 stepTranslation{0, 0, 0};
-        // Rigged: every collider is a child of `rigParent` and the layer ignores
-        // itself. The step then reads only each collider's own version; world
-        // boxes are made on demand for the colliders near a volume (the
-        // members' entries of `boxes` are stale except those).
+        // A rig (rigs_[layer]): colliders that are children of `rigParent`, on a
+        // layer that ignores itself. The step reads only each member's own
+        // version; world boxes are made on demand for the members near a
+        // volume (the other entries of `boxes` are stale).
         std::vector<Aabb> localBoxes;  // in step with `slots`: bounds in the parent's space
         BroadPhaseGrid localGrid;      // over localBoxes
         Aabb localBound;               // of every local box
         bool localGridDirty = true;
         bool rigged = false;
-        bool rigCheck = false;   // membership or a parent changed: look whether it can rig
-        bool rigBroken = false;  // a member left the parent or its box cannot be kept so
-        bool rigRetry = false;   // unrigged for the parent's matrix: look again each step
+        bool rigCheck = false;  // loose: membership or a parent changed, a rig may form
+        bool rigRetry = false;  // rig: ended for the parent's matrix, look again each step
         const Transform* rigParent = nullptr;
         uint32_t rigParentVersion = 0;
         glm::mat3 rigLinear{1.0f};   // the parent's world matrix, as linear part and shift
@@ -160,15 +160,15 @@ private:
 
     void UpdateBoxes();
     void UpdateRigs();
-    bool CanRig(const Group& g, int layer) const;
-    void Rig(Group& g, int layer);
+    bool WantsRig(const Slot& s, int layer) const;
+    void FormRig(int layer);
     bool ReadRigParent(Group& g);
-    void Unrig(Group& g, int layer);
+    void DissolveRig(int layer);
     bool KeepLocal(uint32_t index);
     void LocalMoved(uint32_t index);
     bool WorldBoxNow(uint32_t index);
     void TestRigged(Group& other, Group& rig);
-    void TestPlain(int small, int large);
+    void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
@@ -179,7 +179,7 @@ private:
     }
     void PrepareGrid(Group& g);
     void FindContacts();
-    void TestLayers(int small, int large);
+    void TestLayers(int a, int b);
     void Candidate(uint32_t slotA, uint32_t slotB);
     void CollectExits();
     void Dispatch();
@@ -205,7 +205,10 @@ private:
     uint32_t stepCount_ = 0;
     SlotPool pool_;  // collider slots; the arrays above are indexed by slot
     uint32_t nextSerial_ = 1;
-    Group groups_[Physics::kLayerCount];
+    Group groups_[Physics::kLayerCount];  // per layer, the colliders outside its rig
+    Group rigs_[Physics::kLayerCount];    // per layer, the rig: children of one parent
+    static constexpr size_t kMinRig = 4;
+    Group& GroupOf(const Slot& s) { return s.inRig ? rigs_[s.layer] : groups_[s.layer]; }
     uint32_t usedLayers_ = 0;  // bit per layer with at least one box
     ContactTable contacts_;      // this step
     ContactTable previous_;      // last step

@@ -196,6 +196,11 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
     constexpr int kRoadLayer = 5;
     Physics::IgnoreLayerCollision(kRoadLayer, kRoadLayer);
     GameObject* root = GameObject::Create("Crowd");
+    // The crowd's own volume shares the units' layer but not their parent.
+    root->SetLayer(3);
+    auto* own = root->AddComponent<BoxCollider>();
+    own->size = {4, 1, 4};
+    own->isTrigger = true;
     GameObject* stray = GameObject::Create("Stray");
     GameObject* road = GameObject::Create("Road");
     std::vector<GameObject*> units;
@@ -231,6 +236,7 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         box->isTrigger = true;
         listen(go);
     }
+    listen(root);
     PairSet before;
     size_t changes = 0;
     int rigged = 0;
