@@ -193,6 +193,17 @@ bool PhysicsWorld::BuildBox(uint32_t index, Vector3 center, Vector3 size) {
 // The world box as the parent's matrix times the box in the parent's space;
 // false (and `out` unusable) when a side is thin and needs the whole matrix.
 namespace {
+// Bit equality: a few wide compares instead of one branch per float. It errs
+// only towards "changed" (-0 against 0), which costs a rebuild, never a box.
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+namespace {
 // A box that keeps its three sides under any sound parent matrix, so a rig
 // may stand for it by its box in the parent's space.
 bool Keepable(const OrientedBox& b) {
@@ -213,16 +224,28 @@ bool PhysicsWorld::KeepLocal(uint32_t index) {
     s.localVersion = t.LocalVersion();
     s.parent = t.Parent();
     if (local.valid && SamePose(t, f)) return false;
+    f.position = t.LocalPosition();
+    if (s.parent && local.valid && SameBits(t.LocalRotation(), f.rotation) &&
+        SameBits(t.LocalScale(), f.scale)) {
+        // Only moved within its parent (a layout): the same axes, shifted.
+        local.box.center = local.turned + f.position;
+        return true;
+    }
     // The local matrix exactly as Transform builds it, so a root's box is
     // the one its own world matrix gives.
     const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
     const Vector3& scale = t.LocalScale();
     const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
                     Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
-    f.position = t.LocalPosition();
     f.rotation = t.LocalRotation();
     f.scale = scale;
     local.box = OrientedBox::Transformed(m, s.center, glm::abs(s.size));
+    if (s.parent) {
+        // A child's centre is its turned offset plus its position, however it
+        // was reached, so the shifted form above gives the same box.
+        local.turned = glm::mat3(m) * s.center;
+        local.box.center = local.turned + f.position;
+    }
     local.valid = true;
     s.keepable = Keepable(local.box);
     return true;
@@ -253,16 +276,6 @@ bool PhysicsWorld::ComposeBox(uint32_t index, OrientedBox& out) {
     return true;
 }
 
-namespace {
-// Bit equality: a few wide compares instead of one branch per float. It errs
-// only towards "changed" (-0 against 0), which costs a rebuild, never a box.
-bool SameBits(const Vector3& a, const Vector3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
 
 bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
     return SameBits(t.LocalPosition(), f.position) && SameBits(t.LocalRotation(), f.rotation) &&

@@ -138,6 +138,7 @@ private:
     // child's world box is one product with the parent's matrix.
     struct LocalBox {
         OrientedBox box;
+        Vector3 turned{0, 0, 0};  // a child's: box.center less its local position
         bool valid = false;
     };
     // What a moving crowd's step reads per collider, packed apart from the rest.
