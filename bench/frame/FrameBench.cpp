@@ -5,7 +5,7 @@
 // worst frame in microseconds (the worst one's longest stage in the label), heap allocations per
 // running frame (a replaced operator new counts them), the same for the frames in which no unit
 // was made (objects are heap objects: a gate's new units allocate), and the worst frame in which
-// a gate added 500 units or more.
+// a gate added 500 units or more. Each case plays its stage once unmeasured first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -132,6 +132,9 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_StageFrames(benchmark::State& state, StageCase c) {
+    // One unmeasured play first: a session plays many stages, and the pools
+    // (tweens, objects, lists) are sized by the first.
+    PlayStage(c);
     StageFrames f;
     for (auto _ : state) f = PlayStage(c);
     if (f.us.empty()) {

@@ -81,18 +81,18 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
     if (index >= blocks_.size() * kBlockSize) {  // a new slot past the last block
         blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
         coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
+        // Room for a short sequence in every slot, now rather than when a slot
+        // first holds one: a warm pool then builds sequences without the heap.
+        for (uint32_t i = 0; i < kBlockSize; ++i) {
+            coldBlocks_.back()[i].items.reserve(4);
+            coldBlocks_.back()[i].boundaries.reserve(8);
+        }
     }
     if (At(index).cold == nullptr) {
         At(index).index = index;
         At(index).cold = &coldBlocks_[index >> kBlockBits][index & (kBlockSize - 1)];
     }
     TweenNode& n = At(index);
-    if (kind == TweenKind::Sequence && n.cold->items.capacity() == 0) {
-        // Once per slot, room for a usual sequence: its later uses, and the
-        // steps that fill it, do not touch the heap.
-        n.cold->items.reserve(8);
-        n.cold->boundaries.reserve(16);
-    }
     n.kind = kind;
     n.state = TweenState::Playing;
     n.ease = kind == TweenKind::Sequence ? Ease::Linear : defaultEase_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
@@ -131,17 +132,20 @@ void RunHud::UpdateRampTarget() {
     const RampShown now{showing, arrived_ == 0, needs, count, rampText.Id(), rampLabel_.Id()};
     if (rampShown_ && *rampShown_ == now) return;
     rampShown_ = now;
-    std::string line;
-    if (showing) {
-        line = arrived_ == 0 ? "RAMP NEEDS " + std::to_string(needs) + "  -  YOU HAVE " + std::to_string(count)
-                             : (needs > 0 ? "NEED " + std::to_string(needs) + " MORE" : "CLEAR!");
-    }
+    // Written into the texts' own strings, which keep their memory.
+    char line[64] = "";
+    if (showing && arrived_ == 0)
+        std::snprintf(line, sizeof line, "RAMP NEEDS %d  -  YOU HAVE %d", needs, count);
+    else if (showing)
+        std::snprintf(line, sizeof line, needs > 0 ? "NEED %d MORE" : "CLEAR!", needs);
     if (engine::Text* t = rampText.Get()) {
-        t->text = line;
-        t->GetGameObject().SetActive(!line.empty());
+        t->text.assign(line);
+        t->GetGameObject().SetActive(line[0] != '\0');
     }
-    if (engine::TextMesh* label = rampLabel_.Get())
-        label->text = needs > 0 ? "NEED " + std::to_string(needs) : "CLEAR!";
+    if (engine::TextMesh* label = rampLabel_.Get()) {
+        std::snprintf(line, sizeof line, needs > 0 ? "NEED %d" : "CLEAR!", needs);
+        label->text.assign(line);
+    }
 }
 
 std::string RunHud::FailReason() const {
