@@ -24,6 +24,7 @@ PhysicsWorld& PhysicsWorld::Install(Runtime& runtime) {
 PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) { return runtime.GetService<PhysicsWorld>(); }
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+    for (int l = 0; l < Physics::kLayerCount; ++l) groups_[l].layer = rigs_[l].layer = l;
     hook_ = runtime_.AddHook(Phase::FixedStep, [this] { Step(); });
 }
 
@@ -46,7 +47,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
                    "): layers are 0..31; call ignored");
         return;
     }
-    searchStale_ = true;
+    Changed(~0u);
     if (a == b) {
         // A rig needs its layer to ignore itself.
         if (ignore) groups_[a].rigCheck = true;
@@ -79,9 +80,7 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
-        made_.emplace_back();
     }
-    made_[index] = Made{};
     locals_[index].valid = false;
     follows_[index].composed = false;
     Slot& s = slots_[index];
@@ -125,8 +124,10 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
     g.localBoxes.push_back(locals_[index].box.Bounds());
+    g.localObbs.push_back(locals_[index].box);
+    g.worldObbs.push_back(boxes_[index]);
+    g.made.push_back({});
     g.localGridDirty = true;
-    made_[index].step = 0;
     if (!s.inRig) g.rigCheck = true;  // a rig may form
     Touch(g);
     usedLayers_ |= 1u << layer;
@@ -142,11 +143,17 @@ void PhysicsWorld::RemoveFromGroup(uint32_t index) {
         g.slots[at] = g.slots[last];
         g.boxes[at] = g.boxes[last];
         g.localBoxes[at] = g.localBoxes[last];
+        g.localObbs[at] = g.localObbs[last];
+        g.worldObbs[at] = g.worldObbs[last];
+        g.made[at] = g.made[last];
         slots_[g.slots[at]].groupIndex = at;
     }
     g.slots.pop_back();
     g.boxes.pop_back();
     g.localBoxes.pop_back();
+    g.localObbs.pop_back();
+    g.worldObbs.pop_back();
+    g.made.pop_back();
     g.localGridDirty = true;
     Touch(g);
     // An empty rig ends: its parent may go now.
@@ -306,7 +313,7 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
     g.gridDirty = true;
-    searchStale_ = true;
+    Changed(1u << s.layer);
     if (g.shifted++ == 0) {
         g.stepParent = parent;
         g.stepTranslation = Vector3(p[3]);
@@ -341,7 +348,7 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
     const Collider& c = *s.collider;
     const Transform* parentBefore = s.parent;
     const bool keepableBefore = s.keepable;
-    if (s.trigger != c.isTrigger) searchStale_ = true;
+    if (s.trigger != c.isTrigger) Changed(~0u);
     s.trigger = c.isTrigger;
     const Vector3 center = c.LocalCenter();
     const Vector3 size = c.LocalSize();
@@ -375,8 +382,9 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         Group& g = GroupOf(s);
         g.boxes[s.groupIndex] = boxes_[index].Bounds();
         g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+        g.localObbs[s.groupIndex] = locals_[index].box;
         g.localGridDirty = true;
-        made_[index].step = 0;
+        g.made[s.groupIndex].step = 0;
         if (!s.inRig && (s.parent != parentBefore || s.keepable != keepableBefore))
             g.rigCheck = true;
         Touch(g);
@@ -396,9 +404,10 @@ void PhysicsWorld::LocalMoved(uint32_t index) {
     }
     Group& g = rigs_[s.layer];
     g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+    g.localObbs[s.groupIndex] = locals_[index].box;
     g.localGridDirty = true;
-    made_[index].step = 0;
-    searchStale_ = true;
+    g.made[s.groupIndex].step = 0;
+    Changed(1u << s.layer);
 }
 
 void PhysicsWorld::UpdateBoxes() {
@@ -470,7 +479,7 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     g.rigInverse = inverse;
     g.rigInverseNorm = inverseNorm;
     g.rigParentVersion = g.rigParent->WorldVersion();
-    searchStale_ = true;
+    Changed(1u << g.layer);
     return true;
 }
 
@@ -542,36 +551,62 @@ void PhysicsWorld::UpdateRigs() {
     }
 }
 
-// A rigged member's world box for this step, made once when first asked for,
-// exactly as the member's own refresh would make it.
-bool PhysicsWorld::WorldBoxNow(uint32_t index) {
-    Made& m = made_[index];
+// A rig member's world box for this step (by its place in the rig), made
+// once when first asked for, exactly as the member's own refresh would make it.
+bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
+    Made& m = g.made[j];
     if (m.step == stepCount_) return m.finite;
     m.step = stepCount_;
-    Slot& s = slots_[index];
-    Group& g = rigs_[s.layer];
-    const OrientedBox& local = locals_[index].box;
-    OrientedBox& box = boxes_[index];
+    const OrientedBox& local = g.localObbs[j];
+    OrientedBox& box = g.worldObbs[j];
     box.center = g.rigLinear * local.center + g.rigShift;
     for (int i = 0; i < 3; ++i) box.halfAxes[i] = g.rigLinear * local.halfAxes[i];
-    if (box.HasThinSide())
+    if (box.HasThinSide()) {
+        const Slot& s = slots_[g.slots[j]];
         box = OrientedBox::FromMatrix(s.transform->LocalToWorld(), s.center, glm::abs(s.size));
+    }
     m.finite = box.IsFinite();
     if (m.finite) {
-        s.axisAligned = box.IsAxisAligned();
-        g.boxes[s.groupIndex] = box.Bounds();
+        m.aligned = box.IsAxisAligned();
+        g.boxes[j] = box.Bounds();
     }
     return m.finite;
+}
+
+// The rig's members in the order of its grid's cells, so the members near
+// one volume lie together in memory; then the grid again, over that order.
+void PhysicsWorld::OrderRig(Group& g) {
+    g.localGrid.CellOrder(order_);
+    const size_t n = order_.size();
+    auto permute = [&](auto& v, auto& scratch) {
+        scratch.resize(n);
+        for (size_t k = 0; k < n; ++k) scratch[k] = v[order_[k]];
+        v.swap(scratch);
+    };
+    permute(g.slots, slotScratch_);
+    permute(g.boxes, aabbScratch_);
+    permute(g.localBoxes, aabbScratch_);
+    permute(g.localObbs, obbScratch_);
+    permute(g.worldObbs, obbScratch_);
+    permute(g.made, madeScratch_);
+    for (size_t k = 0; k < n; ++k) slots_[g.slots[k]].groupIndex = static_cast<uint32_t>(k);
+    g.localGrid.Build(g.localBoxes.data(), static_cast<uint32_t>(n));
+    g.orderedAt = stepCount_;
 }
 
 // ---- step 2: pairs -----------------------------------------------------------
 
 void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
+    Candidate(a, b, boxes_[a], boxes_[b], slots_[a].axisAligned, slots_[b].axisAligned);
+}
+
+void PhysicsWorld::Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA,
+                             const OrientedBox& boxB, bool alignedA, bool alignedB) {
     const Slot& sa = slots_[a];
     const Slot& sb = slots_[b];
     if (!sa.trigger && !sb.trigger) return;
     if (sa.object == sb.object) return;  // an object's own colliders never meet
-    if (!(sa.axisAligned && sb.axisAligned) && !Overlaps(boxes_[a], boxes_[b])) return;
+    if (!(alignedA && alignedB) && !Overlaps(boxA, boxB)) return;
     uint64_t key = ContactTable::Key(sa.serial, sb.serial);
     bool aLow = sa.serial < sb.serial;
     if (!contacts_.Insert(key, aLow ? a : b, aLow ? b : a)) return;
@@ -628,6 +663,10 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
     if (rig.localGridDirty) {
         rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
         rig.localGridDirty = false;
+        rig.builtAt = stepCount_;
+    } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
+        // Settled since its last build (not amid a layout): worth ordering.
+        OrderRig(rig);
     }
     const glm::mat3& linear = rig.rigLinear;
     const Vector3& shift = rig.rigShift;
@@ -639,26 +678,45 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
         std::max(OrientedBox::MaxAbs(center) + OrientedBox::MaxAbs(half), OrientedBox::MaxAbs(shift));
     const float wide = 1e-5f * (1.0f + reach);
     const Aabb bound{center - half - wide, center + half + wide};
-    auto lookInside = [&](uint32_t otherSlot, const Aabb& box) {
+    auto lookInside = [&](uint32_t otherSlot, const Aabb& box, const OrientedBox& otherBox,
+                          bool otherAligned) {
         const Vector3 c = Middle(box), h = Half(box);
         const float size = std::max(reach, OrientedBox::MaxAbs(c) + OrientedBox::MaxAbs(h));
         const float margin = 1e-4f * rig.rigInverseNorm * (1.0f + size);
         const Vector3 lc = rig.rigInverse * (c - shift);
         const Vector3 lh = backAbs * (h + 1e-5f * (1.0f + size)) + margin;
-        rig.localGrid.Query({lc - lh, lc + lh}, [&](uint32_t j) {
-            const uint32_t slot = rig.slots[j];
-            if (WorldBoxNow(slot) && box.Overlaps(rig.boxes[j])) Candidate(otherSlot, slot);
-        });
+        // Found first, then made and tested with the next ones' data already
+        // on its way: the members near one volume lie all over memory.
+        found_.clear();
+        rig.localGrid.Query({lc - lh, lc + lh}, [&](uint32_t j) { found_.push_back(j); });
+        const size_t n = found_.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 6 < n) {
+                const uint32_t ahead = found_[k + 6];
+                __builtin_prefetch(&rig.made[ahead], 1);
+                __builtin_prefetch(&rig.localObbs[ahead]);
+                __builtin_prefetch(&rig.worldObbs[ahead], 1);
+                __builtin_prefetch(&rig.boxes[ahead], 1);
+                __builtin_prefetch(&slots_[rig.slots[ahead]]);
+            }
+            const uint32_t j = found_[k];
+            if (WorldBoxNow(rig, j) && box.Overlaps(rig.boxes[j]))
+                Candidate(otherSlot, rig.slots[j], otherBox, rig.worldObbs[j], otherAligned,
+                          rig.made[j].aligned);
+        }
     };
     if (!other.rigged) {
         PrepareGrid(other);
-        other.grid.Query(bound, [&](uint32_t i) { lookInside(other.slots[i], other.boxes[i]); });
+        other.grid.Query(bound, [&](uint32_t i) {
+            const uint32_t slot = other.slots[i];
+            lookInside(slot, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
+        });
         return;
     }
     // Two rigs: the smaller one's members, each with its world box.
-    for (size_t i = 0; i < other.slots.size(); ++i)
-        if (WorldBoxNow(other.slots[i]) && other.boxes[i].Overlaps(bound))
-            lookInside(other.slots[i], other.boxes[i]);
+    for (uint32_t i = 0; i < other.slots.size(); ++i)
+        if (WorldBoxNow(other, i) && other.boxes[i].Overlaps(bound))
+            lookInside(other.slots[i], other.boxes[i], other.worldObbs[i], other.made[i].aligned);
 }
 
 void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
@@ -687,11 +745,23 @@ void PhysicsWorld::FindContacts() {
         rest &= rest - 1;
         // Layers b >= a that are in use and not ignored by a.
         uint32_t partners = usedLayers_ & ~ignore_[a] & (~0u << a);
+        // Two layers in which nothing changed keep their contacts (below).
+        if (!((changedLayers_ >> a) & 1u)) partners &= changedLayers_;
         while (partners) {
             int b = std::countr_zero(partners);
             partners &= partners - 1;
             TestLayers(a, b);
         }
+    }
+    // The contacts between unchanged layers, as the last search found them.
+    for (const ContactTable::Entry& e : previous_.Entries()) {
+        const Slot& lo = slots_[e.slotLo];
+        const Slot& hi = slots_[e.slotHi];
+        if (!Present(e.slotLo, uint32_t(e.key >> 32)) || !Present(e.slotHi, uint32_t(e.key)))
+            continue;
+        if (lo.layer < 0 || hi.layer < 0) continue;
+        if (((changedLayers_ >> lo.layer) | (changedLayers_ >> hi.layer)) & 1u) continue;
+        contacts_.Insert(e.key, e.slotLo, e.slotHi);
     }
 }
 
@@ -729,6 +799,8 @@ bool PhysicsWorld::EventAlive(const Event& e, Collider*& lo, Collider*& hi) cons
 void PhysicsWorld::Send(const Event& e, bool toLo) {
     auto* target = static_cast<Collider*>(Object::Resolve(toLo ? e.lo : e.hi));
     if (!target) return;
+    // Most colliders' objects (a crowd's units in a benchmark, volumes) hear nothing.
+    if (!(target->GetGameObject().CallbacksEver() & callbacks::Trigger)) return;
     // Listeners first: most objects have none, and then nothing else is looked up.
     recipients_.clear();
     for (const auto& c : target->GetGameObject().Components())
@@ -776,6 +848,7 @@ void PhysicsWorld::Step() {
         FindContacts();
         CollectExits();
         searchStale_ = false;  // callbacks below may make it stale for the next step
+        changedLayers_ = 0;
     }
     Dispatch();
     stepping_ = false;

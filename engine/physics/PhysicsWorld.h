@@ -97,7 +97,13 @@ private:
         bool inRig = false;        // a member of rigs_[layer] rather than groups_[layer]
         bool warned = false;       // bad data was logged once already
     };
+    struct Made {
+        uint32_t step = 0;  // the step whose world box a rig member holds
+        bool finite = false;
+        bool aligned = false;
+    };
     struct Group {
+        int layer = 0;
         std::vector<Aabb> boxes;        // dense, in step with `slots`
         std::vector<uint32_t> slots;
         BroadPhaseGrid grid;
@@ -116,6 +122,10 @@ private:
         // version; world boxes are made on demand for the members near a
         // volume (the other entries of `boxes` are stale).
         std::vector<Aabb> localBoxes;  // in step with `slots`: bounds in the parent's space
+        std::vector<OrientedBox> localObbs;  // in step with `slots`: boxes in the parent's space
+        std::vector<OrientedBox> worldObbs;  // in step: a rig member's world box, made on demand
+        std::vector<Made> made;              // in step: for which step worldObbs holds
+        uint32_t builtAt = 0, orderedAt = 0;  // steps of the last grid build and ordering
         BroadPhaseGrid localGrid;      // over localBoxes
         Aabb localBound;               // of every local box
         bool localGridDirty = true;
@@ -128,10 +138,6 @@ private:
         Vector3 rigShift{0, 0, 0};
         glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
         float rigInverseNorm = 1;
-    };
-    struct Made {
-        uint32_t step = 0;  // the step whose world box a rigged member holds
-        bool finite = false;
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -167,7 +173,8 @@ private:
     void DissolveRig(int layer);
     bool KeepLocal(uint32_t index);
     void LocalMoved(uint32_t index);
-    bool WorldBoxNow(uint32_t index);
+    bool WorldBoxNow(Group& g, uint32_t j);
+    void OrderRig(Group& g);
     void TestRigged(Group& other, Group& rig);
     void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
@@ -176,12 +183,18 @@ private:
     void Touch(Group& g) {
         g.gridDirty = true;
         g.followable = false;
+        Changed(1u << g.layer);
+    }
+    void Changed(uint32_t layers) {
+        changedLayers_ |= layers;
         searchStale_ = true;
     }
     void PrepareGrid(Group& g);
     void FindContacts();
     void TestLayers(int a, int b);
     void Candidate(uint32_t slotA, uint32_t slotB);
+    void Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA, const OrientedBox& boxB,
+                   bool alignedA, bool alignedB);
     void CollectExits();
     void Dispatch();
     bool EventAlive(const Event& e, Collider*& lo, Collider*& hi) const;
@@ -201,7 +214,6 @@ private:
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
     std::vector<Follow> follows_;     // per slot
-    std::vector<Made> made_;          // per slot
     uint32_t riggedLayers_ = 0;       // bit per rigged group
     uint32_t stepCount_ = 0;
     SlotPool pool_;  // collider slots; the arrays above are indexed by slot
@@ -214,11 +226,19 @@ private:
     ContactTable contacts_;      // this step
     ContactTable previous_;      // last step
     std::vector<Event> events_;
+    std::vector<uint32_t> found_;  // a rig's members near one volume
+    // Scratch for ordering a rig, kept so ordering allocates once.
+    std::vector<uint32_t> order_, slotScratch_;
+    std::vector<Aabb> aabbScratch_;
+    std::vector<OrientedBox> obbScratch_;
+    std::vector<Made> madeScratch_;
+    static constexpr uint32_t kOrderEvery = 30;  // steps between orderings of a rig
     std::vector<ObjectId> recipients_;
     bool stepping_ = false;
     // Some box, membership, trigger flag or ignore bit changed since the last
     // search; when none did, the contacts are the same and the search is skipped.
     bool searchStale_ = true;
+    uint32_t changedLayers_ = ~0u;  // bit per layer touched since the last search
 };
 
 }  // namespace engine
