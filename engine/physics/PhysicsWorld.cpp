@@ -384,7 +384,7 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
         g.localObbs[s.groupIndex] = locals_[index].box;
         g.localGridDirty = true;
-        g.made[s.groupIndex].step = 0;
+        g.made[s.groupIndex] = Made{};
         if (!s.inRig && (s.parent != parentBefore || s.keepable != keepableBefore))
             g.rigCheck = true;
         Touch(g);
@@ -406,7 +406,7 @@ void PhysicsWorld::LocalMoved(uint32_t index) {
     g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
     g.localObbs[s.groupIndex] = locals_[index].box;
     g.localGridDirty = true;
-    g.made[s.groupIndex].step = 0;
+    g.made[s.groupIndex] = Made{};
     Changed(1u << s.layer);
 }
 
@@ -478,6 +478,8 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     g.rigShift = shift;
     g.rigInverse = inverse;
     g.rigInverseNorm = inverseNorm;
+    g.rigTranslates = SameBits(linear[0], Vector3(1, 0, 0)) && SameBits(linear[1], Vector3(0, 1, 0)) &&
+                      SameBits(linear[2], Vector3(0, 0, 1));
     g.rigParentVersion = g.rigParent->WorldVersion();
     Changed(1u << g.layer);
     return true;
@@ -559,6 +561,26 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
     m.step = stepCount_;
     const OrientedBox& local = g.localObbs[j];
     OrientedBox& box = g.worldObbs[j];
+    if (g.rigTranslates) {
+        // The identity leaves the local box as it is (exactly: the general
+        // form below gives the same bits), so only the centre moves.
+        if (!m.localKnown) {
+            m.reach = glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) +
+                      glm::abs(local.halfAxes[2]);
+            m.localAligned = local.IsAxisAligned();
+            m.localKnown = true;
+            for (int i = 0; i < 3; ++i) box.halfAxes[i] = local.halfAxes[i];
+        }
+        box.center = local.center + g.rigShift;
+        const Vector3 zero = box.center * 0.0f;
+        m.finite = zero.x + zero.y + zero.z == 0.0f;
+        if (m.finite) {
+            m.aligned = m.localAligned;
+            g.boxes[j] = {box.center - m.reach, box.center + m.reach};
+        }
+        return m.finite;
+    }
+    m.localKnown = false;  // the axes below are the parent's, not the local box's
     box.center = g.rigLinear * local.center + g.rigShift;
     for (int i = 0; i < 3; ++i) box.halfAxes[i] = g.rigLinear * local.halfAxes[i];
     if (box.HasThinSide()) {

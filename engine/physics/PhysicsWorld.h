@@ -101,6 +101,11 @@ private:
         uint32_t step = 0;  // the step whose world box a rig member holds
         bool finite = false;
         bool aligned = false;
+        // Of the local box, for a parent that only translates: kept until the
+        // local box changes (which also clears `step`).
+        bool localKnown = false;
+        bool localAligned = false;
+        Vector3 reach{0, 0, 0};
     };
     struct Group {
         int layer = 0;
@@ -138,6 +143,7 @@ private:
         Vector3 rigShift{0, 0, 0};
         glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
         float rigInverseNorm = 1;
+        bool rigTranslates = false;  // rigLinear is exactly the identity
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each

@@ -251,6 +251,10 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         if (c.roadSlides) road->GetTransform().SetPosition({0, 0, roadAt -= w.U(0, 0.2f)});
         if (roll == 1) root->GetTransform().SetEulerAngles({0, w.U(-20, 20), 0});
         if (roll == 2) root->GetTransform().SetLocalScale({w.U(0.8f, 1.2f), 1, w.U(0.8f, 1.2f)});
+        if (roll == 11 || roll == 12) {  // upright and unscaled again: the root only translates
+            root->GetTransform().SetLocalRotation({1, 0, 0, 0});
+            root->GetTransform().SetLocalScale({1, 1, 1});
+        }
         if (roll == 3) {
             Transform& t = units[w.I(0, 299)]->GetTransform();
             const float dz = w.U(-1, 1), dx = w.U(-1, 1);
