@@ -14,6 +14,7 @@
 #include "apps/GameSystems.h"
 #include "apps/InterfaceReachability.h"
 #include "apps/Replay.h"
+#include "engine/app/FrameGraph.h"
 #include "engine/app/FrameProfiler.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavWriter.h"
@@ -407,6 +408,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     const bool several = moments.size() > 1;
     size_t shotsTaken = 0;
     std::vector<bool> taken(moments.size(), false);
+    std::unique_ptr<engine::FrameGraph> frameGraph;
+    if (options.fps) frameGraph = std::make_unique<engine::FrameGraph>();
     std::unique_ptr<engine::FrameProfiler> profiler;
     if (!options.profilePath.empty()) {
         profiler = std::make_unique<engine::FrameProfiler>(runtime);

@@ -1,9 +1,11 @@
 // Whole frames of real stages: the bot plays through the real scene headless,
 // and every frame also builds the draw list a window would submit. Each case
-// is one stage from a save chosen so the crowd reaches a given size. Reported per frame: p50, p99
-// and the worst in microseconds (the worst one's longest stage in the label), heap allocations per
-// running frame after the first second of the run (a replaced operator new counts them), and the
-// worst frame in which a gate added 500 units or more.
+// is one stage from a save chosen so the crowd reaches a given size. Only running frames count
+// (from the start line to the ramp), after the run's first second. Reported: p50, p99 and the
+// worst frame in microseconds (the worst one's longest stage in the label), heap allocations per
+// running frame (a replaced operator new counts them), the same for the frames in which no unit
+// was made (objects are heap objects: a gate's new units allocate), and the worst frame in which
+// a gate added 500 units or more. Each case plays its stage once unmeasured first.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -66,6 +69,7 @@ struct StageFrames {
     std::vector<double> us;
     std::vector<int> units;
     std::vector<long> allocations;
+    std::vector<bool> running;
     std::vector<engine::FrameProfiler::Slice> worstSlice;
     int maxUnits = 0;
 };
@@ -112,6 +116,8 @@ StageFrames PlayStage(const StageCase& c) {
             game::ChibiManager* cm = game::ChibiManager::Instance();
             const int units = cm ? cm->ChibiCount.Value() : 0;
             out.units.push_back(units);
+            const game::GameManager* gm = game::GameManager::Instance();
+            out.running.push_back(gm && gm->State);
             out.maxUnits = std::max(out.maxUnits, units);
         }
     }
@@ -126,22 +132,31 @@ double Percentile(std::vector<double> v, double p) {
 }
 
 void BM_StageFrames(benchmark::State& state, StageCase c) {
+    // One unmeasured play first: a session plays many stages, and the pools
+    // (tweens, objects, lists) are sized by the first.
+    PlayStage(c);
     StageFrames f;
     for (auto _ : state) f = PlayStage(c);
     if (f.us.empty()) {
         state.SkipWithError("the Entry scene did not load");
         return;
     }
-    // Running frames: those with a crowd on the road, after a warm second.
+    // Running frames after a warm second of the run.
     std::vector<double> running;
-    long allocs = 0, runningFrames = 0;
+    long allocs = 0, runningFrames = 0, quietAllocs = 0, quietFrames = 0;
     double worst = 0, gateWorst = 0;
     size_t worstAt = 0;
-    for (size_t i = 60; i < f.us.size(); ++i) {
-        if (f.units[i] <= 0) continue;
+    int warm = 0;
+    for (size_t i = 1; i < f.us.size(); ++i) {
+        if (!f.running[i] || ++warm <= 60) continue;
         running.push_back(f.us[i]);
         allocs += f.allocations[i];
         ++runningFrames;
+        // New units join the trigger world on the step after they were made.
+        if (f.units[i] <= f.units[i - 1] && (i < 2 || f.units[i - 1] <= f.units[i - 2])) {
+            quietAllocs += f.allocations[i];
+            ++quietFrames;
+        }
         if (f.us[i] > worst) worst = f.us[i], worstAt = i;
         if (f.units[i] - f.units[i - 1] >= 500) gateWorst = std::max(gateWorst, f.us[i]);
     }
@@ -151,18 +166,25 @@ void BM_StageFrames(benchmark::State& state, StageCase c) {
     state.counters["big_gate_us"] = gateWorst;
     state.counters["allocations_per_frame"] =
         runningFrames ? double(allocs) / double(runningFrames) : 0.0;
+    state.counters["allocations_no_new_units"] =
+        quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    state.counters["running_frames"] = double(runningFrames);
     state.counters["units"] = f.maxUnits;
     state.counters["frames"] = double(f.us.size());
     state.SetLabel(std::string("worst frame: ") +
                    engine::FrameProfiler::Name(f.worstSlice[worstAt]));
 }
 
-// Seeds and saves picked so the crowd reaches about 50 and 300 units (the
-// largest the bot reached among 40 seeds at the full team size was 372).
+// Seeds and saves picked so the crowd reaches about 50, 300 and 2,000 units.
+// The larger starting teams are bench saves only (the shop stops at 28): the
+// track's gates alone do not grow a crowd that far.
 BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{4, 28, 1})
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{3, 50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd2000, StageCase{4, 700, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

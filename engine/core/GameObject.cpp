@@ -56,6 +56,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, uint16
     Component* c = component.get();
     c->gameObject_ = this;
     c->callbacks_ = mask;
+    callbacksEver_ |= mask;
     c->order_ = order;
     c->sequence_ = rt.nextSequence_++;
     components_.push_back(std::move(component));

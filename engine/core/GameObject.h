@@ -63,6 +63,9 @@ public:
     T* GetComponentInParent(bool includeInactive = false) const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Every callback any of its components ever had (never narrowed): a bit
+    // clear here means no component needs asking.
+    uint16_t CallbacksEver() const { return callbacksEver_; }
 
     void SendApplicationPause(bool paused);
 
@@ -88,6 +91,7 @@ private:
     bool hidden_ = false;
     bool destroyPending_ = false;
     size_t runtimeSlot_ = 0;
+    uint16_t callbacksEver_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

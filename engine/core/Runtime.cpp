@@ -296,8 +296,12 @@ void DontDestroyOnLoad(GameObject* object) {
 
 void Runtime::FlushDestroyed() {
     // Destroying may queue more (OnDestroy destroying others): loop until quiet.
+    // The two lists trade places and keep their memory, so a frame that
+    // destroys allocates nothing here once they have grown.
     while (!pendingDestroy_.empty()) {
         std::vector<Ref<Object>> batch;
+        batch.swap(destroyBatch_);
+        batch.clear();
         batch.swap(pendingDestroy_);
         for (auto& r : batch) {
             Object* o = r.Get();
@@ -307,6 +311,8 @@ void Runtime::FlushDestroyed() {
             else if (auto* c = dynamic_cast<Component*>(o))
                 DestroyNow(*c);
         }
+        batch.clear();
+        if (batch.capacity() > destroyBatch_.capacity()) batch.swap(destroyBatch_);
     }
 }
 

@@ -185,6 +185,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> pendingStartNext_;
     std::vector<Ref<Object>> pendingDestroy_;
+    std::vector<Ref<Object>> destroyBatch_;  // spare storage for FlushDestroyed
     std::vector<Ref<GameObject>> batchObjects_;  // Refs: one may be destroyed before the batch ends
     int batchDepth_ = 0;
     uint64_t nextSequence_ = 1;

@@ -15,14 +15,11 @@ namespace {
 uint32_t g_versionCounter = 0;
 }  // namespace
 
-void Transform::MarkDirty() {
-    version_ = ++g_versionCounter;
-    if (dirty_) return;  // children are dirty already
-    dirty_ = true;
-    for (Transform* c : children_) c->MarkDirty();
-}
+// Only this transform's own version moves: the children see it through their
+// chain, so moving a parent of ten thousand units touches none of them.
+void Transform::MarkDirty() { version_ = ++g_versionCounter; }
 
-void Transform::Recompute() const {
+void Transform::Recompute(uint32_t version) const {
     // Translation * rotation * scale, written out: cheaper than two matrix products.
     glm::mat3 r = glm::mat3_cast(localRotation_);
     Matrix4 local(Vector4(r[0] * localScale_.x, 0), Vector4(r[1] * localScale_.y, 0),
@@ -40,21 +37,16 @@ void Transform::Recompute() const {
         world_ = local;
         worldRotation_ = localRotation_;
     }
-    dirty_ = false;
+    builtVersion_ = version;
 }
 
 const Matrix4& Transform::LocalToWorld() const {
-    if (dirty_) Recompute();
+    const uint32_t v = WorldVersion();
+    if (v != builtVersion_) Recompute(v);
     return world_;
 }
 
 Matrix4 Transform::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
-
-uint32_t Transform::WorldVersion() const {
-    uint32_t v = version_;
-    for (const Transform* p = parent_; p; p = p->parent_) v = std::max(v, p->version_);
-    return v;
-}
 
 void Transform::SetLocalPosition(const Vector3& p) {
     localPosition_ = p;
@@ -74,7 +66,8 @@ void Transform::SetLocalScale(const Vector3& s) {
 Vector3 Transform::Position() const { return Vector3(LocalToWorld()[3]); }
 
 Quaternion Transform::Rotation() const {
-    if (dirty_) Recompute();
+    const uint32_t v = WorldVersion();
+    if (v != builtVersion_) Recompute(v);
     return worldRotation_;
 }
 
@@ -147,7 +140,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         go.scene_->AddRoot(&go);
     }
     if (worldPositionStays) {
-        dirty_ = false;  // force a full mark below
         if (parent_) {
             localPosition_ = Vector3(glm::inverse(parent_->LocalToWorld()) * Vector4(wp, 1.0f));
             localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * wr);
@@ -160,7 +152,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
-    dirty_ = false;
     MarkDirty();
     bool parentActive = parent_ ? parent_->GetGameObject().ActiveInHierarchy() : true;
     go.RefreshActive(parentActive);

@@ -57,7 +57,14 @@ public:
     void DetachChildren();
 
     // Bumped whenever the world pose may have changed; cheap change detection.
-    uint32_t WorldVersion() const;
+    uint32_t WorldVersion() const {
+        uint32_t v = version_;
+        for (const Transform* p = parent_; p; p = p->parent_) v = v > p->version_ ? v : p->version_;
+        return v;
+    }
+    // Bumped only when this transform's own local pose or parent changes, not
+    // when something above it moves.
+    uint32_t LocalVersion() const { return version_; }
 
     const char* TypeName() const override { return "Transform"; }
     void Fields(FieldVisitor& visitor) override;
@@ -67,7 +74,7 @@ private:
     friend class Scene;
     friend class Runtime;
     void MarkDirty();
-    void Recompute() const;
+    void Recompute(uint32_t version) const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -79,7 +86,8 @@ private:
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
-    mutable bool dirty_ = false;
+    // The chain's version the world values were derived at; none yet.
+    mutable uint32_t builtVersion_ = ~0u;
 };
 
 }  // namespace engine

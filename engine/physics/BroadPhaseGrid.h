@@ -25,6 +25,15 @@ public:
     template <class Fn>
     void Query(const Aabb& q, Fn&& fn) const;
 
+    // The items as the cells hold them (cell by cell), then the large ones.
+    void CellOrder(std::vector<uint32_t>& out) const {
+        out.clear();
+        const uint32_t used = cellStart_.empty() ? 0 : cellStart_.back();
+        for (uint32_t k = 0; k < used; ++k) out.push_back(items_[k].index);
+        for (const Item& it : large_) out.push_back(it.index);
+    }
+    // Of every box at the last build.
+    const Aabb& Bounds() const { return bounds_; }
     size_t CellCount() const { return cellStart_.empty() ? 0 : cellStart_.size() - 1; }
     size_t LargeItemCount() const { return large_.size(); }
 

@@ -24,6 +24,7 @@ PhysicsWorld& PhysicsWorld::Install(Runtime& runtime) {
 PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) { return runtime.GetService<PhysicsWorld>(); }
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
+    for (int l = 0; l < Physics::kLayerCount; ++l) groups_[l].layer = rigs_[l].layer = l;
     hook_ = runtime_.AddHook(Phase::FixedStep, [this] { Step(); });
 }
 
@@ -46,7 +47,11 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
                    "): layers are 0..31; call ignored");
         return;
     }
-    searchStale_ = true;
+    Changed(~0u);
+    if (a == b) {
+        // A rig needs its layer to ignore itself.
+        if (ignore) groups_[a].rigCheck = true;
+    }
     if (ignore) {
         ignore_[a] |= 1u << b;
         ignore_[b] |= 1u << a;
@@ -105,13 +110,25 @@ void PhysicsWorld::Unregister(Collider& c) {
     // without an exit because the serial no longer matches a live slot.
 }
 
+bool PhysicsWorld::WantsRig(const Slot& s, int layer) const {
+    const Group& r = rigs_[layer];
+    return r.rigged && s.parent == r.rigParent && s.keepable;
+}
+
 void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     Slot& s = slots_[index];
-    Group& g = groups_[layer];
+    s.inRig = WantsRig(s, layer);
+    Group& g = s.inRig ? rigs_[layer] : groups_[layer];
     s.layer = layer;
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
+    g.localBoxes.push_back(locals_[index].box.Bounds());
+    g.localObbs.push_back(locals_[index].box);
+    g.worldObbs.push_back(boxes_[index]);
+    g.made.push_back({});
+    g.localGridDirty = true;
+    if (!s.inRig) g.rigCheck = true;  // a rig may form
     Touch(g);
     usedLayers_ |= 1u << layer;
 }
@@ -119,18 +136,34 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
 void PhysicsWorld::RemoveFromGroup(uint32_t index) {
     Slot& s = slots_[index];
     if (s.layer < 0) return;
-    Group& g = groups_[s.layer];
+    Group& g = GroupOf(s);
     uint32_t at = s.groupIndex;
     uint32_t last = static_cast<uint32_t>(g.slots.size() - 1);
     if (at != last) {
         g.slots[at] = g.slots[last];
         g.boxes[at] = g.boxes[last];
+        g.localBoxes[at] = g.localBoxes[last];
+        g.localObbs[at] = g.localObbs[last];
+        g.worldObbs[at] = g.worldObbs[last];
+        g.made[at] = g.made[last];
         slots_[g.slots[at]].groupIndex = at;
     }
     g.slots.pop_back();
     g.boxes.pop_back();
+    g.localBoxes.pop_back();
+    g.localObbs.pop_back();
+    g.worldObbs.pop_back();
+    g.made.pop_back();
+    g.localGridDirty = true;
     Touch(g);
-    if (g.slots.empty()) usedLayers_ &= ~(1u << s.layer);
+    // An empty rig ends: its parent may go now.
+    if (s.inRig && g.slots.empty()) {
+        g.rigged = false;
+        riggedLayers_ &= ~(1u << s.layer);
+    }
+    if (groups_[s.layer].slots.empty() && rigs_[s.layer].slots.empty())
+        usedLayers_ &= ~(1u << s.layer);
+    s.inRig = false;
     s.layer = -1;
 }
 
@@ -159,31 +192,77 @@ bool PhysicsWorld::BuildBox(uint32_t index, Vector3 center, Vector3 size) {
     }
     OrientedBox& out = boxes_[index];
     // Thin sides are thickened from the whole world matrix.
-    if (!ComposeBox(index, center, size, out))
+    if (!ComposeBox(index, out))
         out = OrientedBox::FromMatrix(s.transform->LocalToWorld(), center, size);
     return out.IsFinite();
 }
 
 // The world box as the parent's matrix times the box in the parent's space;
 // false (and `out` unusable) when a side is thin and needs the whole matrix.
-bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vector3& size,
-                              OrientedBox& out) {
-    const Transform& t = *slots_[index].transform;
+namespace {
+// Bit equality: a few wide compares instead of one branch per float. It errs
+// only towards "changed" (-0 against 0), which costs a rebuild, never a box.
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+namespace {
+// A box that keeps its three sides under any sound parent matrix, so a rig
+// may stand for it by its box in the parent's space.
+bool Keepable(const OrientedBox& b) {
+    if (!b.IsFinite()) return false;
+    const float x = OrientedBox::MaxAbs(b.halfAxes[0]), y = OrientedBox::MaxAbs(b.halfAxes[1]),
+                z = OrientedBox::MaxAbs(b.halfAxes[2]);
+    const float floor = 1e-3f * (1.0f + std::max(x, std::max(y, z)));
+    return x >= floor && y >= floor && z >= floor;
+}
+}  // namespace
+
+// The box in the parent's space, rebuilt only when the local pose or the shape changed.
+bool PhysicsWorld::KeepLocal(uint32_t index) {
+    Slot& s = slots_[index];
+    const Transform& t = *s.transform;
     LocalBox& local = locals_[index];
     Follow& f = follows_[index];
-    if (!local.valid || !SamePose(t, f)) {
-        // The local matrix exactly as Transform builds it, so a root's box is
-        // the one its own world matrix gives.
-        const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
-        const Vector3& scale = t.LocalScale();
-        const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
-                        Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
-        f.position = t.LocalPosition();
-        f.rotation = t.LocalRotation();
-        f.scale = scale;
-        local.box = OrientedBox::Transformed(m, center, size);
-        local.valid = true;
+    s.localVersion = t.LocalVersion();
+    s.parent = t.Parent();
+    if (local.valid && SamePose(t, f)) return false;
+    f.position = t.LocalPosition();
+    if (s.parent && local.valid && SameBits(t.LocalRotation(), f.rotation) &&
+        SameBits(t.LocalScale(), f.scale)) {
+        // Only moved within its parent (a layout): the same axes, shifted.
+        local.box.center = local.turned + f.position;
+        return true;
     }
+    // The local matrix exactly as Transform builds it, so a root's box is
+    // the one its own world matrix gives.
+    const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
+    const Vector3& scale = t.LocalScale();
+    const Matrix4 m(Vector4(r[0] * scale.x, 0), Vector4(r[1] * scale.y, 0),
+                    Vector4(r[2] * scale.z, 0), Vector4(t.LocalPosition(), 1));
+    f.rotation = t.LocalRotation();
+    f.scale = scale;
+    local.box = OrientedBox::Transformed(m, s.center, glm::abs(s.size));
+    if (s.parent) {
+        // A child's centre is its turned offset plus its position, however it
+        // was reached, so the shifted form above gives the same box.
+        local.turned = glm::mat3(m) * s.center;
+        local.box.center = local.turned + f.position;
+    }
+    local.valid = true;
+    s.keepable = Keepable(local.box);
+    return true;
+}
+
+bool PhysicsWorld::ComposeBox(uint32_t index, OrientedBox& out) {
+    const Transform& t = *slots_[index].transform;
+    const LocalBox& local = locals_[index];
+    Follow& f = follows_[index];
+    KeepLocal(index);
     f.composed = false;
     const Transform* parent = t.Parent();
     if (parent) {
@@ -204,16 +283,6 @@ bool PhysicsWorld::ComposeBox(uint32_t index, const Vector3& center, const Vecto
     return true;
 }
 
-namespace {
-// Bit equality: a few wide compares instead of one branch per float. It errs
-// only towards "changed" (-0 against 0), which costs a rebuild, never a box.
-bool SameBits(const Vector3& a, const Vector3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
 
 bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
     return SameBits(t.LocalPosition(), f.position) && SameBits(t.LocalRotation(), f.rotation) &&
@@ -238,11 +307,13 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
     const Vector3 zero = center * 0.0f;
     if (zero.x + zero.y + zero.z != 0.0f) return false;
     s.worldVersion = version;
+    s.localVersion = t.LocalVersion();
+    s.parent = parent;
     boxes_[index].center = center;
     Group& g = groups_[s.layer];
     g.boxes[s.groupIndex] = {center - f.reach, center + f.reach};
     g.gridDirty = true;
-    searchStale_ = true;
+    Changed(1u << s.layer);
     if (g.shifted++ == 0) {
         g.stepParent = parent;
         g.stepTranslation = Vector3(p[3]);
@@ -255,7 +326,7 @@ inline bool PhysicsWorld::MoveBox(uint32_t index, uint32_t version) {
 bool PhysicsWorld::RecomposeBox(uint32_t index, uint32_t version) {
     Slot& s = slots_[index];
     OrientedBox box;
-    if (!ComposeBox(index, s.center, glm::abs(s.size), box) || !box.IsFinite()) return false;
+    if (!ComposeBox(index, box) || !box.IsFinite()) return false;
     s.worldVersion = version;
     s.axisAligned = box.IsAxisAligned();
     boxes_[index] = box;
@@ -275,7 +346,9 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         return;
     }
     const Collider& c = *s.collider;
-    if (s.trigger != c.isTrigger) searchStale_ = true;
+    const Transform* parentBefore = s.parent;
+    const bool keepableBefore = s.keepable;
+    if (s.trigger != c.isTrigger) Changed(~0u);
     s.trigger = c.isTrigger;
     const Vector3 center = c.LocalCenter();
     const Vector3 size = c.LocalSize();
@@ -302,14 +375,39 @@ void PhysicsWorld::RefreshSlot(uint32_t index) {
         s.axisAligned = box.IsAxisAligned();
     }
     if (!s.finite) return;
-    if (s.layer != layer) {
+    if (s.layer != layer || s.inRig != WantsRig(s, layer)) {
         RemoveFromGroup(index);
         AddToGroup(index, layer);
     } else if (moved) {
-        Group& g = groups_[layer];
+        Group& g = GroupOf(s);
         g.boxes[s.groupIndex] = boxes_[index].Bounds();
+        g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+        g.localObbs[s.groupIndex] = locals_[index].box;
+        g.localGridDirty = true;
+        g.made[s.groupIndex] = Made{};
+        if (!s.inRig && (s.parent != parentBefore || s.keepable != keepableBefore))
+            g.rigCheck = true;
         Touch(g);
     }
+}
+
+// A rig's member whose own pose changed: only its box in the parent's space.
+void PhysicsWorld::LocalMoved(uint32_t index) {
+    if (!KeepLocal(index)) return;  // the same pose written again
+    Slot& s = slots_[index];
+    if (!s.keepable) {
+        // Too thin to stand for itself in the parent's space: out of the rig.
+        RemoveFromGroup(index);
+        s.fresh = true;
+        RefreshSlot(index);
+        return;
+    }
+    Group& g = rigs_[s.layer];
+    g.localBoxes[s.groupIndex] = locals_[index].box.Bounds();
+    g.localObbs[s.groupIndex] = locals_[index].box;
+    g.localGridDirty = true;
+    g.made[s.groupIndex] = Made{};
+    Changed(1u << s.layer);
 }
 
 void PhysicsWorld::UpdateBoxes() {
@@ -332,23 +430,205 @@ void PhysicsWorld::UpdateBoxes() {
         Slot& s = slots[i];
         if (!s.collider) continue;
         const Collider& c = *s.collider;
+        const Transform& t = *s.transform;
         const bool kept = s.layer >= 0 && !s.object->DestroyPending() &&
                           s.object->Layer() == s.layer && c.isTrigger == s.trigger &&
                           SameBits(*s.shapeCenter, s.center) && SameBits(*s.shapeSize, s.size);
-        const uint32_t version = s.transform->WorldVersion();
+        if (kept && s.inRig) {
+            // A rig's member: its parent moving changes nothing here.
+            if (t.Parent() != s.parent)
+                RefreshSlot(i);
+            else if (t.LocalVersion() != s.localVersion)
+                LocalMoved(i);
+            continue;
+        }
+        const uint32_t version = t.WorldVersion();
         if (kept && version == s.worldVersion) continue;
-        if (!kept || !MoveBox(i, version)) RefreshSlot(i);
+        // A new parent may make or break a rig: the general path sees to that.
+        if (!kept || t.Parent() != s.parent || !MoveBox(i, version)) RefreshSlot(i);
     }
+}
+
+// ---- rigs: a layer under one parent ----------------------------------------
+
+namespace {
+float RowSumNorm(const glm::mat3& m) {
+    float n = 0;
+    for (int r = 0; r < 3; ++r)
+        n = std::max(n, std::fabs(m[0][r]) + std::fabs(m[1][r]) + std::fabs(m[2][r]));
+    return n;
+}
+}  // namespace
+
+// The parent's world matrix for this step; false when it is not fit for a rig
+// (not finite, flat, or so skewed that the way back into its space loses
+// more precision than the search's margin allows).
+bool PhysicsWorld::ReadRigParent(Group& g) {
+    const Matrix4& p = g.rigParent->LocalToWorld();
+    const glm::mat3 linear(p);
+    const Vector3 shift(p[3]);
+    const Vector3 zero = (linear[0] + linear[1] + linear[2] + shift) * 0.0f;
+    if (zero.x + zero.y + zero.z != 0.0f) return false;
+    const float det = glm::determinant(linear);
+    if (!(std::fabs(det) > 0.0f)) return false;
+    const glm::mat3 inverse = glm::inverse(linear);
+    const float inverseNorm = RowSumNorm(inverse);
+    if (!(RowSumNorm(linear) * inverseNorm <= 64.0f)) return false;
+    g.rigLinear = linear;
+    g.rigShift = shift;
+    g.rigInverse = inverse;
+    g.rigInverseNorm = inverseNorm;
+    g.rigTranslates = SameBits(linear[0], Vector3(1, 0, 0)) && SameBits(linear[1], Vector3(0, 1, 0)) &&
+                      SameBits(linear[2], Vector3(0, 0, 1));
+    g.rigParentVersion = g.rigParent->WorldVersion();
+    Changed(1u << g.layer);
+    return true;
+}
+
+// The loose colliders of a layer that ignores itself, when enough of them
+// share a parent, become that parent's rig.
+void PhysicsWorld::FormRig(int layer) {
+    Group& g = groups_[layer];
+    Group& r = rigs_[layer];
+    if (!((ignore_[layer] >> layer) & 1u) || g.slots.size() < kMinRig) return;
+    // The parent most of them have, if one has more than half (majority vote).
+    const Transform* parent = nullptr;
+    uint32_t votes = 0;
+    for (uint32_t slot : g.slots) {
+        const Slot& s = slots_[slot];
+        if (!s.parent || !s.keepable) continue;
+        if (votes == 0) parent = s.parent;
+        votes += s.parent == parent ? 1 : uint32_t(-1);
+    }
+    if (!parent) return;
+    uint32_t count = 0;
+    for (uint32_t slot : g.slots) {
+        const Slot& s = slots_[slot];
+        count += s.parent == parent && s.keepable ? 1 : 0;
+    }
+    if (count < kMinRig) return;
+    r.rigParent = parent;
+    if (!ReadRigParent(r)) {
+        r.rigRetry = true;
+        return;
+    }
+    r.rigged = true;
+    riggedLayers_ |= 1u << layer;
+    // From the end: a member that leaves is replaced by one already looked at.
+    for (size_t k = g.slots.size(); k-- > 0;) {
+        const uint32_t slot = g.slots[k];
+        if (!WantsRig(slots_[slot], layer)) continue;
+        RemoveFromGroup(slot);
+        AddToGroup(slot, layer);
+    }
+}
+
+// Every member back to a world box of its own, rebuilt from scratch.
+void PhysicsWorld::DissolveRig(int layer) {
+    Group& r = rigs_[layer];
+    r.rigged = false;
+    riggedLayers_ &= ~(1u << layer);
+    for (size_t k = r.slots.size(); k-- > 0;) {
+        const uint32_t slot = r.slots[k];
+        RemoveFromGroup(slot);
+        slots_[slot].fresh = true;
+        RefreshSlot(slot);
+    }
+}
+
+void PhysicsWorld::UpdateRigs() {
+    for (uint32_t rest = usedLayers_; rest; rest &= rest - 1) {
+        const int layer = std::countr_zero(rest);
+        Group& g = groups_[layer];
+        Group& r = rigs_[layer];
+        if (r.rigged && !((ignore_[layer] >> layer) & 1u)) DissolveRig(layer);
+        if (!r.rigged && (g.rigCheck || r.rigRetry)) {
+            g.rigCheck = r.rigRetry = false;
+            FormRig(layer);
+        }
+        if (r.rigged && r.rigParent->WorldVersion() != r.rigParentVersion && !ReadRigParent(r)) {
+            DissolveRig(layer);
+            r.rigRetry = true;
+        }
+    }
+}
+
+// A rig member's world box for this step (by its place in the rig), made
+// once when first asked for, exactly as the member's own refresh would make it.
+bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
+    Made& m = g.made[j];
+    if (m.step == stepCount_) return m.finite;
+    m.step = stepCount_;
+    const OrientedBox& local = g.localObbs[j];
+    OrientedBox& box = g.worldObbs[j];
+    if (g.rigTranslates) {
+        // The identity leaves the local box as it is (exactly: the general
+        // form below gives the same bits), so only the centre moves.
+        if (!m.localKnown) {
+            m.reach = glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) +
+                      glm::abs(local.halfAxes[2]);
+            m.localAligned = local.IsAxisAligned();
+            m.localKnown = true;
+            for (int i = 0; i < 3; ++i) box.halfAxes[i] = local.halfAxes[i];
+        }
+        box.center = local.center + g.rigShift;
+        const Vector3 zero = box.center * 0.0f;
+        m.finite = zero.x + zero.y + zero.z == 0.0f;
+        if (m.finite) {
+            m.aligned = m.localAligned;
+            g.boxes[j] = {box.center - m.reach, box.center + m.reach};
+        }
+        return m.finite;
+    }
+    m.localKnown = false;  // the axes below are the parent's, not the local box's
+    box.center = g.rigLinear * local.center + g.rigShift;
+    for (int i = 0; i < 3; ++i) box.halfAxes[i] = g.rigLinear * local.halfAxes[i];
+    if (box.HasThinSide()) {
+        const Slot& s = slots_[g.slots[j]];
+        box = OrientedBox::FromMatrix(s.transform->LocalToWorld(), s.center, glm::abs(s.size));
+    }
+    m.finite = box.IsFinite();
+    if (m.finite) {
+        m.aligned = box.IsAxisAligned();
+        g.boxes[j] = box.Bounds();
+    }
+    return m.finite;
+}
+
+// The rig's members in the order of its grid's cells, so the members near
+// one volume lie together in memory; then the grid again, over that order.
+void PhysicsWorld::OrderRig(Group& g) {
+    g.localGrid.CellOrder(order_);
+    const size_t n = order_.size();
+    auto permute = [&](auto& v, auto& scratch) {
+        scratch.resize(n);
+        for (size_t k = 0; k < n; ++k) scratch[k] = v[order_[k]];
+        v.swap(scratch);
+    };
+    permute(g.slots, slotScratch_);
+    permute(g.boxes, aabbScratch_);
+    permute(g.localBoxes, aabbScratch_);
+    permute(g.localObbs, obbScratch_);
+    permute(g.worldObbs, obbScratch_);
+    permute(g.made, madeScratch_);
+    for (size_t k = 0; k < n; ++k) slots_[g.slots[k]].groupIndex = static_cast<uint32_t>(k);
+    g.localGrid.Build(g.localBoxes.data(), static_cast<uint32_t>(n));
+    g.orderedAt = stepCount_;
 }
 
 // ---- step 2: pairs -----------------------------------------------------------
 
 void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
+    Candidate(a, b, boxes_[a], boxes_[b], slots_[a].axisAligned, slots_[b].axisAligned);
+}
+
+void PhysicsWorld::Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA,
+                             const OrientedBox& boxB, bool alignedA, bool alignedB) {
     const Slot& sa = slots_[a];
     const Slot& sb = slots_[b];
     if (!sa.trigger && !sb.trigger) return;
     if (sa.object == sb.object) return;  // an object's own colliders never meet
-    if (!(sa.axisAligned && sb.axisAligned) && !Overlaps(boxes_[a], boxes_[b])) return;
+    if (!(alignedA && alignedB) && !Overlaps(boxA, boxB)) return;
     uint64_t key = ContactTable::Key(sa.serial, sb.serial);
     bool aLow = sa.serial < sb.serial;
     if (!contacts_.Insert(key, aLow ? a : b, aLow ? b : a)) return;
@@ -374,15 +654,103 @@ void PhysicsWorld::PrepareGrid(Group& g) {
     g.followTranslation = g.stepTranslation;
 }
 
-void PhysicsWorld::TestLayers(int small, int large) {
+void PhysicsWorld::TestLayers(int a, int b) {
+    Group& la = groups_[a];
+    Group& lb = groups_[b];
+    if (!la.slots.empty() && !lb.slots.empty()) TestPlain(la, lb, a == b);
+    if (a == b) return;  // a layer that meets itself has no rig
+    Group& ra = rigs_[a];
+    Group& rb = rigs_[b];
+    if (!ra.slots.empty() && !lb.slots.empty()) TestRigged(lb, ra);
+    if (!rb.slots.empty() && !la.slots.empty()) TestRigged(la, rb);
+    if (!ra.slots.empty() && !rb.slots.empty()) {
+        if (ra.slots.size() <= rb.slots.size())
+            TestRigged(ra, rb);
+        else
+            TestRigged(rb, ra);
+    }
+}
+
+namespace {
+Vector3 Half(const Aabb& b) { return (b.max - b.min) * 0.5f; }
+Vector3 Middle(const Aabb& b) { return (b.max + b.min) * 0.5f; }
+glm::mat3 Abs(const glm::mat3& m) { return glm::mat3(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2])); }
+}  // namespace
+
+// `rig` against another layer: only the other side's boxes that meet the
+// rig's bound look into its grid, moved into the parent's space with a
+// margin far wider than the rounding; each member found is then tested with
+// its world box, as the plain search would.
+void PhysicsWorld::TestRigged(Group& other, Group& rig) {
+    if (rig.localGridDirty) {
+        rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
+        rig.localGridDirty = false;
+        rig.builtAt = stepCount_;
+    } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
+        // Settled since its last build (not amid a layout): worth ordering.
+        OrderRig(rig);
+    }
+    const glm::mat3& linear = rig.rigLinear;
+    const Vector3& shift = rig.rigShift;
+    const glm::mat3 backAbs = Abs(rig.rigInverse);
+    const Aabb& local = rig.localGrid.Bounds();
+    const Vector3 center = linear * Middle(local) + shift;
+    const Vector3 half = Abs(linear) * Half(local);
+    const float reach =
+        std::max(OrientedBox::MaxAbs(center) + OrientedBox::MaxAbs(half), OrientedBox::MaxAbs(shift));
+    const float wide = 1e-5f * (1.0f + reach);
+    const Aabb bound{center - half - wide, center + half + wide};
+    auto lookInside = [&](uint32_t otherSlot, const Aabb& box, const OrientedBox& otherBox,
+                          bool otherAligned) {
+        const Vector3 c = Middle(box), h = Half(box);
+        const float size = std::max(reach, OrientedBox::MaxAbs(c) + OrientedBox::MaxAbs(h));
+        const float margin = 1e-4f * rig.rigInverseNorm * (1.0f + size);
+        const Vector3 lc = rig.rigInverse * (c - shift);
+        const Vector3 lh = backAbs * (h + 1e-5f * (1.0f + size)) + margin;
+        // Found first, then made and tested with the next ones' data already
+        // on its way: the members near one volume lie all over memory.
+        found_.clear();
+        rig.localGrid.Query({lc - lh, lc + lh}, [&](uint32_t j) { found_.push_back(j); });
+        const size_t n = found_.size();
+        for (size_t k = 0; k < n; ++k) {
+            if (k + 6 < n) {
+                const uint32_t ahead = found_[k + 6];
+                __builtin_prefetch(&rig.made[ahead], 1);
+                __builtin_prefetch(&rig.localObbs[ahead]);
+                __builtin_prefetch(&rig.worldObbs[ahead], 1);
+                __builtin_prefetch(&rig.boxes[ahead], 1);
+                __builtin_prefetch(&slots_[rig.slots[ahead]]);
+            }
+            const uint32_t j = found_[k];
+            if (WorldBoxNow(rig, j) && box.Overlaps(rig.boxes[j]))
+                Candidate(otherSlot, rig.slots[j], otherBox, rig.worldObbs[j], otherAligned,
+                          rig.made[j].aligned);
+        }
+    };
+    if (!other.rigged) {
+        PrepareGrid(other);
+        other.grid.Query(bound, [&](uint32_t i) {
+            const uint32_t slot = other.slots[i];
+            lookInside(slot, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
+        });
+        return;
+    }
+    // Two rigs: the smaller one's members, each with its world box.
+    for (uint32_t i = 0; i < other.slots.size(); ++i)
+        if (WorldBoxNow(other, i) && other.boxes[i].Overlaps(bound))
+            lookInside(other.slots[i], other.boxes[i], other.worldObbs[i], other.made[i].aligned);
+}
+
+void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
     // The grid goes over the larger side and the smaller side queries it: a
     // crowd that stands still is never rebuilt, and one that moves costs one
     // predictable pass instead of one lookup per unit.
-    Group& gs = groups_[small];
-    Group& gl = groups_[large];
+    const bool aSmaller = a.slots.size() <= b.slots.size();
+    Group& gs = aSmaller ? a : b;
+    Group& gl = aSmaller ? b : a;
     PrepareGrid(gl);
     const uint32_t n = static_cast<uint32_t>(gs.boxes.size());
-    if (small == large) {
+    if (same) {
         for (uint32_t i = 0; i < n; ++i)
             gl.grid.Query(gs.boxes[i], [&](uint32_t j) {
                 if (j > i) Candidate(gs.slots[i], gl.slots[j]);
@@ -399,12 +767,23 @@ void PhysicsWorld::FindContacts() {
         rest &= rest - 1;
         // Layers b >= a that are in use and not ignored by a.
         uint32_t partners = usedLayers_ & ~ignore_[a] & (~0u << a);
+        // Two layers in which nothing changed keep their contacts (below).
+        if (!((changedLayers_ >> a) & 1u)) partners &= changedLayers_;
         while (partners) {
             int b = std::countr_zero(partners);
             partners &= partners - 1;
-            bool aSmaller = groups_[a].slots.size() <= groups_[b].slots.size();
-            TestLayers(aSmaller ? a : b, aSmaller ? b : a);
+            TestLayers(a, b);
         }
+    }
+    // The contacts between unchanged layers, as the last search found them.
+    for (const ContactTable::Entry& e : previous_.Entries()) {
+        const Slot& lo = slots_[e.slotLo];
+        const Slot& hi = slots_[e.slotHi];
+        if (!Present(e.slotLo, uint32_t(e.key >> 32)) || !Present(e.slotHi, uint32_t(e.key)))
+            continue;
+        if (lo.layer < 0 || hi.layer < 0) continue;
+        if (((changedLayers_ >> lo.layer) | (changedLayers_ >> hi.layer)) & 1u) continue;
+        contacts_.Insert(e.key, e.slotLo, e.slotHi);
     }
 }
 
@@ -442,6 +821,8 @@ bool PhysicsWorld::EventAlive(const Event& e, Collider*& lo, Collider*& hi) cons
 void PhysicsWorld::Send(const Event& e, bool toLo) {
     auto* target = static_cast<Collider*>(Object::Resolve(toLo ? e.lo : e.hi));
     if (!target) return;
+    // Most colliders' objects (a crowd's units in a benchmark, volumes) hear nothing.
+    if (!(target->GetGameObject().CallbacksEver() & callbacks::Trigger)) return;
     // Listeners first: most objects have none, and then nothing else is looked up.
     recipients_.clear();
     for (const auto& c : target->GetGameObject().Components())
@@ -480,13 +861,16 @@ void PhysicsWorld::Step() {
     }
     stepping_ = true;
     events_.clear();
+    ++stepCount_;
     UpdateBoxes();
+    UpdateRigs();
     if (searchStale_) {
         std::swap(contacts_, previous_);
         contacts_.Clear();
         FindContacts();
         CollectExits();
         searchStale_ = false;  // callbacks below may make it stale for the next step
+        changedLayers_ = 0;
     }
     Dispatch();
     stepping_ = false;

@@ -5,7 +5,10 @@
 // Each fixed step (a FixedStep hook of the runtime):
 //  1. refresh the world box of colliders whose transform, shape or layer changed
 //  2. for every pair of layers that interact, query a grid over the larger
-//     layer with the smaller layer's boxes (ignored layer pairs are never visited)
+//     layer with the smaller layer's boxes (ignored layer pairs are never visited);
+//     a layer whose colliders all sit under one parent (a crowd) keeps its boxes
+//     and grid in that parent's space instead, so the parent moving costs
+//     nothing per collider: only the volumes near the crowd's bound look inside
 //  3. compare with the previous step's contacts and queue enter/exit events
 //  4. dispatch the events, exits first, each group ordered by the colliders'
 //     registration numbers
@@ -60,6 +63,12 @@ public:
     // all against all. The reference the fast path is checked against; slow.
     void BruteForceContacts(std::vector<Pair>& out) const;
 
+    // True while most of the layer's colliders are searched as one rig (the
+    // children of one parent, on a layer that ignores itself).
+    bool LayerRigged(int layer) const {
+        return layer >= 0 && layer < Physics::kLayerCount && rigs_[layer].rigged;
+    }
+
     // Called by Collider.
     void Register(Collider& c);
     void Unregister(Collider& c);
@@ -71,6 +80,8 @@ private:
         Transform* transform = nullptr;
         const Vector3* shapeCenter = nullptr;  // the collider's fields, read every step
         const Vector3* shapeSize = nullptr;
+        const Transform* parent = nullptr;  // the parent the local box was built under
+        uint32_t localVersion = 0;          // the transform's own version at that build
         uint32_t serial = 0;
         uint32_t worldVersion = 0;
         Vector3 center{0, 0, 0};  // the shape the box was built from
@@ -82,9 +93,22 @@ private:
         bool trigger = false;
         bool axisAligned = false;
         bool finite = false;       // the last built box is usable
+        bool keepable = false;     // its box in the parent's space may stand for it in a rig
+        bool inRig = false;        // a member of rigs_[layer] rather than groups_[layer]
         bool warned = false;       // bad data was logged once already
     };
+    struct Made {
+        uint32_t step = 0;  // the step whose world box a rig member holds
+        bool finite = false;
+        bool aligned = false;
+        // Of the local box, for a parent that only translates: kept until the
+        // local box changes (which also clears `step`).
+        bool localKnown = false;
+        bool localAligned = false;
+        Vector3 reach{0, 0, 0};
+    };
     struct Group {
+        int layer = 0;
         std::vector<Aabb> boxes;        // dense, in step with `slots`
         std::vector<uint32_t> slots;
         BroadPhaseGrid grid;
@@ -98,12 +122,35 @@ private:
         bool split = false;                       // some were shifted by another parent
         const Transform* stepParent = nullptr;
         Vector3 stepTranslation{0, 0, 0};
+        // A rig (rigs_[layer]): colliders that are children of `rigParent`, on a
+        // layer that ignores itself. The step reads only each member's own
+        // version; world boxes are made on demand for the members near a
+        // volume (the other entries of `boxes` are stale).
+        std::vector<Aabb> localBoxes;  // in step with `slots`: bounds in the parent's space
+        std::vector<OrientedBox> localObbs;  // in step with `slots`: boxes in the parent's space
+        std::vector<OrientedBox> worldObbs;  // in step: a rig member's world box, made on demand
+        std::vector<Made> made;              // in step: for which step worldObbs holds
+        uint32_t builtAt = 0, orderedAt = 0;  // steps of the last grid build and ordering
+        BroadPhaseGrid localGrid;      // over localBoxes
+        Aabb localBound;               // of every local box
+        bool localGridDirty = true;
+        bool rigged = false;
+        bool rigCheck = false;  // loose: membership or a parent changed, a rig may form
+        bool rigRetry = false;  // rig: ended for the parent's matrix, look again each step
+        const Transform* rigParent = nullptr;
+        uint32_t rigParentVersion = 0;
+        glm::mat3 rigLinear{1.0f};   // the parent's world matrix, as linear part and shift
+        Vector3 rigShift{0, 0, 0};
+        glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
+        float rigInverseNorm = 1;
+        bool rigTranslates = false;  // rigLinear is exactly the identity
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
     // child's world box is one product with the parent's matrix.
     struct LocalBox {
         OrientedBox box;
+        Vector3 turned{0, 0, 0};  // a child's: box.center less its local position
         bool valid = false;
     };
     // What a moving crowd's step reads per collider, packed apart from the rest.
@@ -125,18 +172,35 @@ private:
     };
 
     void UpdateBoxes();
+    void UpdateRigs();
+    bool WantsRig(const Slot& s, int layer) const;
+    void FormRig(int layer);
+    bool ReadRigParent(Group& g);
+    void DissolveRig(int layer);
+    bool KeepLocal(uint32_t index);
+    void LocalMoved(uint32_t index);
+    bool WorldBoxNow(Group& g, uint32_t j);
+    void OrderRig(Group& g);
+    void TestRigged(Group& other, Group& rig);
+    void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
     void RemoveFromGroup(uint32_t index);
     void Touch(Group& g) {
         g.gridDirty = true;
         g.followable = false;
+        Changed(1u << g.layer);
+    }
+    void Changed(uint32_t layers) {
+        changedLayers_ |= layers;
         searchStale_ = true;
     }
     void PrepareGrid(Group& g);
     void FindContacts();
-    void TestLayers(int small, int large);
+    void TestLayers(int a, int b);
     void Candidate(uint32_t slotA, uint32_t slotB);
+    void Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA, const OrientedBox& boxB,
+                   bool alignedA, bool alignedB);
     void CollectExits();
     void Dispatch();
     bool EventAlive(const Event& e, Collider*& lo, Collider*& hi) const;
@@ -144,7 +208,7 @@ private:
     bool Present(uint32_t slot, uint32_t serial) const;
     int ValidLayer(Slot& s);
     bool BuildBox(uint32_t index, Vector3 center, Vector3 size);
-    bool ComposeBox(uint32_t index, const Vector3& center, const Vector3& size, OrientedBox& out);
+    bool ComposeBox(uint32_t index, OrientedBox& out);
     bool MoveBox(uint32_t index, uint32_t version);
     bool RecomposeBox(uint32_t index, uint32_t version);
     static bool SamePose(const Transform& t, const Follow& f);
@@ -156,18 +220,31 @@ private:
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
     std::vector<Follow> follows_;     // per slot
+    uint32_t riggedLayers_ = 0;       // bit per rigged group
+    uint32_t stepCount_ = 0;
     SlotPool pool_;  // collider slots; the arrays above are indexed by slot
     uint32_t nextSerial_ = 1;
-    Group groups_[Physics::kLayerCount];
+    Group groups_[Physics::kLayerCount];  // per layer, the colliders outside its rig
+    Group rigs_[Physics::kLayerCount];    // per layer, the rig: children of one parent
+    static constexpr size_t kMinRig = 4;
+    Group& GroupOf(const Slot& s) { return s.inRig ? rigs_[s.layer] : groups_[s.layer]; }
     uint32_t usedLayers_ = 0;  // bit per layer with at least one box
     ContactTable contacts_;      // this step
     ContactTable previous_;      // last step
     std::vector<Event> events_;
+    std::vector<uint32_t> found_;  // a rig's members near one volume
+    // Scratch for ordering a rig, kept so ordering allocates once.
+    std::vector<uint32_t> order_, slotScratch_;
+    std::vector<Aabb> aabbScratch_;
+    std::vector<OrientedBox> obbScratch_;
+    std::vector<Made> madeScratch_;
+    static constexpr uint32_t kOrderEvery = 30;  // steps between orderings of a rig
     std::vector<ObjectId> recipients_;
     bool stepping_ = false;
     // Some box, membership, trigger flag or ignore bit changed since the last
     // search; when none did, the contacts are the same and the search is skipped.
     bool searchStale_ = true;
+    uint32_t changedLayers_ = ~0u;  // bit per layer touched since the last search
 };
 
 }  // namespace engine

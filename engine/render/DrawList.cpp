@@ -32,6 +32,12 @@ int DrawList::DrawCalls() const {
 
 void DrawList::Clear() {
     for (auto& b : opaque) b.instances.clear();
+    // Each transparent mesh is a batch of its own: their lists are kept, so a
+    // frame allocates nothing for them once warm.
+    for (auto& b : transparent) {
+        b.instances.clear();
+        spareInstances.push_back(std::move(b.instances));
+    }
     transparent.clear();
     for (auto& b : billboards) b.items.clear();
     shadows.items.clear();
@@ -178,6 +184,10 @@ void FrameBuilder::BuildScene(int width, int height, DrawList& out) {
             MeshInstance inst{r->GetTransform().LocalToWorld(), c};
             if (c.a < 0.999f) {
                 out.transparent.push_back({});
+                if (!out.spareInstances.empty()) {
+                    out.transparent.back().instances = std::move(out.spareInstances.back());
+                    out.spareInstances.pop_back();
+                }
                 out.transparent.back().mesh = mesh;
                 out.transparent.back().unlit = r->unlit;
                 out.transparent.back().instances.push_back(inst);

@@ -63,6 +63,8 @@ struct DrawList {
     // Soft dark dots lying flat on the ground under sprites (offsets in x and z).
     BillboardBatch shadows;
     std::vector<Quad2D> overlay;
+    // Instance lists of last frame's transparent batches, kept for this frame's.
+    std::vector<std::vector<MeshInstance>> spareInstances;
 
     // Draw calls this list costs: sky, one per non-empty batch, one per texture run of the overlay.
     int DrawCalls() const;

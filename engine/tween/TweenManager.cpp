@@ -81,6 +81,12 @@ TweenNode& TweenManager::Allocate(TweenKind kind) {
     if (index >= blocks_.size() * kBlockSize) {  // a new slot past the last block
         blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
         coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
+        // Room for a short sequence in every slot, now rather than when a slot
+        // first holds one: a warm pool then builds sequences without the heap.
+        for (uint32_t i = 0; i < kBlockSize; ++i) {
+            coldBlocks_.back()[i].items.reserve(4);
+            coldBlocks_.back()[i].boundaries.reserve(8);
+        }
     }
     if (At(index).cold == nullptr) {
         At(index).index = index;

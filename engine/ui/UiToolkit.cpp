@@ -253,12 +253,18 @@ void VerticalLayoutGroup::Arrange() {
 
 namespace {
 
-std::vector<Canvas*> SortedCanvases() {
-    std::vector<Canvas*> cs = RenderList<Canvas>::Items();
-    std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) {
+// The canvases in draw order, in a list kept between frames: sorted by
+// insertion (a handful of canvases, usually in order already), so a frame
+// allocates nothing here. Valid until the next call.
+const std::vector<Canvas*>& SortedCanvases() {
+    static std::vector<Canvas*> cs;
+    cs = RenderList<Canvas>::Items();
+    auto before = [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
                                                   : a->Sequence() < b->Sequence();
-    });
+    };
+    for (size_t i = 1; i < cs.size(); ++i)
+        for (size_t j = i; j > 0 && before(cs[j], cs[j - 1]); --j) std::swap(cs[j], cs[j - 1]);
     return cs;
 }
 

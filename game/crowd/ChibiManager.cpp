@@ -301,24 +301,18 @@ void ChibiManager::FormatChibi() {
     const float y0 = prefab->GetTransform().Position().y;
     layoutTween_.Kill();
     layoutMoves_.clear();
-    int i = 0;
+    const size_t count = parent->ChildCount();
+    layoutMoves_.reserve(count);
+    const engine::Vector2* places = SpiralPlaces(count, limit);
+    size_t i = 0;
     for (engine::Transform* unit : parent->Children()) {
         // A unit destroyed this frame would leave a hole in the disc.
         if (!Alive(unit)) continue;
-        const float angle = Radius * static_cast<float>(i);
-        const float r = std::sqrt(static_cast<float>(i)) * DistanceFactor;
-        float x = r * std::cos(angle);
-        float z = r * std::sin(angle);
-        if (std::fabs(x) > limit) {
-            // Onto the road's edge, and back by as much as it overshot.
-            z -= std::fabs(x) - roadWidth;
-            x = x >= 0 ? limit : -limit;
-        }
-        minChibiX = std::min(minChibiX, x * s);
-        maxChibiX = std::max(maxChibiX, x * s);
+        const engine::Vector2 p = places[i++];
+        minChibiX = std::min(minChibiX, p.x * s);
+        maxChibiX = std::max(maxChibiX, p.x * s);
         // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
-        if (JumpingChibi <= 0 || !InPadJump(*unit)) layoutMoves_.push_back({unit, {}, {x, y0, z}});
-        ++i;
+        if (JumpingChibi <= 0 || !InPadJump(*unit)) layoutMoves_.push_back({unit, {}, {p.x, y0, p.y}});
     }
     // An empty crowd is a point at its centre: the steering bounds are the road's.
     if (i == 0) minChibiX = maxChibiX = 0;
@@ -330,6 +324,30 @@ void ChibiManager::FormatChibi() {
                                             kLayoutDuration)
                        .SetEase(engine::Ease::OutBack)
                        .SetTarget(this);
+}
+
+// The spiral's first `count` places, clamped to the road, kept between
+// layouts: a gate's relayout then costs no trigonometry per unit.
+const engine::Vector2* ChibiManager::SpiralPlaces(size_t count, float limit) {
+    if (spiralRadius_ != Radius || spiralDistance_ != DistanceFactor || spiralLimit_ != limit) {
+        spiral_.clear();
+        spiralRadius_ = Radius;
+        spiralDistance_ = DistanceFactor;
+        spiralLimit_ = limit;
+    }
+    for (size_t i = spiral_.size(); i < count; ++i) {
+        const float angle = Radius * static_cast<float>(i);
+        const float r = std::sqrt(static_cast<float>(i)) * DistanceFactor;
+        float x = r * std::cos(angle);
+        float z = r * std::sin(angle);
+        if (std::fabs(x) > limit) {
+            // Onto the road's edge, and back by as much as it overshot.
+            z -= std::fabs(x) - roadWidth;
+            x = x >= 0 ? limit : -limit;
+        }
+        spiral_.push_back({x, z});
+    }
+    return spiral_.data();
 }
 
 void ChibiManager::ApplyLayout(float eased) {

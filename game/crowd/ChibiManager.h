@@ -126,6 +126,10 @@ private:
         engine::Vector3 to{0, 0, 0};
     };
     void ApplyLayout(float eased);
+    const engine::Vector2* SpiralPlaces(size_t count, float limit);
+
+    std::vector<engine::Vector2> spiral_;  // places by index, for the parameters below
+    float spiralRadius_ = 0, spiralDistance_ = 0, spiralLimit_ = -1;
 
     std::vector<LayoutMove> layoutMoves_;
     engine::Tween layoutTween_;

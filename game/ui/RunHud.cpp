@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
@@ -74,6 +75,10 @@ bool RunHud::FindTrack() {
             rampLabel_ = label->GetComponent<engine::TextMesh>();
     }
     if (start_ && finish_ && ramp_) return true;
+    // The search walks every object: once per run, not on every frame of a
+    // track that lacks its lines or ramp.
+    if (trackSearched_) return false;
+    trackSearched_ = true;
     TrackManager* track = engine::Runtime::Current().FindObjectOfType<TrackManager>();
     engine::GameObject* ramp = engine::GameObject::FindWithTag("SuperJump");
     if (!track || !ramp || !track->startLine || !track->finishLine) return false;
@@ -95,6 +100,8 @@ void RunHud::UpdateProgress() {
     GameManager* gm = GameManager::Instance();
     const bool running = gm->State;
     if (engine::GameObject* bar = progressBar.Get()) bar->SetActive(running);
+    if (running && !wasRunning_) trackSearched_ = false;  // a new run may have a new track
+    wasRunning_ = running;
     if (!running || !FindTrack()) return;
     const float z0 = start_->Position().z, zf = finish_->Position().z, zr = ramp_->Position().z;
     const float crowd = ChibiManager::Instance()->GetTransform().Position().z;
@@ -118,19 +125,27 @@ void RunHud::UnitAtRamp() { ++arrived_; }
 void RunHud::UpdateRampTarget() {
     GameManager* gm = GameManager::Instance();
     const int needs = RampNeeds();
-    std::string line;
-    if (gm->State && gm->Finish) {
-        const int count = ChibiManager::Instance()->ChibiCount.Value();
-        line = arrived_ == 0 ? "RAMP NEEDS " + std::to_string(needs) + "  -  YOU HAVE " + std::to_string(count)
-                             : (needs > 0 ? "NEED " + std::to_string(needs) + " MORE" : "CLEAR!");
-    }
-    if (engine::Text* t = rampText.Get()) {
-        t->text = line;
-        t->GetGameObject().SetActive(!line.empty());
-    }
+    const bool showing = gm->State && gm->Finish;
+    const int count = showing ? ChibiManager::Instance()->ChibiCount.Value() : 0;
     FindTrack();
-    if (engine::TextMesh* label = rampLabel_.Get())
-        label->text = needs > 0 ? "NEED " + std::to_string(needs) : "CLEAR!";
+    // The texts are built only when what they say changes: no string per frame.
+    const RampShown now{showing, arrived_ == 0, needs, count, rampText.Id(), rampLabel_.Id()};
+    if (rampShown_ && *rampShown_ == now) return;
+    rampShown_ = now;
+    // Written into the texts' own strings, which keep their memory.
+    char line[64] = "";
+    if (showing && arrived_ == 0)
+        std::snprintf(line, sizeof line, "RAMP NEEDS %d  -  YOU HAVE %d", needs, count);
+    else if (showing)
+        std::snprintf(line, sizeof line, needs > 0 ? "NEED %d MORE" : "CLEAR!", needs);
+    if (engine::Text* t = rampText.Get()) {
+        t->text.assign(line);
+        t->GetGameObject().SetActive(line[0] != '\0');
+    }
+    if (engine::TextMesh* label = rampLabel_.Get()) {
+        std::snprintf(line, sizeof line, needs > 0 ? "NEED %d" : "CLEAR!", needs);
+        label->text.assign(line);
+    }
 }
 
 std::string RunHud::FailReason() const {

@@ -5,6 +5,7 @@
 // floating numbers over taken gates, the crowd's squash and the coin
 // counter's pulse. Its canvas sits above the game's panels; it owns no game
 // state beyond what it counts for display.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,16 @@ private:
     void UpdateFloaters();
     bool FindTrack();
 
+    // What the ramp texts last said, and where.
+    struct RampShown {
+        bool showing = false;
+        bool noneArrived = false;
+        int needs = 0;
+        int count = 0;
+        engine::ObjectId text, label;
+        bool operator==(const RampShown&) const = default;
+    };
+    std::optional<RampShown> rampShown_;
     std::vector<Floater> floaters_;
     size_t nextFloater_ = 0;
     engine::Ref<engine::Transform> start_, finish_, ramp_;
@@ -82,6 +93,8 @@ private:
     bool dragDone_ = false;
     bool pressSeen_ = false;
     bool labelSearched_ = false;
+    bool trackSearched_ = false;  // this run looked for the track already
+    bool wasRunning_ = false;
     float pressX_ = 0;
     float handClock_ = 0;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,55 @@ TEST_F(ObjectModel, TransformWorldValuesFollowTheParent) {
     EXPECT_NEAR(glm::distance(child->GetTransform().Position(),
                               parent->GetTransform().TransformPoint(child->GetTransform().LocalPosition())),
                 0.0f, 1e-4f);
+}
+
+// World values are derived when read: after any edit anywhere up the chain,
+// read in any order, a child's matrix must equal the product of its chain.
+TEST_F(ObjectModel, CachedWorldMatricesNeverGoStale) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* mid = GameObject::Create("mid", &root->GetTransform());
+    GameObject* leaf = GameObject::Create("leaf", &mid->GetTransform());
+    GameObject* other = GameObject::Create("other");
+    other->GetTransform().SetLocalPosition({0, -3, 1});
+    Transform& r = root->GetTransform();
+    Transform& m = mid->GetTransform();
+    Transform& l = leaf->GetTransform();
+    l.SetLocalPosition({0.5f, 1, -2});
+    auto local = [](const Transform& t) {
+        return glm::translate(Matrix4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
+               glm::scale(Matrix4(1.0f), t.LocalScale());
+    };
+    auto chain = [&](const Transform& t) {
+        Matrix4 w(1.0f);
+        for (const Transform* p = &t; p; p = p->Parent()) w = local(*p) * w;
+        return w;
+    };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+        bool readParentFirst;
+    };
+    const std::vector<Edit> edits = {
+        {"root moves", [&] { r.SetLocalPosition({4, 0, 9}); }, false},
+        {"root turns", [&] { r.SetLocalEulerAngles({0, 30, 10}); }, true},
+        {"root scales", [&] { r.SetLocalScale({2, 0.5f, 1}); }, false},
+        {"middle moves", [&] { m.SetLocalPosition({-1, 2, 0}); }, false},
+        {"root moves twice", [&] { r.SetLocalPosition({1, 1, 1}); r.SetLocalPosition({0, 7, 0}); }, true},
+        {"middle changes parent", [&] { m.SetParent(&other->GetTransform(), false); }, false},
+        {"old root moves (no longer above)", [&] { r.SetLocalPosition({100, 0, 0}); }, false},
+        {"new parent moves", [&] { other->GetTransform().SetLocalPosition({0, 0, -5}); }, false},
+    };
+    l.Position();  // cached before the first edit
+    for (const Edit& e : edits) {
+        const uint32_t leafOwn = l.LocalVersion();
+        e.apply();
+        if (e.readParentFirst) m.LocalToWorld();
+        const Matrix4 want = chain(l), got = l.LocalToWorld();
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LT(glm::distance(want[c], got[c]), 1e-4f) << e.what << ", column " << c;
+        EXPECT_EQ(l.LocalVersion(), leafOwn) << e.what << ": the leaf's own pose never changed";
+        EXPECT_LT(glm::distance(l.Position(), Vector3(want[3])), 1e-4f) << e.what;
+    }
 }
 
 TEST_F(ObjectModel, EulerRoundTrip) {

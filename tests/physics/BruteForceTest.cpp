@@ -174,13 +174,17 @@ TEST_P(AgainstBruteForce, ContactsAndCallbacksMatchOnRandomWorlds) {
 INSTANTIATE_TEST_SUITE_P(Seeds, AgainstBruteForce, ::testing::Values(7u, 8u, 2024u, 31337u, 4242u));
 
 // A crowd under one root that mostly only translates, so its grid follows the
-// root instead of being rebuilt, with the moves that must end that: a turned
-// or scaled root, a unit that steers, units leaving and coming back.
+// root (or, on a layer that ignores itself, the whole crowd is searched in the
+// root's space), with the moves that must end that: a turned, scaled or
+// squashed root, a unit that steers, changes shape or parent, units leaving
+// and coming back, the layer starting to meet itself.
 struct CrowdCase {
     const char* name;
     unsigned seed;
     bool unitsMeetEachOther;  // the crowd's own layer pairs go through the followed grid too
     float stride;             // how far the root may jump in one step
+    bool roadSlides;          // the volumes sit under a road that moves too, on a layer ignoring itself
+    bool rigExpected;         // most steps must search the crowd in its root's space
 };
 
 class MovingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<CrowdCase> {};
@@ -189,7 +193,16 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
     const CrowdCase& c = GetParam();
     World w(c.seed);
     if (!c.unitsMeetEachOther) Physics::IgnoreLayerCollision(3, 3);
+    constexpr int kRoadLayer = 5;
+    Physics::IgnoreLayerCollision(kRoadLayer, kRoadLayer);
     GameObject* root = GameObject::Create("Crowd");
+    // The crowd's own volume shares the units' layer but not their parent.
+    root->SetLayer(3);
+    auto* own = root->AddComponent<BoxCollider>();
+    own->size = {4, 1, 4};
+    own->isTrigger = true;
+    GameObject* stray = GameObject::Create("Stray");
+    GameObject* road = GameObject::Create("Road");
     std::vector<GameObject*> units;
     auto listen = [&](GameObject* go) {
         auto* log = go->AddComponent<PairLog>();
@@ -208,7 +221,9 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         units.push_back(go);
     }
     for (int v = 0; v < 60; ++v) {
-        GameObject* go = GameObject::Create("V" + std::to_string(v));
+        GameObject* go = GameObject::Create("V" + std::to_string(v),
+                                            c.roadSlides ? &road->GetTransform() : nullptr);
+        if (c.roadSlides) go->SetLayer(kRoadLayer);
         go->GetTransform().SetPosition({w.U(-6, 6), w.U(0, 1), w.U(-10, 60)});
         if (v % 3 == 0) go->GetTransform().SetEulerAngles({0, w.U(0, 180), 0});
         auto* box = go->AddComponent<BoxCollider>();
@@ -221,17 +236,25 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         box->isTrigger = true;
         listen(go);
     }
+    listen(root);
     PairSet before;
     size_t changes = 0;
+    int rigged = 0;
     Vector3 at(0, 0, -12);
+    float roadAt = 0;
     for (int step = 0; step < 240; ++step) {
-        const int roll = w.I(0, 19);
+        const int roll = w.I(0, 29);
         const float forward = w.U(0, c.stride), sideways = w.U(-0.1f, 0.1f);
         at += Vector3(sideways, 0, forward);
         if (roll == 0) at = Vector3(0, 0, -12);  // back to the start in one jump
         root->GetTransform().SetPosition(at);
+        if (c.roadSlides) road->GetTransform().SetPosition({0, 0, roadAt -= w.U(0, 0.2f)});
         if (roll == 1) root->GetTransform().SetEulerAngles({0, w.U(-20, 20), 0});
         if (roll == 2) root->GetTransform().SetLocalScale({w.U(0.8f, 1.2f), 1, w.U(0.8f, 1.2f)});
+        if (roll == 11 || roll == 12) {  // upright and unscaled again: the root only translates
+            root->GetTransform().SetLocalRotation({1, 0, 0, 0});
+            root->GetTransform().SetLocalScale({1, 1, 1});
+        }
         if (roll == 3) {
             Transform& t = units[w.I(0, 299)]->GetTransform();
             const float dz = w.U(-1, 1), dx = w.U(-1, 1);
@@ -239,18 +262,36 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         }
         if (roll == 4) units[w.I(0, 299)]->SetActive(false);
         if (roll == 5) units[w.I(0, 299)]->SetActive(true);
+        // A unit away under another parent, and a root too flat to search
+        // inside, each for one step.
+        for (Transform* t : std::vector<Transform*>(stray->GetTransform().Children()))
+            t->SetParent(&root->GetTransform());
+        if (root->GetTransform().LocalScale().y < 0.01f) root->GetTransform().SetLocalScale({1, 1, 1});
+        if (roll == 6) units[w.I(0, 299)]->GetTransform().SetParent(&stray->GetTransform());
+        if (roll == 8) root->GetTransform().SetLocalScale({1, 0.001f, 1});
+        if (roll == 9) units[w.I(0, 299)]->GetComponent<BoxCollider>()->size.x = w.U(0.2f, 1.5f);
+        if (roll == 10 && c.unitsMeetEachOther) Physics::IgnoreLayerCollision(3, 3, w.I(0, 3) == 0);
         before = CheckedStep(world, w, before,
                              std::string(c.name) + " step " + std::to_string(step), changes);
         if (::testing::Test::HasFailure()) return;  // later steps would only repeat it
+        rigged += world.LayerRigged(3) ? 1 : 0;
     }
     EXPECT_GT(changes, 500u) << "the crowd should cross many volumes";
+    if (c.rigExpected)
+        EXPECT_GT(rigged, 120) << "the crowd should mostly be searched in its root's space";
+    else {
+        EXPECT_GT(rigged, 0) << "the steps ignoring itself should rig";
+        EXPECT_LT(rigged, 240) << "the steps meeting itself cannot";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MovingCrowd,
-                         ::testing::Values(CrowdCase{"IgnoresItself", 11u, false, 0.3f},
-                                           CrowdCase{"MeetsItself", 12u, true, 0.3f},
-                                           CrowdCase{"LongStrides", 13u, false, 2.5f}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MovingCrowd,
+    ::testing::Values(CrowdCase{"IgnoresItself", 11u, false, 0.3f, false, true},
+                      CrowdCase{"MeetsItselfAtTimes", 12u, true, 0.3f, false, false},
+                      CrowdCase{"LongStrides", 13u, false, 2.5f, false, true},
+                      CrowdCase{"RoadSlidesToo", 14u, false, 0.3f, true, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace physics_test
