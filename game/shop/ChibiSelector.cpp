@@ -232,9 +232,12 @@ void ChibiSelector::SetBorderAnimation() {
     engine::Image* border = selectedBorder.Get();
     if (!border) return;
     engine::Transform* t = &border->GetTransform();
-    engine::tween::LocalScale(*t, 1.05f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).OnKill([t] {
-        t->SetLocalScale({1, 1, 1});
-    });
+    // The kill may come with the border's own destruction: hold it weakly.
+    engine::tween::LocalScale(*t, 1.05f, 0.5f)
+        .SetLoops(-1, engine::LoopType::Yoyo)
+        .OnKill([ref = engine::Ref<engine::Transform>(t)] {
+            if (engine::Transform* live = ref.Get()) live->SetLocalScale({1, 1, 1});
+        });
 }
 
 }  // namespace game
