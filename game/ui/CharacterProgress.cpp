@@ -16,22 +16,15 @@
 #include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/session/StageEndSave.h"
+#include "game/ui/PanelMotion.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
 
+using panel::Show;
+using panel::ShowAfterGrowing;
+
 namespace {
-
-void Show(engine::GameObject* go, bool shown) {
-    if (go) go->SetActive(shown);
-}
-
-// Grows a hidden button to full size over 1.5 s, then shows it.
-void ShowAfterGrowing(engine::Button* button) {
-    if (!button) return;
-    engine::GameObject* go = &button->GetGameObject();
-    engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] { go->SetActive(true); });
-}
 
 // The table's characters all cleared: the crowd then names the starter, whom
 // the player owns already.

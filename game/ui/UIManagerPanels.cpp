@@ -19,6 +19,7 @@
 #include "game/session/StageEndSave.h"
 #include "game/services/RewardAction.h"
 #include "game/services/AdsBridge.h"
+#include "game/ui/PanelMotion.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -27,21 +28,8 @@ void UIManager::IllustrationNextButtonOnClicked() { progress_.Open(*this); }
 void UIManager::UpdateStageData(ChibiData& chibi) { progress_.Claim(*this, chibi); }
 void UIManager::ShowWayOnAfterClaim() { progress_.ShowWayOnAfterClaim(*this); }
 
-namespace {
-
-void Show(engine::GameObject* go, bool shown) {
-    if (go) go->SetActive(shown);
-}
-
-// Grows a hidden button to full size over 1.5 s, then shows it.
-void ShowAfterGrowing(engine::Button* button) {
-    if (!button) return;
-    engine::GameObject* go = &button->GetGameObject();
-    engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] { go->SetActive(true); });
-}
-
-}  // namespace
-
+using panel::Show;
+using panel::ShowAfterGrowing;
 
 
 
