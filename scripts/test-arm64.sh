@@ -3,8 +3,10 @@
 # tests under user-mode emulation, and checks that a seeded bot run prints the
 # same JSON lines as the x86-64 build.
 #   scripts/test-arm64.sh           the small form ./test.sh runs: most test
-#                                   programs (the list below), 20 kill rounds
-#   scripts/test-arm64.sh --full    every test program, 60 kill rounds
+#                                   programs (the list below), 20 kill rounds,
+#                                   commit kills along 5 stages
+#   scripts/test-arm64.sh --full    every test program, 60 kill rounds, commit
+#                                   kills along 10 stages
 # Both compare the bot over 10 stages with seed 7.
 # Installs what it needs as root (multiarch :arm64 packages, the cross compiler,
 # qemu-user-static) and registers qemu for aarch64 programs (binfmt), so tests
@@ -123,6 +125,10 @@ if [ "$full" -eq 1 ]; then
   label_args=()
 else
   export STAMPEDE_CRASH_ROUNDS=${STAMPEDE_CRASH_ROUNDS:-20}
+  # The commit-boundary test replays the run up to each commit: its cost grows
+  # with the square of the stages. 5 is the fewest whose run still clears a
+  # stage, which the test requires.
+  export STAMPEDE_BOUNDARY_STAGES=${STAMPEDE_BOUNDARY_STAGES:-5}
   label_args=(-L "$quick_labels")
 fi
 echo "test-arm64: tests under emulation ($(uname -m) host, qemu-aarch64-static)"
