@@ -231,9 +231,10 @@ void ChibiSelector::SetSelectedSlot(ChibiSlot& chibiSlot) {
 void ChibiSelector::SetBorderAnimation() {
     engine::Image* border = selectedBorder.Get();
     if (!border) return;
-    engine::Transform* t = &border->GetTransform();
+    // The kill may come from the border's own destruction: hold it weakly.
+    engine::Ref<engine::Transform> t(&border->GetTransform());
     engine::tween::LocalScale(*t, 1.05f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).OnKill([t] {
-        t->SetLocalScale({1, 1, 1});
+        if (engine::Transform* live = t.Get()) live->SetLocalScale({1, 1, 1});
     });
 }
 
