@@ -60,8 +60,9 @@ namespace {
 
 struct StageCase {
     uint64_t seed;
-    int teamSize;  // units at the start
+    int teamSize;  // units at the start, as saved (the game keeps it to 1..28)
     int stage;
+    int startUnits = 0;  // when more: the crowd is given that many before the run
 };
 
 // What one bot stage's frames cost.
@@ -98,7 +99,17 @@ StageFrames PlayStage(const StageCase& c) {
         engine::FrameBuilder builder;
         engine::DrawList list;
         using Clock = std::chrono::steady_clock;
+        bool grown = c.startUnits <= 0;
         for (int frame = 0; frame < 60 * 240 && !bot.Done(); ++frame) {
+            if (!grown) {
+                // Before the start line and outside the timed frame.
+                game::ChibiManager* crowd = game::ChibiManager::Instance();
+                const game::GameManager* manager = game::GameManager::Instance();
+                if (crowd && manager && !manager->State && crowd->ChibiCount.Value() > 0) {
+                    crowd->CreateChibi(c.startUnits);
+                    grown = true;
+                }
+            }
             bot.BeforeFrame();
             const long before = g_allocations.load(std::memory_order_relaxed);
             const auto start = Clock::now();
@@ -175,24 +186,24 @@ void BM_StageFrames(benchmark::State& state, StageCase c) {
                    engine::FrameProfiler::Name(f.worstSlice[worstAt]));
 }
 
-// Seeds and saves picked so the crowd reaches about 50, 300 and 2,000 units.
-// The larger starting teams are bench saves only (the shop stops at 28): the
-// track's gates alone do not grow a crowd that far.
+// Seeds picked so the crowd reaches about 50, 300 and 2,000 units. A saved
+// team stops at 28, from which the track's gates reach about 190 at most, so
+// the larger crowds are given their units before the start line.
 BENCHMARK_CAPTURE(BM_StageFrames, Crowd50, StageCase{3, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{3, 50, 1})
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd300, StageCase{3, 28, 1, 50})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK_CAPTURE(BM_StageFrames, Crowd2000, StageCase{4, 700, 1})
+BENCHMARK_CAPTURE(BM_StageFrames, Crowd2000, StageCase{4, 28, 1, 700})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// STAMPEDE_FRAME_CASE=seed,team,stage adds a case, to look for other crowds.
+// STAMPEDE_FRAME_CASE=seed,team,stage[,units] adds a case, to look for other crowds.
 const bool g_custom = [] {
     const char* env = std::getenv("STAMPEDE_FRAME_CASE");
     StageCase c{};
-    if (env && std::sscanf(env, "%lu,%d,%d", &c.seed, &c.teamSize, &c.stage) == 3)
+    if (env && std::sscanf(env, "%lu,%d,%d,%d", &c.seed, &c.teamSize, &c.stage, &c.startUnits) >= 3)
         benchmark::RegisterBenchmark("BM_StageFrames/Custom", BM_StageFrames, c)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);

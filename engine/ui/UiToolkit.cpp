@@ -528,15 +528,19 @@ void EventSystem::DrawOrder(Canvas& canvas, std::vector<UiVisit>& out) {
     Gather(canvas.GetTransform(), 1.0f, true, 0, true, parts, used);
     sorted.clear();
     for (size_t i = 0; i < used; ++i) sorted.push_back(i);
-    std::stable_sort(sorted.begin(), sorted.end(), [](size_t a, size_t b) {
+    // By insertion: a few parts, mostly in order, and no buffer per frame.
+    auto before = [](size_t a, size_t b) {
         return parts[a].order != parts[b].order ? parts[a].order < parts[b].order
                                                 : parts[a].seq < parts[b].seq;
-    });
+    };
+    for (size_t i = 1; i < sorted.size(); ++i)
+        for (size_t j = i; j > 0 && before(sorted[j], sorted[j - 1]); --j)
+            std::swap(sorted[j], sorted[j - 1]);
     for (size_t i : sorted) out.insert(out.end(), parts[i].visits.begin(), parts[i].visits.end());
 }
 
 void EventSystem::DrawOrder(std::vector<UiVisit>& out) {
-    std::vector<UiVisit> one;
+    static std::vector<UiVisit> one;  // kept: no list per frame
     out.clear();
     for (Canvas* canvas : SortedCanvases()) {
         DrawOrder(*canvas, one);

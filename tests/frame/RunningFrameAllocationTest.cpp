@@ -1,0 +1,66 @@
+// A running frame of the real Game scene, draw list included, touches the
+// heap only while something new is made: once warm, a crowd that runs,
+// steers and hops through its frames allocates nothing. A binary of its own,
+// for the operator new it replaces.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "../common/GameSceneFixture.h"
+#include "engine/render/DrawList.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace scene_test {
+namespace {
+
+class RunningFrames : public GameSceneFixture, public ::testing::WithParamInterface<int> {
+protected:
+    RunningFrames() : GameSceneFixture(11) {}
+
+    // A steered frame with the draw list a window would submit.
+    void Frame() {
+        x_ += dx_;
+        if (x_ > 700 || x_ < 380) dx_ = -dx_;
+        app.PointerMove({x_, 900});
+        app.Step();
+        builder_.Build(1080, 1920, list_);
+    }
+
+    engine::FrameBuilder builder_;
+    engine::DrawList list_;
+    float x_ = 540, dx_ = 3;
+};
+
+TEST_P(RunningFrames, AllocateNothingOnceWarm) {
+    LoadGame();
+    // The road's content off, so nothing is made or met: only the running crowd.
+    for (engine::Transform* t : gm->Road->Children()) engine::Destroy(&t->GetGameObject());
+    crowd->CreateChibi(GetParam());
+    gm->GameStart();
+    app.PointerDown({x_, 900});
+    for (int i = 0; i < 120; ++i) Frame();  // the layout settles, every list reaches its size
+    ASSERT_TRUE(gm->State) << "the run should be on";
+    const long before = g_allocations.load();
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(g_allocations.load() - before, 0) << GetParam() << " units";
+    EXPECT_EQ(crowd->ChibiCount.Value(), GetParam()) << "the crowd should keep its size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, RunningFrames, ::testing::Values(30, 2000));
+
+}  // namespace
+}  // namespace scene_test
