@@ -68,7 +68,8 @@ endif()
 # stampede_test(NAME LABELS a;b SOURCES ... DEPS ...): one gtest binary, its
 # cases registered one by one with the labels given.
 function(stampede_test name)
-  cmake_parse_arguments(T "" "" "LABELS;SOURCES;DEPS" ${ARGN})
+  # SERIAL: its cases run alone (they count what the whole process does).
+  cmake_parse_arguments(T "SERIAL" "" "LABELS;SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gtest_main GTest::gmock
                         stampede_warnings)
@@ -77,8 +78,13 @@ function(stampede_test name)
   # labels travel as one ("engine:core"); `ctest -L` matches by regex, so
   # `-L core` and `-L engine` both find it.
   string(REPLACE ";" ":" _labels "${T_LABELS}")
+  set(_serial FALSE)
+  if(T_SERIAL)
+    set(_serial TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "STAMPEDE_ASSETS=${PROJECT_SOURCE_DIR}/assets")
+    PROPERTIES LABELS "${_labels}" ENVIRONMENT "STAMPEDE_ASSETS=${PROJECT_SOURCE_DIR}/assets"
+               RUN_SERIAL ${_serial})
 endfunction()
 
 if(STAMPEDE_BENCH)

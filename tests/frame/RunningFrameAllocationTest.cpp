@@ -5,16 +5,21 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 #include "../common/GameSceneFixture.h"
 #include "engine/render/DrawList.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
+// Only the frame's own thread counts: a worker of the test process (the
+// runtime's or the library's) is not the frame's allocation.
+std::atomic<std::thread::id> g_frameThread{};
 }
 
 void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (std::this_thread::get_id() == g_frameThread.load(std::memory_order_relaxed))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -46,6 +51,7 @@ protected:
 };
 
 TEST_P(RunningFrames, AllocateNothingOnceWarm) {
+    g_frameThread = std::this_thread::get_id();
     LoadGame();
     // The road's content off, so nothing is made or met: only the running crowd.
     for (engine::Transform* t : gm->Road->Children()) engine::Destroy(&t->GetGameObject());
