@@ -2,32 +2,11 @@
 // heap only while something new is made: once warm, a crowd that runs,
 // steers and hops through its frames allocates nothing. A binary of its own,
 // for the operator new it replaces.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-#include <thread>
-
 #include "../common/GameSceneFixture.h"
 #include "engine/render/DrawList.h"
+#include "tests/common/CountingNew.h"
 
-namespace {
-std::atomic<long> g_allocations{0};
-// Only the frame's own thread counts: a worker of the test process (the
-// runtime's or the library's) is not the frame's allocation.
-std::atomic<std::thread::id> g_frameThread{};
-}
-
-void* operator new(std::size_t n) {
-    if (std::this_thread::get_id() == g_frameThread.load(std::memory_order_relaxed))
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using counting_new::g_allocations;
 
 namespace scene_test {
 namespace {
@@ -51,7 +30,9 @@ protected:
 };
 
 TEST_P(RunningFrames, AllocateNothingOnceWarm) {
-    g_frameThread = std::this_thread::get_id();
+    // Only the frame's own thread counts: a worker of the test process is
+    // not the frame's allocation.
+    counting_new::g_onlyThread = std::this_thread::get_id();
     LoadGame();
     // The road's content off, so nothing is made or met: only the running crowd.
     for (engine::Transform* t : gm->Road->Children()) engine::Destroy(&t->GetGameObject());
