@@ -15,11 +15,24 @@ namespace {
 uint32_t g_versionCounter = 0;
 }  // namespace
 
-// Only this transform's own version moves: the children see it through their
-// chain, so moving a parent of ten thousand units touches none of them.
-void Transform::MarkDirty() { version_ = ++g_versionCounter; }
+// Only this transform's own version moves (the children see it through
+// WorldVersion's walk up the chain), and the cached world values below go
+// stale only as far down as someone has read them since: a parent of ten
+// thousand units whose world poses nobody read moves without touching one.
+void Transform::MarkDirty() {
+    version_ = ++g_versionCounter;
+    MarkStale();
+}
 
-void Transform::Recompute(uint32_t version) const {
+void Transform::MarkStale() {
+    if (dirty_) return;  // stale already, and so is everything below
+    dirty_ = true;
+    if (!childRead_) return;  // no child was read since its last marking
+    childRead_ = false;
+    for (Transform* c : children_) c->MarkStale();
+}
+
+void Transform::Recompute() const {
     // Translation * rotation * scale, written out: cheaper than two matrix products.
     glm::mat3 r = glm::mat3_cast(localRotation_);
     Matrix4 local(Vector4(r[0] * localScale_.x, 0), Vector4(r[1] * localScale_.y, 0),
@@ -33,16 +46,16 @@ void Transform::Recompute(uint32_t version) const {
         world_ = Matrix4(Vector4(wr[0], 0), Vector4(wr[1], 0), Vector4(wr[2], 0),
                          Vector4(pr * localPosition_ + Vector3(p[3]), 1));
         worldRotation_ = parent_->Rotation() * localRotation_;
+        parent_->childRead_ = true;  // the parent is fresh too: it was read just above
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
     }
-    builtVersion_ = version;
+    dirty_ = false;
 }
 
 const Matrix4& Transform::LocalToWorld() const {
-    const uint32_t v = WorldVersion();
-    if (v != builtVersion_) Recompute(v);
+    if (dirty_) Recompute();
     return world_;
 }
 
@@ -66,8 +79,7 @@ void Transform::SetLocalScale(const Vector3& s) {
 Vector3 Transform::Position() const { return Vector3(LocalToWorld()[3]); }
 
 Quaternion Transform::Rotation() const {
-    const uint32_t v = WorldVersion();
-    if (v != builtVersion_) Recompute(v);
+    if (dirty_) Recompute();
     return worldRotation_;
 }
 

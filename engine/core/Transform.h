@@ -74,7 +74,8 @@ private:
     friend class Scene;
     friend class Runtime;
     void MarkDirty();
-    void Recompute(uint32_t version) const;
+    void MarkStale();
+    void Recompute() const;
 
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -86,8 +87,12 @@ private:
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
-    // The chain's version the world values were derived at; none yet.
-    mutable uint32_t builtVersion_ = ~0u;
+    // The world values need deriving again; every transform below a stale
+    // one is stale too. A new transform has none yet.
+    mutable bool dirty_ = true;
+    // A child's world values were derived since this one last went stale:
+    // while false, every child is stale already and marking stops here.
+    mutable bool childRead_ = false;
 };
 
 }  // namespace engine
