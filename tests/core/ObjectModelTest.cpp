@@ -222,6 +222,13 @@ TEST_F(ObjectModel, CachedWorldMatricesNeverGoStale) {
         {"root scales", [&] { r.SetLocalScale({2, 0.5f, 1}); }, false},
         {"middle moves", [&] { m.SetLocalPosition({-1, 2, 0}); }, false},
         {"root moves twice", [&] { r.SetLocalPosition({1, 1, 1}); r.SetLocalPosition({0, 7, 0}); }, true},
+        {"root moves, the middle is read, the root moves again",
+         [&] {
+             r.SetLocalPosition({2, 0, 0});
+             m.LocalToWorld();
+             r.SetLocalPosition({3, 0, 1});
+         },
+         false},
         {"middle changes parent", [&] { m.SetParent(&other->GetTransform(), false); }, false},
         {"old root moves (no longer above)", [&] { r.SetLocalPosition({100, 0, 0}); }, false},
         {"new parent moves", [&] { other->GetTransform().SetLocalPosition({0, 0, -5}); }, false},
