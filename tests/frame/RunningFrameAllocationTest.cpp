@@ -3,6 +3,8 @@
 // steers and hops through its frames allocates nothing. A binary of its own,
 // for the operator new it replaces.
 #include "../common/GameSceneFixture.h"
+#include "apps/GameSystems.h"
+#include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
 #include "tests/common/CountingNew.h"
 
@@ -13,7 +15,16 @@ namespace {
 
 class RunningFrames : public GameSceneFixture, public ::testing::WithParamInterface<int> {
 protected:
-    RunningFrames() : GameSceneFixture(11) {}
+    // The game's whole systems (sound, services), the services and the save's
+    // retries on game time: on the wall clock a slow machine would move their
+    // one-off work into the measured frames.
+    RunningFrames() : GameSceneFixture(11, false) {
+        systems_.Services().AdvanceWithFrames(rt);
+        game::PlayerPrefs::SetClock([] { return engine::Time::UnscaledNow(); });
+    }
+    ~RunningFrames() override { game::PlayerPrefs::SetClock(nullptr); }
+
+    app::GameSystems systems_{rt, {}, engine::SimScheduler::Mode::Inline};
 
     // A steered frame with the draw list a window would submit.
     void Frame() {
