@@ -88,6 +88,24 @@ void BM_RelayoutFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The frame in which a gate adds 1,000 units to a crowd of 1,000: the units
+// made, the layout started, then the frame itself and the next one, in which
+// the new units join the trigger world.
+void BM_GateFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto stage = std::make_unique<Stage>(1000);
+        state.ResumeTiming();
+        stage->crowd->CreateChibi(2000);
+        stage->SteeredFrame();
+        stage->SteeredFrame();
+        state.PauseTiming();
+        stage.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GateFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A frame while the whole crowd's 0.5 s layout tweens run (the frames after a gate).
 void BM_TweeningFrame(benchmark::State& state) {
     const int units = static_cast<int>(state.range(0));
