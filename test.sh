@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test:
 #   0. the layering check (every include against docs/architecture.md's order)
+#      and the format check (every C++ file against .clang-format)
 #   1. the dev build (warnings in the engine and the game are errors): every
 #      unit and scenario test
 #   2. screenshots of the game under Xvfb, checked automatically
@@ -20,6 +21,8 @@ step() { printf '\n== %s (%ds so far)\n' "$1" $(( $(date +%s) - started )); }
 
 step "layering check"
 python3 scripts/check-layers.py
+step "format check"
+scripts/check-format.sh
 
 step "dev build"
 cmake --preset dev -DSTAMPEDE_WERROR=ON >/dev/null

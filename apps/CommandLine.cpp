@@ -25,7 +25,8 @@ bool SplitList(const std::string& text, std::vector<std::string>& out) {
     size_t start = 0;
     while (true) {
         size_t comma = text.find(',', start);
-        std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (part.empty()) return false;
         out.push_back(part);
         if (comma == std::string::npos) return true;
@@ -38,7 +39,8 @@ bool SplitList(const std::string& text, std::vector<std::string>& out) {
 std::string ShotPathFor(const std::string& path, const std::string& moment) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + "-" + moment;
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + "-" + moment;
     return path.substr(0, dot) + "-" + moment + path.substr(dot);
 }
 
@@ -75,7 +77,8 @@ const char* UsageText() {
            "  --json        the bot's lines as JSON objects\n"
            "  --watch-ads   the bot watches the rewarded ads it is offered\n"
            "  --profile FILE.json\n"
-           "                write each frame's stages as trace events (chrome://tracing, Perfetto)\n"
+           "                write each frame's stages as trace events (chrome://tracing, "
+           "Perfetto)\n"
            "  --record FILE write the seed, the save's starting values and every pointer event\n"
            "  --replay FILE play a recording back, refused when it does not fit this build\n"
            "  --audio-out FILE.wav\n"
@@ -114,7 +117,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         } else if (a == "--frames") {
             const std::string* v = value();
             int n = 0;
-            if (!v || !ParseNumber(*v, n)) return fail("--frames needs a whole number of frames, 0 or more");
+            if (!v || !ParseNumber(*v, n))
+                return fail("--frames needs a whole number of frames, 0 or more");
             if (sawFrames) return fail("--frames is given twice");
             sawFrames = true;
             o.frames = n;
@@ -159,13 +163,17 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             std::vector<std::string> moments;
             if (SplitList(*v, moments) && IsMoment(moments[0])) {
                 for (const std::string& m : moments)
-                    if (!IsMoment(m)) return fail("--at: " + m + " is not one of gates|fight|walls|ramp|card|failed");
+                    if (!IsMoment(m))
+                        return fail("--at: " + m +
+                                    " is not one of gates|fight|walls|ramp|card|failed");
                 o.screenshotMoment = moments[0];
                 o.screenshotMoments = moments;
             } else {
                 float t = 0;
                 if (!ParseNumber(*v, t) || !(t >= 0) || t > 86400)
-                    return fail("--at needs seconds of game time (0 or more) or gates|fight|walls|ramp|card|failed");
+                    return fail(
+                        "--at needs seconds of game time (0 or more) or "
+                        "gates|fight|walls|ramp|card|failed");
                 o.screenshotAt = t;
             }
         } else if (a == "--shot-size") {
@@ -174,7 +182,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             int w = 0, h = 0;
             if (!v || x == std::string::npos || !ParseNumber(v->substr(0, x), w) ||
                 !ParseNumber(v->substr(x + 1), h) || w < 90 || h < 160 || w > 8192 || h > 8192)
-                return fail("--shot-size needs a size WxH, for example 1080x2340 (at most 8192x8192)");
+                return fail(
+                    "--shot-size needs a size WxH, for example 1080x2340 (at most 8192x8192)");
             if (sawShotSize) return fail("--shot-size is given twice");
             sawShotSize = true;
             o.shotWidth = w;
@@ -184,8 +193,11 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             std::vector<std::string> parts;
             float in[4] = {0, 0, 0, 0};
             bool good = v && SplitList(*v, parts) && parts.size() == 4;
-            for (size_t k = 0; good && k < 4; ++k) good = ParseNumber(parts[k], in[k]) && in[k] <= 4096;
-            if (!good) return fail("--safe-area needs four sizes T,B,L,R in points, for example 44,34,0,0");
+            for (size_t k = 0; good && k < 4; ++k)
+                good = ParseNumber(parts[k], in[k]) && in[k] <= 4096;
+            if (!good)
+                return fail(
+                    "--safe-area needs four sizes T,B,L,R in points, for example 44,34,0,0");
             if (sawSafe) return fail("--safe-area is given twice");
             sawSafe = true;
             o.safeArea = {in[0], in[1], in[2], in[3]};
@@ -194,7 +206,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         } else if (a == "--stages") {
             const std::string* v = value();
             int n = 0;
-            if (!v || !ParseNumber(*v, n) || n < 1) return fail("--stages needs a whole number, 1 or more");
+            if (!v || !ParseNumber(*v, n) || n < 1)
+                return fail("--stages needs a whole number, 1 or more");
             if (o.stages) return fail("--stages is given twice");
             o.stages = n;
         } else if (a == "--json") {
@@ -204,7 +217,7 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         } else if (a == "--watch-ads") {
             o.watchAds = true;
         } else if (a == "--profile" || a == "--record" || a == "--replay") {
-            std::string& path = a == "--profile" ? o.profilePath
+            std::string& path = a == "--profile"  ? o.profilePath
                                 : a == "--record" ? o.recordPath
                                                   : o.replayPath;
             const std::string* v = value();
@@ -233,12 +246,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     if (sawShot != sawAt) return fail("--screenshot and --at go together");
     if (sawShotSize && !sawShot) return fail("--shot-size goes with --screenshot");
     if (sawShot && o.headless) return fail("--screenshot needs the window (not --headless)");
-    if (!o.screenshotMoment.empty() && !o.bot) return fail("--at " + o.screenshotMoment + " needs --bot");
+    if (!o.screenshotMoment.empty() && !o.bot)
+        return fail("--at " + o.screenshotMoment + " needs --bot");
     if ((o.stages || o.json || o.watchAds) && !o.bot)
         return fail("--stages, --json and --watch-ads go with --bot");
     if (!o.recordPath.empty() && !o.replayPath.empty())
         return fail("--record and --replay cannot go together");
-    if (!o.replayPath.empty() && sawSeed) return fail("--replay brings its own seed: no --seed with it");
+    if (!o.replayPath.empty() && sawSeed)
+        return fail("--replay brings its own seed: no --seed with it");
     if (!o.audioOut.empty() && !o.headless)
         return fail("--audio-out needs --headless (a window plays to the sound card)");
     if (o.mode == Options::Mode::Save && o.saveArgs.empty())

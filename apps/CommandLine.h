@@ -20,7 +20,7 @@ struct Options {
     std::string savePath;       // empty: the default save
     std::optional<std::uint64_t> seed;
     bool offline = false;
-    engine::SimSettings sim;  // from --ads key=value,...
+    engine::SimSettings sim;            // from --ads key=value,...
     std::vector<std::string> saveArgs;  // after "save": list | get KEY | set KEY KIND VALUE
 
     // The desktop game and the bot player.
@@ -28,23 +28,23 @@ struct Options {
     bool fps = false;                           // --fps: the frame-rate counter
     std::string screenshotPath;                 // --screenshot PATH with --at
     float screenshotAt = -1;                    // --at SECONDS of game time
-    std::string screenshotMoment;               // --at gates|fight|walls|ramp|card|failed (with --bot)
+    std::string screenshotMoment;  // --at gates|fight|walls|ramp|card|failed (with --bot)
     // --at with several moments, comma-separated: one PNG each, the moment's
     // name put before the path's extension (shot.png -> shot-gates.png).
     std::vector<std::string> screenshotMoments;
-    int shotWidth = 0, shotHeight = 0;          // --shot-size WxH: the PNG's size
-    engine::ScreenInsets safeArea;              // --safe-area T,B,L,R in window points
-    bool bot = false;                           // --bot
-    std::optional<int> stages;                  // --stages N (with --bot)
-    bool json = false;                          // --json: one object per stage
-    bool watchAds = false;                      // --watch-ads: the bot takes rewarded offers
+    int shotWidth = 0, shotHeight = 0;  // --shot-size WxH: the PNG's size
+    engine::ScreenInsets safeArea;      // --safe-area T,B,L,R in window points
+    bool bot = false;                   // --bot
+    std::optional<int> stages;          // --stages N (with --bot)
+    bool json = false;                  // --json: one object per stage
+    bool watchAds = false;              // --watch-ads: the bot takes rewarded offers
 
     // Frame timing and repeatable runs.
     std::string profilePath;  // --profile FILE.json: every frame's stages as trace events
     std::string recordPath;   // --record FILE: seed, starting save and pointer events
     std::string replayPath;   // --replay FILE: plays a recording back
-    std::string audioOut;                       // --audio-out FILE.wav (headless)
-    bool mute = false;                          // --mute: no sound at all
+    std::string audioOut;     // --audio-out FILE.wav (headless)
+    bool mute = false;        // --mute: no sound at all
 };
 
 // The file for one moment of a several-moment --at.

@@ -18,7 +18,8 @@ GameSystems::GameSystems(engine::Runtime& runtime, const engine::SimSettings& si
     engine::InstallEngineSystems(runtime);
     // The simulated network is down whenever the device says so (`--offline`, F9).
     services_.ads->SetNetworkProbe([] {
-        return engine::Platform::InternetReachability() != engine::NetworkReachability::NotReachable;
+        return engine::Platform::InternetReachability() !=
+               engine::NetworkReachability::NotReachable;
     });
     engine::SdkServices::Install(services_.Services());
     // Scene loads are the quiet moments to fold the save's journal into its file.
@@ -26,6 +27,8 @@ GameSystems::GameSystems(engine::Runtime& runtime, const engine::SimSettings& si
         [](engine::Scene&, engine::LoadSceneMode) { game::PlayerPrefs::Store().Checkpoint(); });
 }
 
-GameSystems::~GameSystems() { runtime_.Scenes().UnsubscribeSceneLoaded(sceneLoaded_); }
+GameSystems::~GameSystems() {
+    runtime_.Scenes().UnsubscribeSceneLoaded(sceneLoaded_);
+}
 
 }  // namespace app

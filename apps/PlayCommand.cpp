@@ -3,12 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <variant>
-#include <filesystem>
-#include <iostream>
-#include <optional>
 #include <vector>
 
 #include "apps/GameSystems.h"
@@ -25,17 +24,17 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/FrameWatchdog.h"
 #include "engine/platform/headless/HeadlessApp.h"
-#include "engine/sdk/SdkServices.h"
 #include "engine/render/DrawList.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/save/SavePath.h"
 #include "engine/save/SqliteStore.h"
+#include "engine/sdk/SdkServices.h"
+#include "game/bot/BotPlayer.h"
 #include "game/collection/ChibiTable.h"
 #include "game/collection/TableReader.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
-#include "game/core/PlayerPrefs.h"
-#include "game/bot/BotPlayer.h"
 #include "game/ui/FPSText.h"
 
 #if defined(STAMPEDE_HAVE_SDL)
@@ -126,8 +125,8 @@ struct HeadlessProfile {
 bool SceneFailed(engine::Runtime& runtime) {
     std::optional<engine::SceneLoadFailure> failure = runtime.Scenes().TakeFailure();
     if (!failure) return false;
-    std::cerr << "stampede: the scene \"" << failure->scene << "\" cannot be used: " << failure->error
-              << "\n";
+    std::cerr << "stampede: the scene \"" << failure->scene
+              << "\" cannot be used: " << failure->error << "\n";
     return true;
 }
 
@@ -167,8 +166,9 @@ int RunGame(const Options& options) {
         }
         const std::string here = ReplayFingerprint();
         if (replay->fingerprint != here) {
-            std::cerr << "stampede: " << options.replayPath << " was recorded with other game data ("
-                      << replay->fingerprint << ", this build has " << here << "); refused\n";
+            std::cerr << "stampede: " << options.replayPath
+                      << " was recorded with other game data (" << replay->fingerprint
+                      << ", this build has " << here << "); refused\n";
             return 1;
         }
     }
@@ -197,12 +197,17 @@ int RunGame(const Options& options) {
             return 1;
         }
         for (const engine::SaveEntry& e : replay->startSave)
-            std::visit([&](auto v) {
-                using V = decltype(v);
-                if constexpr (std::is_same_v<V, bool>) store->SetBool(e.key, v);
-                else if constexpr (std::is_same_v<V, float>) store->SetFloat(e.key, v);
-                else store->SetInt(e.key, v);
-            }, e.value);
+            std::visit(
+                [&](auto v) {
+                    using V = decltype(v);
+                    if constexpr (std::is_same_v<V, bool>)
+                        store->SetBool(e.key, v);
+                    else if constexpr (std::is_same_v<V, float>)
+                        store->SetFloat(e.key, v);
+                    else
+                        store->SetInt(e.key, v);
+                },
+                e.value);
     }
     StoreInstall install(store.get());
     int code = Play(options, replay, store.get(), path);
@@ -223,14 +228,18 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     if (!options.recordPath.empty()) {
         recording.fingerprint = ReplayFingerprint();
         // A recorded run needs a seed; one from the clock unless given.
-        recording.seed = options.seed ? *options.seed
-                                      : static_cast<uint64_t>(
-                                            std::chrono::steady_clock::now().time_since_epoch().count());
+        recording.seed = options.seed
+                             ? *options.seed
+                             : static_cast<uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count());
         recording.startSave = store->Entries();
     }
-    if (replay) engine::Random::Seed(replay->seed);
-    else if (!options.recordPath.empty()) engine::Random::Seed(recording.seed);
-    else if (options.seed) engine::Random::Seed(*options.seed);
+    if (replay)
+        engine::Random::Seed(replay->seed);
+    else if (!options.recordPath.empty())
+        engine::Random::Seed(recording.seed);
+    else if (options.seed)
+        engine::Random::Seed(*options.seed);
     engine::Platform::SetForcedOffline(options.offline);
     ReachabilityPoller reachability;
     reachability.Poll();
@@ -242,7 +251,7 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // answers, scenes parse in the background) on that same game time.
     const bool gameClock = options.headless;
     GameSystems systems(runtime, options.sim,
-                        !gameClock          ? engine::SimScheduler::Mode::Threaded
+                        !gameClock         ? engine::SimScheduler::Mode::Threaded
                         : options.threaded ? engine::SimScheduler::Mode::Worker
                                            : engine::SimScheduler::Mode::Inline,
                         path.empty() ? std::string() : path + ".consent");
@@ -257,17 +266,19 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // Headless runs mix only when asked to write what they played; a window
     // plays to the sound card unless muted.
     engine::AudioOptions audioOptions;
-    audioOptions.output = options.headless
-                              ? (options.audioOut.empty() ? engine::AudioOutput::Silent
-                                                          : engine::AudioOutput::Loopback)
-                              : (options.mute ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
+    audioOptions.output =
+        options.headless
+            ? (options.audioOut.empty() ? engine::AudioOutput::Silent
+                                        : engine::AudioOutput::Loopback)
+            : (options.mute ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
     engine::AudioSystem& audio = engine::AudioSystem::Install(runtime, audioOptions);
     audio.SetMuted(options.mute);
     engine::WavWriter wav;
     if (!options.audioOut.empty()) {
         std::string error;
         if (audio.Output() != engine::AudioOutput::Loopback) {
-            std::cerr << "stampede: --audio-out needs OpenAL Soft's loopback device (see the log above)\n";
+            std::cerr << "stampede: --audio-out needs OpenAL Soft's loopback device (see the log "
+                         "above)\n";
             return 1;
         }
         if (!wav.Open(options.audioOut, 2, audio.SampleRate(), error)) {
@@ -278,7 +289,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
             wav.Write(stereo, static_cast<size_t>(frames));
         });
     }
-    engine::Haptics::SetBackend(options.headless ? nullptr : std::make_unique<engine::LoggingHaptics>());
+    engine::Haptics::SetBackend(options.headless ? nullptr
+                                                 : std::make_unique<engine::LoggingHaptics>());
 
     if (!runtime.Scenes().LoadSceneNow(kEntryScene)) {
         SceneFailed(runtime);
@@ -305,16 +317,16 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         PointerRecorder recorder;
         size_t nextEvent = 0;
         engine::PointerState pointerLeft = runtime.Pointer();
-        const long long limit = replay ? static_cast<long long>(replay->frames)
-                                : options.frames
-                                    ? *options.frames
-                                    : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
+        const long long limit =
+            replay           ? static_cast<long long>(replay->frames)
+            : options.frames ? *options.frames
+                             : static_cast<long long>(botOptions.stages) * kBotFramesPerStage;
         std::atomic<long long> frame{0};
         std::optional<engine::FrameWatchdog> watchdog;
         if (options.bot)
             watchdog.emplace(kBotSecondsPerFrame, [&frame](double seconds) {
-                std::cerr << "stampede: the bot got stuck (frame " << frame.load() << " has run for "
-                          << static_cast<int>(seconds) << " s)" << std::endl;
+                std::cerr << "stampede: the bot got stuck (frame " << frame.load()
+                          << " has run for " << static_cast<int>(seconds) << " s)" << std::endl;
                 std::_Exit(1);  // the main thread is lost in that frame; the save is durable
             });
         for (long long i = 0; i < limit; ++i) {
@@ -416,9 +428,15 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         window.onStep = [&profiler](engine::SdlApp::Step step) {
             using Slice = engine::FrameProfiler::Slice;
             switch (step) {
-                case engine::SdlApp::Step::SceneBuilt: profiler->Mark(Slice::DrawList); break;
-                case engine::SdlApp::Step::OverlaysBuilt: profiler->Mark(Slice::UI); break;
-                case engine::SdlApp::Step::Submitted: profiler->Mark(Slice::GpuSubmit); break;
+                case engine::SdlApp::Step::SceneBuilt:
+                    profiler->Mark(Slice::DrawList);
+                    break;
+                case engine::SdlApp::Step::OverlaysBuilt:
+                    profiler->Mark(Slice::UI);
+                    break;
+                case engine::SdlApp::Step::Submitted:
+                    profiler->Mark(Slice::GpuSubmit);
+                    break;
                 case engine::SdlApp::Step::Swapped:
                     profiler->Mark(Slice::Swap);
                     profiler->EndFrame();
@@ -442,7 +460,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         if (moments.empty()) {
             if (runtime.TimeData().unscaledTime >= options.screenshotAt) {
                 // Saved after this frame is drawn; the loop then ends.
-                window.RequestScreenshot(options.screenshotPath, options.shotWidth, options.shotHeight);
+                window.RequestScreenshot(options.screenshotPath, options.shotWidth,
+                                         options.shotHeight);
                 window.RequestQuit();
                 shotAsked = true;
             }
@@ -453,9 +472,9 @@ int Play(const Options& options, const std::optional<Recording>& replay,
             // One picture per frame; a moment reached together with another waits a frame.
             taken[i] = true;
             ++shotsTaken;
-            window.RequestScreenshot(several ? ShotPathFor(options.screenshotPath, moments[i])
-                                             : options.screenshotPath,
-                                     options.shotWidth, options.shotHeight);
+            window.RequestScreenshot(
+                several ? ShotPathFor(options.screenshotPath, moments[i]) : options.screenshotPath,
+                options.shotWidth, options.shotHeight);
             break;
         }
         if (shotsTaken == moments.size()) {
@@ -463,7 +482,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
             shotAsked = true;
         } else if (bot.Done()) {
             for (size_t i = 0; i < moments.size(); ++i)
-                if (!taken[i]) std::cerr << "stampede: the run never reached " << moments[i] << "\n";
+                if (!taken[i])
+                    std::cerr << "stampede: the run never reached " << moments[i] << "\n";
             window.RequestQuit();
         }
         if (profiler) profiler->BeginFrame();  // the runtime's frame comes next

@@ -16,11 +16,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     switch (options->mode) {
-        case app::Options::Mode::Help: std::cout << app::UsageText(); return 0;
+        case app::Options::Mode::Help:
+            std::cout << app::UsageText();
+            return 0;
         case app::Options::Mode::Save:
-            return engine::RunSaveCommand(options->saveArgs, options->savePath, std::cout, std::cerr,
-                                          app::SaveCommandRules());
-        case app::Options::Mode::Play: break;
+            return engine::RunSaveCommand(options->saveArgs, options->savePath, std::cout,
+                                          std::cerr, app::SaveCommandRules());
+        case app::Options::Mode::Play:
+            break;
     }
     return app::RunGame(*options);
 }

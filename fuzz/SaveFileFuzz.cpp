@@ -34,7 +34,8 @@ std::shared_ptr<game::ChibiTable> g_chibis;
 std::shared_ptr<game::CardTable> g_cards;
 
 void Write(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Check(bool ok) {
@@ -110,11 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadAsTheGameDoes();
         game::PlayerPrefs::InOneBatch([] {
             game::PlayerPrefs::SetBool("card_01_low", true);
-            game::PlayerPrefs::SetInt(KeyStore::StageKey, game::SavedProgress::NextStage(game::SavedProgress::Stage()));
+            game::PlayerPrefs::SetInt(KeyStore::StageKey,
+                                      game::SavedProgress::NextStage(game::SavedProgress::Stage()));
             game::PlayerPrefs::SetFloat(KeyStore::FillAmountKey, 0.5f);
-            game::PlayerPrefs::SetInt(KeyStore::CoinKey, game::SavedProgress::AddCoins(game::SavedProgress::Coin(), 40));
+            game::PlayerPrefs::SetInt(
+                KeyStore::CoinKey, game::SavedProgress::AddCoins(game::SavedProgress::Coin(), 40));
         });
-        if (!game::PlayerPrefs::Unsaved()) Check(game::PlayerPrefs::GetInt(KeyStore::StageKey, 0) >= 2);
+        if (!game::PlayerPrefs::Unsaved())
+            Check(game::PlayerPrefs::GetInt(KeyStore::StageKey, 0) >= 2);
         opened.store->Checkpoint();
         game::PlayerPrefs::SetStore(nullptr);
     }

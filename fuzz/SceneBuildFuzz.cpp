@@ -30,7 +30,8 @@ namespace fs = std::filesystem;
 fs::path g_assets;
 
 void Write(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::create_directories(g_assets / "scenes");
     for (const auto& e : fs::directory_iterator(shipped)) {
         const std::string name = e.path().filename().string();
-        if (name != "prefabs" && name != "scenes") fs::create_directory_symlink(e.path(), g_assets / name);
+        if (name != "prefabs" && name != "scenes")
+            fs::create_directory_symlink(e.path(), g_assets / name);
     }
     for (const auto& e : fs::directory_iterator(shipped / "prefabs"))
         fs::create_symlink(e.path(), g_assets / "prefabs" / e.path().filename());

@@ -13,7 +13,7 @@ PACKAGES=(
   libtweeny-dev libbullet-dev
   fonts-dejavu-core
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   emscripten node-acorn chromium pngquant fonttools
 )
 

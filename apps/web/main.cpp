@@ -23,8 +23,8 @@
 #include "engine/save/BrowserStore.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SimulatedServices.h"
-#include "game/session/GameManager.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/GameManager.h"
 
 namespace {
 

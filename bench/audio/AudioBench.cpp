@@ -40,7 +40,9 @@ void BM_MixFrame(benchmark::State& state) {
     SoundId tone = audio.Add("tone", Tone(440, 30));
     auto fill = [&] {
         for (int i = audio.Playing(); i < sources; ++i)
-            audio.Play(tone, {.volume = 0.5f, .pitch = 0.8f + 0.03f * i, .pan = -1.0f + 2.0f * i / sources});
+            audio.Play(
+                tone,
+                {.volume = 0.5f, .pitch = 0.8f + 0.03f * i, .pan = -1.0f + 2.0f * i / sources});
     };
     long frames = 0, full = 0;
     for (auto _ : state) {

@@ -47,9 +47,9 @@ struct Scene {
             auto* box = go->AddComponent<BoxCollider>();
             box->isTrigger = true;
             int kind = v % 3;
-            if (kind == 0) box->size = {10, 2, 0.5f};                  // gate across the road
-            if (kind == 1) box->size = {0.8f, 0.8f, 0.8f};             // coin
-            if (kind == 2) {                                           // turning hazard
+            if (kind == 0) box->size = {10, 2, 0.5f};       // gate across the road
+            if (kind == 1) box->size = {0.8f, 0.8f, 0.8f};  // coin
+            if (kind == 2) {                                // turning hazard
                 box->size = {3, 1, 0.6f};
                 t.SetEulerAngles({0, u(0, 180), 0});
             }

@@ -19,7 +19,9 @@ using physics_bench::Scene;
 constexpr short kUnitGroup = 2;
 constexpr short kVolumeGroup = 1;
 
-btVector3 Bt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+btVector3 Bt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
 
 struct BulletPeer {
     btDefaultCollisionConfiguration config;

@@ -68,7 +68,8 @@ void BuildScene(int units) {
         GameObject* s = GameObject::Create("sign");
         auto* mr = s->AddComponent<MeshRenderer>();
         mr->unlit = true;
-        s->GetTransform().SetLocalPosition({static_cast<float>(i % 2) * 4 - 2, 1.5f, 30.0f + i * 10});
+        s->GetTransform().SetLocalPosition(
+            {static_cast<float>(i % 2) * 4 - 2, 1.5f, 30.0f + i * 10});
     }
     for (int i = 0; i < 6; ++i) {
         GameObject* t = GameObject::Create("label");
@@ -86,7 +87,8 @@ void BM_BuildDrawList(benchmark::State& state) {
     BurstPreset preset;
     preset.life = 1000;  // alive for the whole measurement
     for (int i = 0; i < 20; ++i)
-        ParticleBursts::Default().Burst(preset, {static_cast<float>(i % 5) - 2, 1, 5.0f + i}, Color::White(), 30);
+        ParticleBursts::Default().Burst(preset, {static_cast<float>(i % 5) - 2, 1, 5.0f + i},
+                                        Color::White(), 30);
     FrameBuilder builder;
     DrawList list;
     builder.Build(1080, 1920, list);  // warm: capacities settle
@@ -98,8 +100,8 @@ void BM_BuildDrawList(benchmark::State& state) {
     state.counters["shadows"] = static_cast<double>(list.shadows.items.size());
     ParticleBursts::Default().Clear();
     state.counters["ns_per_unit"] = benchmark::Counter(
-        static_cast<double>(units), benchmark::Counter::kIsIterationInvariantRate |
-                                        benchmark::Counter::kInvert);
+        static_cast<double>(units),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildDrawList)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

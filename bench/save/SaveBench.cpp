@@ -98,7 +98,8 @@ void BM_StageEndBatch(benchmark::State& state) {
     std::int32_t n = 0;
     for (auto _ : state) {
         SaveBatch batch;
-        for (int g = 0; g < 3; ++g) batch.SetBool("card sprite " + std::to_string((n * 3 + g) % 120), true);
+        for (int g = 0; g < 3; ++g)
+            batch.SetBool("card sprite " + std::to_string((n * 3 + g) % 120), true);
         batch.SetInt("stage", n);
         batch.SetFloat("fillAmount", static_cast<float>(n % 100) * 0.01f);
         batch.SetInt("coin", n * 7);
@@ -131,7 +132,8 @@ void BM_CommitRefusedByABusyFile(benchmark::State& state) {
     save.store->SetInt("coin", 1);
     sqlite3* other = nullptr;
     sqlite3_open((save.dir + "/save.db").c_str(), &other);
-    sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)", nullptr, nullptr, nullptr);
+    sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)", nullptr,
+                 nullptr, nullptr);
     std::vector<double> micros;
     SaveBatch batch;
     batch.SetInt("stage", 2);

@@ -29,10 +29,14 @@ struct OverlayState {
 
 const char* KindName(const SimAdsSdk::Overlay& o) {
     switch (o.kind) {
-        case AdKind::Rewarded: return "Rewarded ad";
-        case AdKind::RewardedInterstitial: return "Rewarded ad";
-        case AdKind::AppOpen: return "Welcome back ad";
-        default: return "Advertisement";
+        case AdKind::Rewarded:
+            return "Rewarded ad";
+        case AdKind::RewardedInterstitial:
+            return "Rewarded ad";
+        case AdKind::AppOpen:
+            return "Welcome back ad";
+        default:
+            return "Advertisement";
     }
 }
 
@@ -62,7 +66,8 @@ void AdOverlay::Install(Runtime& runtime) {
         if (p.up) {
             float x0, y0, x1, y1;
             CloseRect(rt->ScreenWidth(), rt->ScreenHeight(), x0, y0, x1, y1);
-            if (p.position.x >= x0 && p.position.x <= x1 && p.position.y >= y0 && p.position.y <= y1)
+            if (p.position.x >= x0 && p.position.x <= x1 && p.position.y >= y0 &&
+                p.position.y <= y1)
                 ads->CloseShownAd();
             else
                 ads->ClickShownAd();
@@ -85,11 +90,13 @@ void AdOverlay::Install(Runtime& runtime) {
         SimAdsSdk::Overlay o = ads->CurrentOverlay();
         if (!o.visible) return;
         float w = static_cast<float>(l.width), h = static_cast<float>(l.height);
-        l.overlay.push_back({{0, 0}, {w, h}, {0, 0, 1, 1}, {0.08f, 0.06f, 0.16f, 0.97f}, textures::kWhite});
+        l.overlay.push_back(
+            {{0, 0}, {w, h}, {0, 0, 1, 1}, {0.08f, 0.06f, 0.16f, 0.97f}, textures::kWhite});
         // A bright card in the middle: the "advertised game".
         float cw = w * 0.7f, ch = h * 0.35f;
         Vector2 c0(w * 0.5f - cw * 0.5f, h * 0.5f - ch * 0.5f);
-        l.overlay.push_back({c0, c0 + Vector2(cw, ch), {0, 0, 1, 1}, {0.98f, 0.55f, 0.2f, 1}, textures::kWhite});
+        l.overlay.push_back(
+            {c0, c0 + Vector2(cw, ch), {0, 0, 1, 1}, {0.98f, 0.55f, 0.2f, 1}, textures::kWhite});
         FrameBuilder::AddText(l, KindName(o), {w * 0.5f, h * 0.5f + ch * 0.15f}, h * 0.035f,
                               {1, 1, 1, 1}, 0.5f, 0.5f);
         char line[64];
@@ -98,8 +105,8 @@ void AdOverlay::Install(Runtime& runtime) {
             std::snprintf(line, sizeof line, secs > 0 ? "Reward in %d" : "Reward earned!", secs);
         else
             std::snprintf(line, sizeof line, secs > 0 ? "Ends in %d" : "Tap X to close", secs);
-        FrameBuilder::AddText(l, line, {w * 0.5f, h * 0.5f - ch * 0.15f}, h * 0.028f, {1, 1, 1, 1}, 0.5f,
-                              0.5f);
+        FrameBuilder::AddText(l, line, {w * 0.5f, h * 0.5f - ch * 0.15f}, h * 0.028f, {1, 1, 1, 1},
+                              0.5f, 0.5f);
         float x0, y0, x1, y1;
         CloseRect(l.width, l.height, x0, y0, x1, y1);
         l.overlay.push_back({{x0, y0}, {x1, y1}, {0, 0, 1, 1}, {1, 1, 1, 0.9f}, textures::kCircle});

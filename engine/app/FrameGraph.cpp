@@ -15,7 +15,9 @@ FrameGraph::FrameGraph() {
     });
 }
 
-FrameGraph::~FrameGraph() { FrameBuilder::RemoveOverlayPass(pass_); }
+FrameGraph::~FrameGraph() {
+    FrameBuilder::RemoveOverlayPass(pass_);
+}
 
 void FrameGraph::Push(float ms) {
     ms_[next_] = std::isfinite(ms) && ms > 0 ? ms : 0.0f;
@@ -25,7 +27,9 @@ void FrameGraph::Push(float ms) {
 
 namespace {
 // Index of the k-th newest of `count` values in a ring whose next write is at `next`.
-size_t Newest(size_t next, size_t k, size_t size) { return (next + size - 1 - k) % size; }
+size_t Newest(size_t next, size_t k, size_t size) {
+    return (next + size - 1 - k) % size;
+}
 }  // namespace
 
 float FrameGraph::WorstOfLastSecond() const {
@@ -42,7 +46,8 @@ void FrameGraph::Draw(DrawList& list) const {
     if (list.width <= 0 || list.height <= 0) return;
     const float w = 0.40f * static_cast<float>(list.width);
     const float h = 0.06f * static_cast<float>(list.height);
-    const Vector2 origin(0.02f * static_cast<float>(list.width), 0.80f * static_cast<float>(list.height));
+    const Vector2 origin(0.02f * static_cast<float>(list.width),
+                         0.80f * static_cast<float>(list.height));
     auto quad = [&](Vector2 a, Vector2 b, Color c) {
         list.overlay.push_back({origin + a, origin + b, {0, 0, 1, 1}, c, textures::kWhite});
     };

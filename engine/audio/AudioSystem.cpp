@@ -26,15 +26,20 @@ constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
 // Mixed in pieces of this many frames: a long frame never needs a big buffer.
 constexpr int kMixChunk = 2048;
 
-float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 }  // namespace
 
 const char* AudioOutputName(AudioOutput output) {
     switch (output) {
-        case AudioOutput::Device: return "device";
-        case AudioOutput::Loopback: return "loopback";
-        case AudioOutput::Silent: return "silent";
+        case AudioOutput::Device:
+            return "device";
+        case AudioOutput::Loopback:
+            return "loopback";
+        case AudioOutput::Silent:
+            return "silent";
     }
     return "silent";
 }
@@ -92,7 +97,9 @@ struct AudioSystem::Impl {
     AudioStats stats;
     int pauseSubscription = 0;
 
-    bool UsesAl() const { return context != nullptr; }
+    bool UsesAl() const {
+        return context != nullptr;
+    }
 
     void MakeCurrent() const {
         if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -131,10 +138,14 @@ struct AudioSystem::Impl {
             Log::Error("audio: the loopback device could not be opened; sound is not mixed");
             return false;
         }
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                                ALC_FORMAT_TYPE_SOFT,     ALC_FLOAT_SOFT,
-                                ALC_FREQUENCY,            rate,
-                                ALC_HRTF_SOFT,            ALC_FALSE,
+        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                ALC_STEREO_SOFT,
+                                ALC_FORMAT_TYPE_SOFT,
+                                ALC_FLOAT_SOFT,
+                                ALC_FREQUENCY,
+                                rate,
+                                ALC_HRTF_SOFT,
+                                ALC_FALSE,
                                 0};
         context = alcCreateContext(device, attrs);
         if (!context) {
@@ -176,7 +187,8 @@ struct AudioSystem::Impl {
         for (int i = 0; i < sourceCount; ++i) alGenSources(1, &voices[i].source);
         for (MusicSlot& m : music) alGenSources(1, &m.source);
         if (alGetError() != AL_NO_ERROR) {
-            Log::Error("audio: the device gave fewer than " + std::to_string(sourceCount + kMusicSlots) +
+            Log::Error("audio: the device gave fewer than " +
+                       std::to_string(sourceCount + kMusicSlots) +
                        " sources; the game runs silent");
             return false;
         }
@@ -218,10 +230,16 @@ struct AudioSystem::Impl {
         alListenerf(AL_GAIN, muted ? 0.0f : volumes[0]);
     }
 
-    float SoundGain(float volume) const { return volume * volumes[1]; }
-    float MusicGain(const MusicSlot& m) const { return m.level * volumes[2]; }
+    float SoundGain(float volume) const {
+        return volume * volumes[1];
+    }
+    float MusicGain(const MusicSlot& m) const {
+        return m.level * volumes[2];
+    }
 
-    bool Audible() const { return !muted && volumes[0] > 0 && volumes[1] > 0; }
+    bool Audible() const {
+        return !muted && volumes[0] > 0 && volumes[1] > 0;
+    }
 
     // Frees the voices whose sound has ended.
     void Refresh(float seconds) {
@@ -245,7 +263,8 @@ struct AudioSystem::Impl {
         const float volume = Clamp01(r.params.volume);
         float pitch = std::isfinite(r.params.pitch) ? r.params.pitch : 1.0f;
         pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
-        const float pan = std::isfinite(r.params.pan) ? std::clamp(r.params.pan, -1.0f, 1.0f) : 0.0f;
+        const float pan =
+            std::isfinite(r.params.pan) ? std::clamp(r.params.pan, -1.0f, 1.0f) : 0.0f;
         if (UsesAl()) {
             if (v.busy) alSourceStop(v.source);
             alSourcei(v.source, AL_BUFFER, static_cast<ALint>(s.buffer));
@@ -357,9 +376,15 @@ AudioSystem::~AudioSystem() {
     impl_->Close();
 }
 
-AudioOutput AudioSystem::Output() const { return impl_->output; }
-int AudioSystem::SampleRate() const { return impl_->rate; }
-int AudioSystem::Sources() const { return impl_->sourceCount; }
+AudioOutput AudioSystem::Output() const {
+    return impl_->output;
+}
+int AudioSystem::SampleRate() const {
+    return impl_->rate;
+}
+int AudioSystem::Sources() const {
+    return impl_->sourceCount;
+}
 
 SoundId AudioSystem::Load(const std::string& path) {
     if (SoundId known = Find(path); known != kNoSound) return known;
@@ -403,12 +428,14 @@ SoundId AudioSystem::Add(const std::string& name, const SoundData& sound) {
         d.MakeCurrent();
         alGetError();
         alGenBuffers(1, &s.buffer);
-        const size_t bytes = sound.Frames() * static_cast<size_t>(sound.channels) * sizeof(std::int16_t);
+        const size_t bytes =
+            sound.Frames() * static_cast<size_t>(sound.channels) * sizeof(std::int16_t);
         alBufferData(s.buffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
                      sound.samples.data(), static_cast<ALsizei>(bytes), sound.sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             if (s.buffer) alDeleteBuffers(1, &s.buffer);
-            Log::Error("audio: the device refused the samples of " + name + "; that sound stays silent");
+            Log::Error("audio: the device refused the samples of " + name +
+                       "; that sound stays silent");
             return kNoSound;
         }
     }
@@ -475,7 +502,8 @@ void AudioSystem::PlayMusic(SoundId id, float fadeSeconds) {
     m.playing = true;
     m.held = d.paused;
     if (d.UsesAl()) {
-        alSourcei(m.source, AL_BUFFER, static_cast<ALint>(d.sounds[static_cast<size_t>(id)].buffer));
+        alSourcei(m.source, AL_BUFFER,
+                  static_cast<ALint>(d.sounds[static_cast<size_t>(id)].buffer));
         alSourcef(m.source, AL_GAIN, d.MusicGain(m));
         if (!d.paused) alSourcePlay(m.source);
     }
@@ -500,10 +528,13 @@ void AudioSystem::SetVolume(AudioBus bus, float volume) {
     if (!d.UsesAl()) return;
     d.MakeCurrent();
     switch (bus) {
-        case AudioBus::Master: d.ApplyListener(); break;
+        case AudioBus::Master:
+            d.ApplyListener();
+            break;
         case AudioBus::Sound:
             for (int i = 0; i < d.sourceCount; ++i)
-                if (d.voices[i].busy) alSourcef(d.voices[i].source, AL_GAIN, d.SoundGain(d.voices[i].volume));
+                if (d.voices[i].busy)
+                    alSourcef(d.voices[i].source, AL_GAIN, d.SoundGain(d.voices[i].volume));
             break;
         case AudioBus::Music:
             for (Impl::MusicSlot& m : d.music)
@@ -512,13 +543,17 @@ void AudioSystem::SetVolume(AudioBus bus, float volume) {
     }
 }
 
-float AudioSystem::Volume(AudioBus bus) const { return impl_->volumes[static_cast<int>(bus)]; }
+float AudioSystem::Volume(AudioBus bus) const {
+    return impl_->volumes[static_cast<int>(bus)];
+}
 
 void AudioSystem::SetMuted(bool muted) {
     impl_->muted = muted;
     impl_->ApplyListener();
 }
-bool AudioSystem::Muted() const { return impl_->muted; }
+bool AudioSystem::Muted() const {
+    return impl_->muted;
+}
 
 void AudioSystem::SetPaused(bool paused) {
     Impl& d = *impl_;
@@ -545,7 +580,9 @@ void AudioSystem::SetPaused(bool paused) {
     for (Impl::MusicSlot& m : d.music)
         if (m.playing) hold(m.source, m.held);
 }
-bool AudioSystem::Paused() const { return impl_->paused; }
+bool AudioSystem::Paused() const {
+    return impl_->paused;
+}
 
 void AudioSystem::Update(float seconds) {
     Impl& d = *impl_;
@@ -558,7 +595,9 @@ void AudioSystem::Update(float seconds) {
     if (d.output != AudioOutput::Device) d.Mix(seconds);
 }
 
-void AudioSystem::SetSink(Sink sink) { impl_->sink = std::move(sink); }
+void AudioSystem::SetSink(Sink sink) {
+    impl_->sink = std::move(sink);
+}
 
 int AudioSystem::Playing() const {
     int n = 0;
@@ -568,24 +607,31 @@ int AudioSystem::Playing() const {
 
 int AudioSystem::Playing(SoundId id) const {
     int n = 0;
-    for (int i = 0; i < impl_->sourceCount; ++i) n += impl_->voices[i].busy && impl_->voices[i].sound == id ? 1 : 0;
+    for (int i = 0; i < impl_->sourceCount; ++i)
+        n += impl_->voices[i].busy && impl_->voices[i].sound == id ? 1 : 0;
     return n;
 }
 
-const AudioStats& AudioSystem::Stats() const { return impl_->stats; }
+const AudioStats& AudioSystem::Stats() const {
+    return impl_->stats;
+}
 
 AudioSystem& AudioSystem::Install(Runtime& runtime, const AudioOptions& options) {
     if (AudioSystem* existing = runtime.GetService<AudioSystem>()) return *existing;
     AudioSystem& audio = runtime.SetService(std::make_unique<AudioSystem>(options));
     runtime.AddHook(Phase::FrameEnd, [&runtime] {
-        if (AudioSystem* a = runtime.GetService<AudioSystem>()) a->Update(runtime.TimeData().unscaledDeltaTime);
+        if (AudioSystem* a = runtime.GetService<AudioSystem>())
+            a->Update(runtime.TimeData().unscaledDeltaTime);
     });
     AudioSystem* self = &audio;
-    audio.impl_->pauseSubscription = Platform::SubscribePause([self](bool paused) { self->SetPaused(paused); });
+    audio.impl_->pauseSubscription =
+        Platform::SubscribePause([self](bool paused) { self->SetPaused(paused); });
     if (Platform::Paused()) audio.SetPaused(true);
     return audio;
 }
 
-AudioSystem* AudioSystem::Of(Runtime& runtime) { return runtime.GetService<AudioSystem>(); }
+AudioSystem* AudioSystem::Of(Runtime& runtime) {
+    return runtime.GetService<AudioSystem>();
+}
 
 }  // namespace engine

@@ -35,7 +35,7 @@ struct PlayParams {
 
 struct AudioOptions {
     AudioOutput output = AudioOutput::Device;
-    int sources = 24;  // the pool for plays (music has two of its own)
+    int sources = 24;        // the pool for plays (music has two of its own)
     int sampleRate = 44100;  // of the loopback mix
 };
 

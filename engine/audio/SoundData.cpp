@@ -3,8 +3,8 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
-#include <climits>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,9 @@ constexpr std::size_t kMaxFrames = 44100u * 600u;
 std::uint32_t Le32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool DecodeWav(const std::uint8_t* b, std::size_t size, SoundData& out, std::string& error) {
     if (size < 12 || std::memcmp(b + 8, "WAVE", 4) != 0) {
@@ -105,7 +107,8 @@ bool DecodeOgg(const std::uint8_t* b, std::size_t size, SoundData& out, std::str
     }
     std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> hold(v, stb_vorbis_close);
     const stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 || info.sample_rate > 192000) {
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 ||
+        info.sample_rate > 192000) {
         error = "unplayable layout: " + std::to_string(info.channels) + " channels at " +
                 std::to_string(info.sample_rate) + " Hz";
         return false;
@@ -123,7 +126,8 @@ bool DecodeOgg(const std::uint8_t* b, std::size_t size, SoundData& out, std::str
         const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, buffer,
                                                                     kChunk * info.channels);
         if (frames <= 0) break;
-        out.samples.insert(out.samples.end(), buffer, buffer + static_cast<std::size_t>(frames) * info.channels);
+        out.samples.insert(out.samples.end(), buffer,
+                           buffer + static_cast<std::size_t>(frames) * info.channels);
         if (out.Frames() > kMaxFrames) {
             error = "the sound is too long";
             return false;
@@ -183,7 +187,8 @@ bool ProbeSoundFile(const std::string& path, SoundInfo& out, std::string& error)
     if (!ReadFile(path, bytes, error)) return false;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0 && bytes.size() <= INT_MAX) {
         int stbError = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &stbError, nullptr);
+        stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                               &stbError, nullptr);
         if (v) {
             const stb_vorbis_info info = stb_vorbis_get_info(v);
             const unsigned frames = stb_vorbis_stream_length_in_samples(v);

@@ -13,8 +13,12 @@ struct SoundData {
     int sampleRate = 0;
     std::vector<std::int16_t> samples;  // interleaved
 
-    std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0; }
-    double Seconds() const { return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0; }
+    std::size_t Frames() const {
+        return channels > 0 ? samples.size() / static_cast<size_t>(channels) : 0;
+    }
+    double Seconds() const {
+        return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0;
+    }
 };
 
 // False with a one-line reason for anything but a whole, playable sound of

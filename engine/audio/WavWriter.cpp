@@ -73,7 +73,8 @@ void WavWriter::Write(const std::int16_t* samples, std::size_t frames) {
     std::size_t done = 0;
     while (done < count) {
         const std::size_t n = std::min<std::size_t>(count - done, sizeof buffer / 2);
-        for (std::size_t i = 0; i < n; ++i) Put16(buffer + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
+        for (std::size_t i = 0; i < n; ++i)
+            Put16(buffer + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
         if (std::fwrite(buffer, 2, n, file_) != n) {
             failed_ = true;
             return;
@@ -92,7 +93,8 @@ bool WavWriter::Close(std::string& error) {
     if (bytes > 0xFFFFFFFFull - 36) failed_ = true;  // past what a WAV header can say
     std::uint8_t h[44];
     Header(h, channels_, sampleRate_, static_cast<std::uint32_t>(bytes));
-    if (!failed_ && (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h))
+    if (!failed_ &&
+        (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, file_) != sizeof h))
         failed_ = true;
     if (std::fclose(file_) != 0) failed_ = true;
     file_ = nullptr;

@@ -7,7 +7,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
+Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -24,8 +26,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return Runtime::Current().Routines().Start(std::move(routine), Id());
 }
 
-void Component::StopRoutine(RoutineHandle handle) { Runtime::Current().Routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    Runtime::Current().Routines().Stop(handle);
+}
 
-void Component::StopAllRoutines() { Runtime::Current().Routines().StopAllOf(Id()); }
+void Component::StopAllRoutines() {
+    Runtime::Current().Routines().StopAllOf(Id());
+}
 
 }  // namespace engine

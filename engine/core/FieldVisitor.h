@@ -74,7 +74,7 @@ public:
     virtual void StructField(const char* name, const StructSlot& slot) = 0;
 
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void Field(const char* name, E& value) {
         int v = static_cast<int>(value);
         Field(name, v);
@@ -87,7 +87,7 @@ public:
     }
 
     template <class T>
-        requires std::is_base_of_v<Asset, T>
+    requires std::is_base_of_v<Asset, T>
     void Field(const char* name, std::shared_ptr<T>& asset) {
         AssetField(name, AssetSlot{typeid(T).name(),
                                    [](void* f) -> std::shared_ptr<Asset> {
@@ -104,18 +104,18 @@ public:
 
     template <class T>
     void Field(const char* name, std::vector<T>& list) {
-        ListField(name, ListSlot{&list,
-                                 [](void* l) { return static_cast<std::vector<T>*>(l)->size(); },
-                                 [](void* l, size_t n) { static_cast<std::vector<T>*>(l)->resize(n); },
-                                 [](void* l, size_t i, FieldVisitor& v) {
-                                     v.Field("", (*static_cast<std::vector<T>*>(l))[i]);
-                                 }});
+        ListField(name,
+                  ListSlot{&list, [](void* l) { return static_cast<std::vector<T>*>(l)->size(); },
+                           [](void* l, size_t n) { static_cast<std::vector<T>*>(l)->resize(n); },
+                           [](void* l, size_t i, FieldVisitor& v) {
+                               v.Field("", (*static_cast<std::vector<T>*>(l))[i]);
+                           }});
     }
 
     template <class T>
-        requires requires(T& t, FieldVisitor& v) { t.Fields(v); } &&
-                 (!std::is_base_of_v<Component, T>)
-    void Field(const char* name, T& object) {
+    requires requires(T& t, FieldVisitor& v) {
+        t.Fields(v);
+    } &&(!std::is_base_of_v<Component, T>)void Field(const char* name, T& object) {
         StructField(name, StructSlot{&object, [](void* o, FieldVisitor& v) {
                                          static_cast<T*>(o)->Fields(v);
                                      }});

@@ -51,7 +51,8 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
     return nullptr;
 }
 
-Component* GameObject::AddComponent(std::unique_ptr<Component> component, uint16_t mask, int order) {
+Component* GameObject::AddComponent(std::unique_ptr<Component> component, uint16_t mask,
+                                    int order) {
     Runtime& rt = Runtime::Current();
     Component* c = component.get();
     c->gameObject_ = this;

@@ -9,7 +9,7 @@ namespace engine {
 
 namespace {
 struct Table {
-    SlotPool pool{1};                      // slot 0 is the null handle
+    SlotPool pool{1};                       // slot 0 is the null handle
     std::vector<Object*> objects{nullptr};  // by slot
 };
 Table& Objects() {
@@ -26,7 +26,9 @@ Object::Object() {
     id_ = {slot.index, slot.generation};
 }
 
-Object::Object(std::string name) : Object() { name_ = std::move(name); }
+Object::Object(std::string name) : Object() {
+    name_ = std::move(name);
+}
 
 Object::~Object() {
     Table& t = Objects();
@@ -40,6 +42,8 @@ Object* Object::Resolve(ObjectId id) {
     return t.pool.Alive(id.index, id.generation) ? t.objects[id.index] : nullptr;
 }
 
-size_t Object::LiveCount() { return Objects().pool.LiveCount(); }
+size_t Object::LiveCount() {
+    return Objects().pool.LiveCount();
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 struct ObjectId {
-    uint32_t index = 0;       // 0 means no object
+    uint32_t index = 0;  // 0 means no object
     uint32_t generation = 0;
     constexpr explicit operator bool() const { return index != 0; }
     constexpr bool operator==(const ObjectId&) const = default;
@@ -51,8 +51,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : id_(target ? static_cast<const Object*>(target)->Id() : ObjectId{}) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
     T* Get() const { return static_cast<T*>(Object::Resolve(id_)); }
     // Reaching through an empty or stale handle is a bug: loud in debug builds.

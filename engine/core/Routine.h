@@ -17,7 +17,15 @@ namespace engine {
 
 class RoutineScheduler;
 
-enum class WaitKind : uint8_t { None, NextFrame, EndOfFrame, FixedStep, Seconds, RealSeconds, Until };
+enum class WaitKind : uint8_t {
+    None,
+    NextFrame,
+    EndOfFrame,
+    FixedStep,
+    Seconds,
+    RealSeconds,
+    Until
+};
 
 struct RoutineHandle {
     uint32_t index = 0;

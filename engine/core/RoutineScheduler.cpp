@@ -37,7 +37,9 @@ void WaitBase::await_suspend(Routine::Handle h) const {
     p.scheduler->SetWait(p.slot, *this);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Routine routine, ObjectId owner) {
     Routine::Handle h = routine.Release();
@@ -149,11 +151,16 @@ void RoutineScheduler::ResumeTimed(uint64_t frame, double scaledTime, double rea
     ResumeWhere([this](const Slot& s) {
         if (s.waitFrame >= frame_) return false;
         switch (s.wait) {
-            case WaitKind::NextFrame: return true;
-            case WaitKind::Seconds: return scaledTime_ >= s.wakeAt;
-            case WaitKind::RealSeconds: return realTime_ >= s.wakeAt;
-            case WaitKind::Until: return s.predicate && (*s.predicate)();
-            default: return false;
+            case WaitKind::NextFrame:
+                return true;
+            case WaitKind::Seconds:
+                return scaledTime_ >= s.wakeAt;
+            case WaitKind::RealSeconds:
+                return realTime_ >= s.wakeAt;
+            case WaitKind::Until:
+                return s.predicate && (*s.predicate)();
+            default:
+                return false;
         }
     });
 }

@@ -58,7 +58,7 @@ private:
 
     SlotPool pool_{1};                 // slot 0 is the null handle
     std::vector<Slot> slots_{Slot{}};  // by pool slot
-    std::vector<uint32_t> order_;  // live slots in start order
+    std::vector<uint32_t> order_;      // live slots in start order
     std::vector<uint32_t> scratch_;
     uint64_t seq_ = 0;
     uint64_t frame_ = 0;

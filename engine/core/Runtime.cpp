@@ -33,7 +33,9 @@ Runtime& Runtime::Current() {
     return *g_current;
 }
 
-bool Runtime::Exists() { return g_current != nullptr; }
+bool Runtime::Exists() {
+    return g_current != nullptr;
+}
 
 void Runtime::SetScreen(int width, int height, ScreenRect safeArea) {
     screenWidth_ = width;
@@ -48,7 +50,9 @@ Scene& Runtime::TargetScene() {
     return active ? *active : *persistent_;
 }
 
-Scene& Runtime::CreateDormantScene(const std::string& name) { return scenes_->CreateScene(name, true); }
+Scene& Runtime::CreateDormantScene(const std::string& name) {
+    return scenes_->CreateScene(name, true);
+}
 
 int Runtime::AddHook(Phase phase, Hook hook) {
     int id = nextHookId_++;
@@ -130,7 +134,8 @@ void Runtime::Compact(ListId id) {
         });
         list.unsorted = false;
     }
-    for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->listSlot_[id] = static_cast<int32_t>(i);
+    for (size_t i = 0; i < list.items.size(); ++i)
+        list.items[i]->listSlot_[id] = static_cast<int32_t>(i);
 }
 
 void Runtime::RunList(ListId id, void (Component::*fn)()) {
@@ -150,12 +155,13 @@ void Runtime::RunStarts() {
     if (pendingStart_.empty()) return;
     std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
-    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        Component* x = a.Get();
-        Component* y = b.Get();
-        if (!x || !y) return x != nullptr && y == nullptr;
-        return x->order_ != y->order_ ? x->order_ < y->order_ : x->sequence_ < y->sequence_;
-    });
+    std::stable_sort(
+        batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            Component* x = a.Get();
+            Component* y = b.Get();
+            if (!x || !y) return x != nullptr && y == nullptr;
+            return x->order_ != y->order_ ? x->order_ < y->order_ : x->sequence_ < y->sequence_;
+        });
     for (auto& r : batch) {
         Component* c = r.Get();
         if (!c || c->started_ || c->destroyPending_) continue;
@@ -348,7 +354,8 @@ void Runtime::DestroyNow(GameObject& go) {
     }
     if (go.activeInHierarchy_) {
         go.activeInHierarchy_ = false;
-        for (size_t i = 0; i < go.components_.size(); ++i) go.DeactivateComponent(*go.components_[i]);
+        for (size_t i = 0; i < go.components_.size(); ++i)
+            go.DeactivateComponent(*go.components_[i]);
     }
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];

@@ -4,7 +4,8 @@
 //
 // One frame, in order:
 //  1. activate an async-loaded scene that is ready and allowed
-//  2. Start for new components, then fixed steps for the elapsed time: FixedUpdate, FixedStep hooks (physics
+//  2. Start for new components, then fixed steps for the elapsed time: FixedUpdate, FixedStep hooks
+//  (physics
 //     and its trigger callbacks), routines waiting for a fixed step
 //  3. Input hooks (the pointer state was set before the frame)
 //  4. Start for components not yet started, then Update
@@ -34,12 +35,12 @@ enum class Phase { FixedStep, Input, AfterUpdate, AfterLateUpdate, FrameEnd };
 
 // The stretches of one frame, in order, for whoever times them (a profiler).
 enum class FrameStage : uint8_t {
-    FixedSteps,  // 1-2: scene activation, starts, the fixed steps and their hooks
-    Input,       // 3
-    Update,      // 4-5: starts, Update, timed routines
-    AfterUpdate, // 6
-    LateUpdate,  // 7: LateUpdate and its hooks
-    EndOfFrame,  // 8-9: end-of-frame routines, destruction, FrameEnd hooks, a pending load
+    FixedSteps,   // 1-2: scene activation, starts, the fixed steps and their hooks
+    Input,        // 3
+    Update,       // 4-5: starts, Update, timed routines
+    AfterUpdate,  // 6
+    LateUpdate,   // 7: LateUpdate and its hooks
+    EndOfFrame,   // 8-9: end-of-frame routines, destruction, FrameEnd hooks, a pending load
 };
 // Told when each stage ends; must not change the runtime. Null: nobody listens.
 using FrameStageObserver = void (*)(void* context, FrameStage finished);
@@ -108,9 +109,10 @@ public:
     template <class T>
     T& SetService(std::unique_ptr<T> service) {
         T& ref = *service;
-        services_.insert_or_assign(std::type_index(typeid(T)),
-                                   std::unique_ptr<void, void (*)(void*)>(
-                                       service.release(), [](void* p) { delete static_cast<T*>(p); }));
+        services_.insert_or_assign(
+            std::type_index(typeid(T)),
+            std::unique_ptr<void, void (*)(void*)>(service.release(),
+                                                   [](void* p) { delete static_cast<T*>(p); }));
         serviceOrder_.push_back(std::type_index(typeid(T)));
         return ref;
     }
@@ -185,7 +187,7 @@ private:
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Ref<Component>> pendingStartNext_;
     std::vector<Ref<Object>> pendingDestroy_;
-    std::vector<Ref<Object>> destroyBatch_;  // spare storage for FlushDestroyed
+    std::vector<Ref<Object>> destroyBatch_;      // spare storage for FlushDestroyed
     std::vector<Ref<GameObject>> batchObjects_;  // Refs: one may be destroyed before the batch ends
     int batchDepth_ = 0;
     uint64_t nextSequence_ = 1;

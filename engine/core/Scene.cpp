@@ -7,7 +7,8 @@
 namespace engine {
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
-    GameObject* go = runtime_->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name), this)));
+    GameObject* go =
+        runtime_->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name), this)));
     if (parent && parent->GetGameObject().GetScene() == this) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(go->transform_);
@@ -24,7 +25,8 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 
 GameObject* Scene::Find(std::string_view name, bool includeInactive) const {
     std::vector<Transform*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(&(*it)->GetTransform());
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        stack.push_back(&(*it)->GetTransform());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();

@@ -43,7 +43,7 @@ private:
     Scene& DormantScene();
     void Discard(GameObject* root);
 
-    std::map<std::string, Ref<GameObject>, std::less<>> cache_;       // key: root + name
+    std::map<std::string, Ref<GameObject>, std::less<>> cache_;  // key: root + name
     // Objects per loaded template, by its root's slot and generation.
     std::map<std::pair<uint32_t, uint32_t>, size_t> counts_;
     std::map<std::string, Ref<GameObject>, std::less<>> inProgress_;  // key: root + name

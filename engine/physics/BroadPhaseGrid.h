@@ -59,11 +59,11 @@ private:
     template <class Fn>
     void Walk(const Aabb& q, Fn&& fn) const;
 
-    Aabb bounds_;                   // of every box, for a quick miss
+    Aabb bounds_;  // of every box, for a quick miss
     Vector3 origin_{0, 0, 0};
     Vector3 inverseCell_{0, 0, 0};
-    Vector3 lastCell_{0, 0, 0};     // dims_ - 1, as floats
-    Vector3 reach_{0, 0, 0};        // largest extent of a box kept in the cells
+    Vector3 lastCell_{0, 0, 0};  // dims_ - 1, as floats
+    Vector3 reach_{0, 0, 0};     // largest extent of a box kept in the cells
     int dims_[3] = {1, 1, 1};
     bool empty_ = true;
     std::vector<uint32_t> cellStart_;  // items of cell c: [cellStart_[c], cellStart_[c + 1])

@@ -10,7 +10,9 @@ Collider::~Collider() {
     if (world_) world_->Unregister(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Install(Runtime::Current()).Register(*this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Install(Runtime::Current()).Register(*this);
+}
 
 void Collider::OnDisable() {
     if (world_) world_->Unregister(*this);

@@ -11,7 +11,7 @@ namespace engine {
 class ContactTable {
 public:
     struct Entry {
-        uint64_t key;    // (lower serial << 32) | higher serial
+        uint64_t key;     // (lower serial << 32) | higher serial
         uint32_t slotLo;  // world slots of the two colliders, in key order
         uint32_t slotHi;
         uint32_t position;  // where the index points at it, so Clear is O(size)

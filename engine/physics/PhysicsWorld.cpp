@@ -21,7 +21,9 @@ PhysicsWorld& PhysicsWorld::Install(Runtime& runtime) {
     return runtime.SetService(std::make_unique<PhysicsWorld>(runtime));
 }
 
-PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) { return runtime.GetService<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::Find(Runtime& runtime) {
+    return runtime.GetService<PhysicsWorld>();
+}
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime) {
     for (int l = 0; l < Physics::kLayerCount; ++l) groups_[l].layer = rigs_[l].layer = l;
@@ -39,7 +41,9 @@ PhysicsWorld::~PhysicsWorld() {
         }
 }
 
-static bool LayerInRange(int layer) { return layer >= 0 && layer < Physics::kLayerCount; }
+static bool LayerInRange(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount;
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (!LayerInRange(a) || !LayerInRange(b)) {
@@ -283,7 +287,6 @@ bool PhysicsWorld::ComposeBox(uint32_t index, OrientedBox& out) {
     return true;
 }
 
-
 bool PhysicsWorld::SamePose(const Transform& t, const Follow& f) {
     return SameBits(t.LocalPosition(), f.position) && SameBits(t.LocalRotation(), f.rotation) &&
            SameBits(t.LocalScale(), f.scale);
@@ -478,7 +481,8 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     g.rigShift = shift;
     g.rigInverse = inverse;
     g.rigInverseNorm = inverseNorm;
-    g.rigTranslates = SameBits(linear[0], Vector3(1, 0, 0)) && SameBits(linear[1], Vector3(0, 1, 0)) &&
+    g.rigTranslates = SameBits(linear[0], Vector3(1, 0, 0)) &&
+                      SameBits(linear[1], Vector3(0, 1, 0)) &&
                       SameBits(linear[2], Vector3(0, 0, 1));
     g.rigParentVersion = g.rigParent->WorldVersion();
     Changed(1u << g.layer);
@@ -672,9 +676,15 @@ void PhysicsWorld::TestLayers(int a, int b) {
 }
 
 namespace {
-Vector3 Half(const Aabb& b) { return (b.max - b.min) * 0.5f; }
-Vector3 Middle(const Aabb& b) { return (b.max + b.min) * 0.5f; }
-glm::mat3 Abs(const glm::mat3& m) { return glm::mat3(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2])); }
+Vector3 Half(const Aabb& b) {
+    return (b.max - b.min) * 0.5f;
+}
+Vector3 Middle(const Aabb& b) {
+    return (b.max + b.min) * 0.5f;
+}
+glm::mat3 Abs(const glm::mat3& m) {
+    return glm::mat3(glm::abs(m[0]), glm::abs(m[1]), glm::abs(m[2]));
+}
 }  // namespace
 
 // `rig` against another layer: only the other side's boxes that meet the
@@ -696,8 +706,8 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
     const Aabb& local = rig.localGrid.Bounds();
     const Vector3 center = linear * Middle(local) + shift;
     const Vector3 half = Abs(linear) * Half(local);
-    const float reach =
-        std::max(OrientedBox::MaxAbs(center) + OrientedBox::MaxAbs(half), OrientedBox::MaxAbs(shift));
+    const float reach = std::max(OrientedBox::MaxAbs(center) + OrientedBox::MaxAbs(half),
+                                 OrientedBox::MaxAbs(shift));
     const float wide = 1e-5f * (1.0f + reach);
     const Aabb bound{center - half - wide, center + half + wide};
     auto lookInside = [&](uint32_t otherSlot, const Aabb& box, const OrientedBox& otherBox,
@@ -801,8 +811,8 @@ void PhysicsWorld::CollectExits() {
         uint32_t serialHi = static_cast<uint32_t>(e.key);
         // A collider that left (disabled, deactivated, destroyed) gets no exit.
         if (!Present(e.slotLo, serialLo) || !Present(e.slotHi, serialHi)) continue;
-        events_.push_back({e.key, slots_[e.slotLo].collider->Id(),
-                           slots_[e.slotHi].collider->Id(), false});
+        events_.push_back(
+            {e.key, slots_[e.slotLo].collider->Id(), slots_[e.slotHi].collider->Id(), false});
     }
 }
 

@@ -86,16 +86,16 @@ private:
         uint32_t worldVersion = 0;
         Vector3 center{0, 0, 0};  // the shape the box was built from
         Vector3 size{0, 0, 0};
-        int layer = -1;            // group it sits in; -1: out of the broad phase
+        int layer = -1;  // group it sits in; -1: out of the broad phase
         uint32_t groupIndex = 0;
-        bool fresh = true;         // box must be rebuilt
-        bool present = false;      // registered and not being destroyed
+        bool fresh = true;     // box must be rebuilt
+        bool present = false;  // registered and not being destroyed
         bool trigger = false;
         bool axisAligned = false;
-        bool finite = false;       // the last built box is usable
-        bool keepable = false;     // its box in the parent's space may stand for it in a rig
-        bool inRig = false;        // a member of rigs_[layer] rather than groups_[layer]
-        bool warned = false;       // bad data was logged once already
+        bool finite = false;    // the last built box is usable
+        bool keepable = false;  // its box in the parent's space may stand for it in a rig
+        bool inRig = false;     // a member of rigs_[layer] rather than groups_[layer]
+        bool warned = false;    // bad data was logged once already
     };
     struct Made {
         uint32_t step = 0;  // the step whose world box a rig member holds
@@ -109,7 +109,7 @@ private:
     };
     struct Group {
         int layer = 0;
-        std::vector<Aabb> boxes;        // dense, in step with `slots`
+        std::vector<Aabb> boxes;  // dense, in step with `slots`
         std::vector<uint32_t> slots;
         BroadPhaseGrid grid;
         bool gridDirty = true;
@@ -126,20 +126,20 @@ private:
         // layer that ignores itself. The step reads only each member's own
         // version; world boxes are made on demand for the members near a
         // volume (the other entries of `boxes` are stale).
-        std::vector<Aabb> localBoxes;  // in step with `slots`: bounds in the parent's space
-        std::vector<OrientedBox> localObbs;  // in step with `slots`: boxes in the parent's space
-        std::vector<OrientedBox> worldObbs;  // in step: a rig member's world box, made on demand
-        std::vector<Made> made;              // in step: for which step worldObbs holds
+        std::vector<Aabb> localBoxes;         // in step with `slots`: bounds in the parent's space
+        std::vector<OrientedBox> localObbs;   // in step with `slots`: boxes in the parent's space
+        std::vector<OrientedBox> worldObbs;   // in step: a rig member's world box, made on demand
+        std::vector<Made> made;               // in step: for which step worldObbs holds
         uint32_t builtAt = 0, orderedAt = 0;  // steps of the last grid build and ordering
-        BroadPhaseGrid localGrid;      // over localBoxes
-        Aabb localBound;               // of every local box
+        BroadPhaseGrid localGrid;             // over localBoxes
+        Aabb localBound;                      // of every local box
         bool localGridDirty = true;
         bool rigged = false;
         bool rigCheck = false;  // loose: membership or a parent changed, a rig may form
         bool rigRetry = false;  // rig: ended for the parent's matrix, look again each step
         const Transform* rigParent = nullptr;
         uint32_t rigParentVersion = 0;
-        glm::mat3 rigLinear{1.0f};   // the parent's world matrix, as linear part and shift
+        glm::mat3 rigLinear{1.0f};  // the parent's world matrix, as linear part and shift
         Vector3 rigShift{0, 0, 0};
         glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
         float rigInverseNorm = 1;
@@ -215,7 +215,8 @@ private:
 
     Runtime& runtime_;
     int hook_ = 0;
-    uint32_t ignore_[Physics::kLayerCount] = {};  // bit b of ignore_[a]: layers a, b ignore each other
+    uint32_t ignore_[Physics::kLayerCount] =
+        {};  // bit b of ignore_[a]: layers a, b ignore each other
     std::vector<Slot> slots_;
     std::vector<OrientedBox> boxes_;  // per slot; apart from Slot to keep the refresh walk small
     std::vector<LocalBox> locals_;    // per slot
@@ -229,8 +230,8 @@ private:
     static constexpr size_t kMinRig = 4;
     Group& GroupOf(const Slot& s) { return s.inRig ? rigs_[s.layer] : groups_[s.layer]; }
     uint32_t usedLayers_ = 0;  // bit per layer with at least one box
-    ContactTable contacts_;      // this step
-    ContactTable previous_;      // last step
+    ContactTable contacts_;    // this step
+    ContactTable previous_;    // last step
     std::vector<Event> events_;
     std::vector<uint32_t> found_;  // a rig's members near one volume
     // Scratch for ordering a rig, kept so ordering allocates once.

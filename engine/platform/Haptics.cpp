@@ -27,18 +27,24 @@ HapticsState& State() {
 
 int HapticMilliseconds(HapticPulse pulse) {
     switch (pulse) {
-        case HapticPulse::Light: return 15;
-        case HapticPulse::Medium: return 35;
-        case HapticPulse::Heavy: return 70;
+        case HapticPulse::Light:
+            return 15;
+        case HapticPulse::Medium:
+            return 35;
+        case HapticPulse::Heavy:
+            return 70;
     }
     return 15;
 }
 
 const char* HapticName(HapticPulse pulse) {
     switch (pulse) {
-        case HapticPulse::Light: return "light";
-        case HapticPulse::Medium: return "medium";
-        case HapticPulse::Heavy: return "heavy";
+        case HapticPulse::Light:
+            return "light";
+        case HapticPulse::Medium:
+            return "medium";
+        case HapticPulse::Heavy:
+            return "heavy";
     }
     return "light";
 }
@@ -66,8 +72,12 @@ void Haptics::Pulse(HapticPulse pulse, double now) {
     s.backend->Pulse(pulse);
 }
 
-void Haptics::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Haptics::Enabled() { return State().enabled; }
+void Haptics::SetEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+bool Haptics::Enabled() {
+    return State().enabled;
+}
 
 void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) {
     HapticsState& s = State();
@@ -77,8 +87,14 @@ void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) {
     s.dropped = 0;
 }
 
-HapticsBackend& Haptics::Backend() { return *State().backend; }
-RecordingHaptics* Haptics::Recorder() { return dynamic_cast<RecordingHaptics*>(State().backend.get()); }
-int Haptics::Dropped() { return State().dropped; }
+HapticsBackend& Haptics::Backend() {
+    return *State().backend;
+}
+RecordingHaptics* Haptics::Recorder() {
+    return dynamic_cast<RecordingHaptics*>(State().backend.get());
+}
+int Haptics::Dropped() {
+    return State().dropped;
+}
 
 }  // namespace engine

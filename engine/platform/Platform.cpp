@@ -9,7 +9,8 @@
 namespace engine {
 
 namespace {
-std::atomic<int> g_reachability{static_cast<int>(NetworkReachability::ReachableViaLocalAreaNetwork)};
+std::atomic<int> g_reachability{
+    static_cast<int>(NetworkReachability::ReachableViaLocalAreaNetwork)};
 std::atomic<bool> g_forcedOffline{false};
 std::atomic<bool> g_paused{false};
 struct PauseListener {
@@ -31,11 +32,21 @@ NetworkReachability Platform::InternetReachability() {
     if (g_forcedOffline.load()) return NetworkReachability::NotReachable;
     return static_cast<NetworkReachability>(g_reachability.load());
 }
-void Platform::SetInternetReachability(NetworkReachability r) { g_reachability.store(static_cast<int>(r)); }
-void Platform::SetForcedOffline(bool offline) { g_forcedOffline.store(offline); }
-bool Platform::ForcedOffline() { return g_forcedOffline.load(); }
-const std::string& Platform::ApplicationIdentifier() { return AppId(); }
-void Platform::SetApplicationIdentifier(std::string id) { AppId() = std::move(id); }
+void Platform::SetInternetReachability(NetworkReachability r) {
+    g_reachability.store(static_cast<int>(r));
+}
+void Platform::SetForcedOffline(bool offline) {
+    g_forcedOffline.store(offline);
+}
+bool Platform::ForcedOffline() {
+    return g_forcedOffline.load();
+}
+const std::string& Platform::ApplicationIdentifier() {
+    return AppId();
+}
+void Platform::SetApplicationIdentifier(std::string id) {
+    AppId() = std::move(id);
+}
 
 void Platform::SendPause(Runtime& runtime, bool paused) {
     if (g_paused.exchange(paused) == paused) return;  // no repeated events
@@ -59,7 +70,9 @@ void Platform::UnsubscribePause(int id) {
             return;
         }
 }
-bool Platform::Paused() { return g_paused.load(); }
+bool Platform::Paused() {
+    return g_paused.load();
+}
 
 ScreenRect SafeAreaFromInsets(int width, int height, ScreenInsets in) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);

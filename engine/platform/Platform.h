@@ -20,8 +20,11 @@ struct ScreenInsets {
 // taken as a mistake and the whole screen is returned.
 ScreenRect SafeAreaFromInsets(int width, int height, ScreenInsets insets);
 
-enum class NetworkReachability { NotReachable = 0, ReachableViaCarrierDataNetwork = 1,
-                                 ReachableViaLocalAreaNetwork = 2 };
+enum class NetworkReachability {
+    NotReachable = 0,
+    ReachableViaCarrierDataNetwork = 1,
+    ReachableViaLocalAreaNetwork = 2
+};
 
 class Runtime;
 

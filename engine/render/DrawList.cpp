@@ -113,8 +113,8 @@ BillboardBatch& FrameBuilder::Billboards(DrawList& list, uint32_t texture, bool 
     return list.billboards.back();
 }
 
-void FrameBuilder::AddText(DrawList& list, std::string_view text, Vector2 position, float pixelHeight,
-                           Color color, float alignX, float alignY) {
+void FrameBuilder::AddText(DrawList& list, std::string_view text, Vector2 position,
+                           float pixelHeight, Color color, float alignX, float alignY) {
     Font& font = Font::Default();
     if (!font.Loaded() || text.empty()) return;
     static std::vector<GlyphQuad> glyphs;
@@ -152,7 +152,8 @@ void FrameBuilder::BuildScene(int width, int height, DrawList& out) {
         const Transform& t = cam->GetTransform();
         out.hasCamera = true;
         out.view = cam->ViewMatrix();
-        out.projection = cam->ProjectionMatrix(height > 0 ? static_cast<float>(width) / height : 1.0f);
+        out.projection =
+            cam->ProjectionMatrix(height > 0 ? static_cast<float>(width) / height : 1.0f);
         out.cameraPosition = t.Position();
         out.cameraRight = t.Right();
         out.cameraUp = t.Up();

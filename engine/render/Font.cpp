@@ -26,7 +26,8 @@ bool Font::Load(const std::string& ttfPath, float pixelHeight) {
     }
     std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), {});
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (ttf.empty() ||
+        !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         Log::Error("Font: not a TrueType font: " + ttfPath);
         return false;
     }
@@ -34,8 +35,8 @@ bool Font::Load(const std::string& ttfPath, float pixelHeight) {
     atlasH_ = 512;
     atlas_.assign(static_cast<size_t>(atlasW_) * atlasH_, 0);
     stbtt_bakedchar baked[96];
-    int rows = stbtt_BakeFontBitmap(ttf.data(), 0, pixelHeight, atlas_.data(), atlasW_, atlasH_, 32, 96,
-                                    baked);
+    int rows = stbtt_BakeFontBitmap(ttf.data(), 0, pixelHeight, atlas_.data(), atlasW_, atlasH_, 32,
+                                    96, baked);
     if (rows <= 0) {
         Log::Error("Font: atlas too small for " + ttfPath);
         atlas_.clear();
@@ -48,9 +49,13 @@ bool Font::Load(const std::string& ttfPath, float pixelHeight) {
     descent_ = desc * scale;
     pixelHeight_ = pixelHeight;
     for (int i = 0; i < 96; ++i)
-        glyphs_[i] = {static_cast<float>(baked[i].x0), static_cast<float>(baked[i].y0),
-                      static_cast<float>(baked[i].x1), static_cast<float>(baked[i].y1),
-                      baked[i].xoff, baked[i].yoff, baked[i].xadvance};
+        glyphs_[i] = {static_cast<float>(baked[i].x0),
+                      static_cast<float>(baked[i].y0),
+                      static_cast<float>(baked[i].x1),
+                      static_cast<float>(baked[i].y1),
+                      baked[i].xoff,
+                      baked[i].yoff,
+                      baked[i].xadvance};
     return true;
 }
 
@@ -92,6 +97,8 @@ Font& Font::Default() {
     return font;
 }
 
-void Font::SetDefaultPath(std::string path) { DefaultPath() = std::move(path); }
+void Font::SetDefaultPath(std::string path) {
+    DefaultPath() = std::move(path);
+}
 
 }  // namespace engine

@@ -49,7 +49,9 @@ void AddQuad(MeshData& m, Vector3 a, Vector3 b, Vector3 c, Vector3 d) {
 
 }  // namespace
 
-const MeshData& MeshLibrary::Get(const std::string& name) { return ById(IdOf(name)); }
+const MeshData& MeshLibrary::Get(const std::string& name) {
+    return ById(IdOf(name));
+}
 
 uint32_t MeshLibrary::IdOf(const std::string& name) {
     auto& l = Lib();
@@ -80,7 +82,9 @@ void MeshLibrary::Register(const std::string& name, MeshData data) {
     l.meshes.push_back(std::move(data));
 }
 
-bool MeshLibrary::Has(const std::string& name) { return Lib().ids.count(name) > 0; }
+bool MeshLibrary::Has(const std::string& name) {
+    return Lib().ids.count(name) > 0;
+}
 
 // Winding: counter-clockwise seen from outside, in the left-handed world.
 MeshData MeshLibrary::Cube() {
@@ -161,7 +165,8 @@ MeshData MeshLibrary::Quad() {
 MeshData MeshLibrary::Ramp() {
     MeshData m;
     // A wedge rising along +z from height 0 at z=-0.5 to 1 at z=+0.5, base at y=-0.5.
-    Vector3 a(-0.5f, -0.5f, -0.5f), b(0.5f, -0.5f, -0.5f), c(0.5f, -0.5f, 0.5f), d(-0.5f, -0.5f, 0.5f);
+    Vector3 a(-0.5f, -0.5f, -0.5f), b(0.5f, -0.5f, -0.5f), c(0.5f, -0.5f, 0.5f),
+        d(-0.5f, -0.5f, 0.5f);
     Vector3 e(-0.5f, 0.5f, 0.5f), f(0.5f, 0.5f, 0.5f);
     AddQuad(m, a, e, f, b);  // slope
     AddQuad(m, d, c, f, e);  // back
@@ -178,7 +183,8 @@ MeshData MeshLibrary::Blade(int teeth) {
     for (int i = 0; i < n; ++i) {
         float a0 = 2 * math::kPi * i / n, a1 = 2 * math::kPi * (i + 1) / n;
         float r0 = (i % 2 == 0) ? 0.5f : 0.38f, r1 = (i % 2 == 0) ? 0.38f : 0.5f;
-        Vector3 p0(r0 * std::cos(a0), r0 * std::sin(a0), 0), p1(r1 * std::cos(a1), r1 * std::sin(a1), 0);
+        Vector3 p0(r0 * std::cos(a0), r0 * std::sin(a0), 0),
+            p1(r1 * std::cos(a1), r1 * std::sin(a1), 0);
         Vector3 zf(0, 0, -0.03f), zb(0, 0, 0.03f);
         AddTri(m, zf, p1 + zf, p0 + zf);
         AddTri(m, zb, p0 + zb, p1 + zb);

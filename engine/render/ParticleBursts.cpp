@@ -24,7 +24,8 @@ float ParticleBursts::Next() {
     return static_cast<float>(seed_ >> 8) * (1.0f / 16777216.0f);
 }
 
-void ParticleBursts::Burst(const BurstPreset& p, Vector3 at, Color color, int count, Vector3 carry) {
+void ParticleBursts::Burst(const BurstPreset& p, Vector3 at, Color color, int count,
+                           Vector3 carry) {
     if (!(count > 0) || !(p.life > 0)) return;
     count = std::min(count, kCapacity);
     const double now = Runtime::Exists() ? Time::Now() : 0.0;
@@ -33,7 +34,8 @@ void ParticleBursts::Burst(const BurstPreset& p, Vector3 at, Color color, int co
         Spark& s = sparks_[static_cast<size_t>(head_)];
         head_ = (head_ + 1) % kCapacity;
         // Even angles with a jitter, so small bursts still look round.
-        float a = (static_cast<float>(i) + p.spread * Next()) * (6.2831853f / static_cast<float>(count));
+        float a =
+            (static_cast<float>(i) + p.spread * Next()) * (6.2831853f / static_cast<float>(count));
         float lift = math::Clamp01(up + p.spread * (Next() - 0.5f));
         float speed = p.speed * (1.0f - p.spread * 0.5f + p.spread * Next());
         float flat = std::sqrt(std::max(0.0f, 1.0f - lift * lift));

@@ -15,12 +15,12 @@ struct BillboardBatch;
 
 // How a burst looks; the colour and the count are given per burst.
 struct BurstPreset {
-    float speed = 4.0f;     // initial speed, world units per second
-    float upward = 0.6f;    // 0 flat ring .. 1 straight up
-    float spread = 0.4f;    // random share of the speed and direction
-    float gravity = 9.8f;   // downward pull
-    float size = 0.22f;     // radius at birth; shrinks to half
-    float life = 0.7f;      // seconds
+    float speed = 4.0f;    // initial speed, world units per second
+    float upward = 0.6f;   // 0 flat ring .. 1 straight up
+    float spread = 0.4f;   // random share of the speed and direction
+    float gravity = 9.8f;  // downward pull
+    float size = 0.22f;    // radius at birth; shrinks to half
+    float life = 0.7f;     // seconds
 };
 
 class ParticleBursts {

@@ -62,7 +62,8 @@ void RegisterRenderComponents() {
                 !color("skyHorizon", m->skyHorizon) || !color("skyBottom", m->skyBottom) ||
                 !color("fogColor", m->fogColor))
                 return nullptr;
-            for (auto [key, out] : {std::pair{"fogStart", &m->fogStart}, std::pair{"fogEnd", &m->fogEnd}}) {
+            for (auto [key, out] :
+                 {std::pair{"fogStart", &m->fogStart}, std::pair{"fogEnd", &m->fogEnd}}) {
                 if (!j.contains(key)) continue;
                 if (!j[key].is_number() || !(j[key].get<float>() >= 0)) {
                     error = path + ": " + key + ": expected a distance, 0 or more";

@@ -25,7 +25,9 @@ float ParticleSystem::Age() const {
     return static_cast<float>(Time::UnscaledNow() - startedAt_);
 }
 
-bool ParticleSystem::IsPlaying() const { return playing_ && Age() >= 0 && Age() < duration; }
+bool ParticleSystem::IsPlaying() const {
+    return playing_ && Age() >= 0 && Age() < duration;
+}
 
 Matrix4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
@@ -34,7 +36,8 @@ Matrix4 Camera::ViewMatrix() const {
 }
 
 float Camera::VerticalFieldOfView(float aspect) const {
-    if (!(aspect > 0) || !(fitWidthBelowAspect > 0) || aspect >= fitWidthBelowAspect) return fieldOfView;
+    if (!(aspect > 0) || !(fitWidthBelowAspect > 0) || aspect >= fitWidthBelowAspect)
+        return fieldOfView;
     // Same horizontal half-angle as at the fitting aspect.
     float halfH = std::atan(std::tan(fieldOfView * 0.5f * math::kDeg2Rad) * fitWidthBelowAspect);
     float v = 2.0f * std::atan(std::tan(halfH) / aspect) * math::kRad2Deg;

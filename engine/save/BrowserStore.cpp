@@ -44,8 +44,8 @@ void BrowserStore::FinishOpenBatch() {
         for (const SaveEntry& e : *entries) {
             if (!storage_->SetItem(browser_store::StorageKey(e.key),
                                    browser_store::EncodeValue(e.value), error)) {
-                Log::Error("save: finishing a batch cut short failed at \"" + e.key + "\": " +
-                           error + "; it stays for the next start");
+                Log::Error("save: finishing a batch cut short failed at \"" + e.key +
+                           "\": " + error + "; it stays for the next start");
                 return;
             }
             values_.insert_or_assign(e.key, e.value);
@@ -70,8 +70,8 @@ bool BrowserStore::Apply(std::span<const SaveEntry> entries) {
     std::string error;
     if (entries.size() == 1) {
         const SaveEntry& e = entries[0];
-        if (!storage_->SetItem(browser_store::StorageKey(e.key), browser_store::EncodeValue(e.value),
-                               error)) {
+        if (!storage_->SetItem(browser_store::StorageKey(e.key),
+                               browser_store::EncodeValue(e.value), error)) {
             Log::Error("save: storing \"" + e.key + "\" failed: " + error);
             return false;
         }
@@ -87,7 +87,8 @@ bool BrowserStore::Apply(std::span<const SaveEntry> entries) {
     }
     // What each key held before, to put back if an entry is refused.
     std::map<std::string, std::string, std::less<>> before;
-    for (auto& [storageKey, text] : storage_->Items(browser_store::kKeyPrefix)) before[storageKey] = text;
+    for (auto& [storageKey, text] : storage_->Items(browser_store::kKeyPrefix))
+        before[storageKey] = text;
     for (size_t i = 0; i < entries.size(); ++i) {
         const std::string storageKey = browser_store::StorageKey(entries[i].key);
         if (storage_->SetItem(storageKey, browser_store::EncodeValue(entries[i].value), error))

@@ -9,9 +9,12 @@ namespace engine {
 
 const char* KindName(ValueKind kind) {
     switch (kind) {
-        case ValueKind::Int: return "int";
-        case ValueKind::Float: return "float";
-        case ValueKind::Bool: return "bool";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::Bool:
+            return "bool";
     }
     return "int";
 }
@@ -64,9 +67,12 @@ namespace {
 
 template <typename T>
 constexpr ValueKind KindOfType() {
-    if constexpr (std::is_same_v<T, std::int32_t>) return ValueKind::Int;
-    else if constexpr (std::is_same_v<T, float>) return ValueKind::Float;
-    else return ValueKind::Bool;
+    if constexpr (std::is_same_v<T, std::int32_t>)
+        return ValueKind::Int;
+    else if constexpr (std::is_same_v<T, float>)
+        return ValueKind::Float;
+    else
+        return ValueKind::Bool;
 }
 
 template <typename T>
@@ -75,10 +81,9 @@ T ReadAs(std::string_view key, const std::optional<SaveValue>& stored, T fallbac
     if (std::holds_alternative<T>(*stored)) return std::get<T>(*stored);
     // Reading it as zero would let the next write replace the player's value
     // with an invented one; the caller's default at least is a value it chose.
-    Log::Error("save: \"" + std::string(key) + "\" holds a " +
-               KindName(KindOf(*stored)) + " (" + DescribeValue(*stored) + "), read as " +
-               KindName(KindOfType<T>()) + "; using the default " +
-               DescribeValue(SaveValue(fallback)));
+    Log::Error("save: \"" + std::string(key) + "\" holds a " + KindName(KindOf(*stored)) + " (" +
+               DescribeValue(*stored) + "), read as " + KindName(KindOfType<T>()) +
+               "; using the default " + DescribeValue(SaveValue(fallback)));
     return fallback;
 }
 

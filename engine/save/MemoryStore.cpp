@@ -11,7 +11,9 @@ std::vector<SaveEntry> MemoryStore::Entries() const {
     return entries;
 }
 
-bool MemoryStore::Contains(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool MemoryStore::Contains(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<SaveValue> MemoryStore::Read(std::string_view key) const {
     auto it = values_.find(key);
@@ -21,7 +23,8 @@ std::optional<SaveValue> MemoryStore::Read(std::string_view key) const {
 
 bool MemoryStore::Apply(std::span<const SaveEntry> entries) {
     if (refusing_) {
-        Log::Error("save: storing \"" + entries.front().key + "\" failed: the store refuses writes");
+        Log::Error("save: storing \"" + entries.front().key +
+                   "\" failed: the store refuses writes");
         return false;
     }
     for (const SaveEntry& e : entries) values_.insert_or_assign(e.key, e.value);

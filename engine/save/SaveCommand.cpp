@@ -1,7 +1,7 @@
 #include "engine/save/SaveCommand.h"
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -80,9 +80,12 @@ std::string RuleProblem(const std::string& key, const SaveValue& value, const Sa
         return "the game reads \"" + key + "\" as " + KindName(rule.kind) + ", so a " +
                KindName(kind) + " there would read as its default";
     double v = 0;
-    if (const auto* i = std::get_if<std::int32_t>(&value)) v = *i;
-    else if (const auto* f = std::get_if<float>(&value)) v = *f;
-    else return {};
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        v = *i;
+    else if (const auto* f = std::get_if<float>(&value))
+        v = *f;
+    else
+        return {};
     if ((rule.min && v < *rule.min) || (rule.max && v > *rule.max)) {
         std::string range = (rule.min ? Bound(*rule.min, kind) : "") + ".." +
                             (rule.max ? Bound(*rule.max, kind) : "");
@@ -104,8 +107,10 @@ int RunSaveCommand(const std::vector<std::string>& rawArgs, const std::string& s
     std::vector<std::string> args;
     bool force = false;
     for (const std::string& a : rawArgs) {
-        if (a == "--force") force = true;
-        else args.push_back(a);
+        if (a == "--force")
+            force = true;
+        else
+            args.push_back(a);
     }
     if (args.empty()) return BadArgs(err, "missing subcommand");
     const std::string& command = args[0];
@@ -124,7 +129,8 @@ int RunSaveCommand(const std::vector<std::string>& rawArgs, const std::string& s
         if (!newValue) {
             return BadArgs(err, "\"" + args[3] + "\" is not a valid " + args[2] + " value");
         }
-        if (std::optional<SaveKeyRule> rule = rules ? rules(args[1]) : std::nullopt; rule && !force) {
+        if (std::optional<SaveKeyRule> rule = rules ? rules(args[1]) : std::nullopt;
+            rule && !force) {
             std::string problem = RuleProblem(args[1], *newValue, *rule);
             if (!problem.empty()) return BadArgs(err, problem + "; --force stores it anyway");
         }

@@ -45,7 +45,9 @@ bool IsDamageCode(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-Verdict Classify(int rc) { return IsDamageCode(rc) ? Verdict::Damaged : Verdict::Failed; }
+Verdict Classify(int rc) {
+    return IsDamageCode(rc) ? Verdict::Damaged : Verdict::Failed;
+}
 
 // Runs one statement and hands back the first column of the first row, if any.
 int RunScalar(sqlite3* db, const char* sql, std::string* firstValue) {
@@ -94,7 +96,9 @@ std::string DamagedName(const std::string& path) {
     }
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -171,8 +175,8 @@ namespace {
 Attempt Connect(const std::string& path, sqlite3** out) {
     sqlite3* db = nullptr;
     // The path is always absolute here, so no name is taken as ":memory:" or a URI.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, std::string what) {
         Attempt a{Classify(code), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
         if (db) {
@@ -287,8 +291,8 @@ OpenResult SqliteStore::Open(const std::string& requested) {
     if (attempt.verdict == Verdict::OtherLayout) {
         result.status = OpenStatus::Failed;
         result.movedTo.clear();
-        result.message = "save: " + path + " holds a prefs table of another layout (" +
-                         attempt.reason + ")";
+        result.message =
+            "save: " + path + " holds a prefs table of another layout (" + attempt.reason + ")";
         return result;
     }
     if (attempt.verdict != Verdict::Ok) {
@@ -366,7 +370,8 @@ OpenResult SqliteStore::OpenForReading(const std::string& requested) {
 
     std::string error;
     switch (store->lock_->Acquire(path, false, error)) {
-        case SaveFileLock::Result::Held: break;
+        case SaveFileLock::Result::Held:
+            break;
         case SaveFileLock::Result::Missing:
             // No save yet reads as an empty one; nothing is created for it.
             result.status = OpenStatus::Ok;
@@ -385,8 +390,8 @@ OpenResult SqliteStore::OpenForReading(const std::string& requested) {
     store->db_ = db;
     auto failWith = [&](OpenStatus status, const std::string& what) {
         result.status = status;
-        result.message = "save: " + path + (status == OpenStatus::Damaged ? " is damaged (" : " (") +
-                         what + ")";
+        result.message =
+            "save: " + path + (status == OpenStatus::Damaged ? " is damaged (" : " (") + what + ")";
         return std::move(result);
     };
     if (rc != SQLITE_OK)
@@ -411,7 +416,8 @@ OpenResult SqliteStore::OpenForReading(const std::string& requested) {
                                          nullptr) == SQLITE_OK &&
                       store->Load(loadStmt);
         sqlite3_finalize(loadStmt);
-        if (!loaded) return failWith(OpenStatus::Failed, std::string("read: ") + sqlite3_errmsg(db));
+        if (!loaded)
+            return failWith(OpenStatus::Failed, std::string("read: ") + sqlite3_errmsg(db));
     }
     result.status = OpenStatus::Ok;
     result.store = std::move(store);
@@ -481,7 +487,9 @@ bool SqliteStore::Load(sqlite3_stmt* stmt) {
     return rc == SQLITE_DONE;
 }
 
-bool SqliteStore::Contains(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SqliteStore::Contains(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<SaveValue> SqliteStore::Read(std::string_view key) const {
     auto it = values_.find(key);

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/save/SaveFileLock.h"
 #include "engine/save/KeyValueStore.h"
+#include "engine/save/SaveFileLock.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -33,8 +33,8 @@ enum class OpenStatus {
 struct OpenResult {
     std::unique_ptr<SqliteStore> store;  // set for Ok and Recovered only
     OpenStatus status = OpenStatus::Failed;
-    std::string message;                 // for anything but Ok: one line for the player
-    std::string movedTo;                 // Recovered: where the damaged file went
+    std::string message;  // for anything but Ok: one line for the player
+    std::string movedTo;  // Recovered: where the damaged file went
 };
 
 class SqliteStore final : public KeyValueStore {

@@ -4,11 +4,16 @@ namespace engine {
 
 const char* AdKindName(AdKind kind) {
     switch (kind) {
-        case AdKind::Banner: return "banner";
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::Rewarded: return "rewarded";
-        case AdKind::RewardedInterstitial: return "rewardedInterstitial";
-        case AdKind::AppOpen: return "appOpen";
+        case AdKind::Banner:
+            return "banner";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::Rewarded:
+            return "rewarded";
+        case AdKind::RewardedInterstitial:
+            return "rewardedInterstitial";
+        case AdKind::AppOpen:
+            return "appOpen";
     }
     return "unknown";
 }

@@ -8,10 +8,16 @@
 namespace engine {
 
 // 0 is success; any other value names why the service cannot run.
-enum class DependencyStatus { Available = 0, UnavailableDisabled = 1, UnavailableInvalid = 2,
-                              UnavailableMissing = 3, UnavailablePermission = 4,
-                              UnavailableUpdating = 5, UnavailableUpdaterequired = 6,
-                              UnavailableOther = 7 };
+enum class DependencyStatus {
+    Available = 0,
+    UnavailableDisabled = 1,
+    UnavailableInvalid = 2,
+    UnavailableMissing = 3,
+    UnavailablePermission = 4,
+    UnavailableUpdating = 5,
+    UnavailableUpdaterequired = 6,
+    UnavailableOther = 7
+};
 
 struct AnalyticsApp {
     std::string name;

@@ -39,11 +39,12 @@ MainThreadDispatcher& MainThreadDispatcher::Instance() {
     return *made;
 }
 
-bool MainThreadDispatcher::Exists() { return g_instance.Get() != nullptr; }
+bool MainThreadDispatcher::Exists() {
+    return g_instance.Get() != nullptr;
+}
 
 void MainThreadDispatcher::Enqueue(std::function<void()> action) {
-    if (!action)
-        throw std::invalid_argument("MainThreadDispatcher::Enqueue: the action is empty");
+    if (!action) throw std::invalid_argument("MainThreadDispatcher::Enqueue: the action is empty");
     Queue& q = TheQueue();
     std::lock_guard lock(q.mutex);
     q.entries.push_back(std::move(action));

@@ -10,8 +10,13 @@
 namespace engine {
 
 // 0 means no error.
-enum class ReviewErrorCode { NoError = 0, ServiceUnavailable = 1, PlayStoreNotFound = 2,
-                             ErrorRequestingFlow = 3, ErrorLaunchingFlow = 4 };
+enum class ReviewErrorCode {
+    NoError = 0,
+    ServiceUnavailable = 1,
+    PlayStoreNotFound = 2,
+    ErrorRequestingFlow = 3,
+    ErrorLaunchingFlow = 4
+};
 
 struct ReviewInfo {
     std::string token;

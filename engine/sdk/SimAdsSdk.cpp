@@ -54,7 +54,9 @@ bool IsRewardedKind(AdKind kind) {
     return kind == AdKind::Rewarded || kind == AdKind::RewardedInterstitial;
 }
 
-AdError Error(int code, std::string message) { return AdError{code, std::move(message)}; }
+AdError Error(int code, std::string message) {
+    return AdError{code, std::move(message)};
+}
 
 }  // namespace
 

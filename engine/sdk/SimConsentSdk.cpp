@@ -71,8 +71,8 @@ struct SimConsentSdk::State {
     }
 };
 
-SimConsentSdk::SimConsentSdk(std::shared_ptr<SimScheduler> scheduler,
-                             SimConsentSettings settings, std::string storagePath)
+SimConsentSdk::SimConsentSdk(std::shared_ptr<SimScheduler> scheduler, SimConsentSettings settings,
+                             std::string storagePath)
     : scheduler_(std::move(scheduler)), state_(std::make_shared<State>()) {
     state_->scheduler = scheduler_;
     state_->settings = settings;
@@ -96,7 +96,7 @@ void SimConsentSdk::Update(const ConsentRequestParameters&, Callback onUpdated) 
                 error = FormError{2, "Simulated failure to refresh the consent information."};
             } else {
                 s->refreshed = true;
-                s->status = s->answer                   ? ConsentStatus::Obtained
+                s->status = s->answer                  ? ConsentStatus::Obtained
                             : s->settings.formRequired ? ConsentStatus::Required
                                                        : ConsentStatus::NotRequired;
             }

@@ -58,14 +58,16 @@ bool ParseBool(std::string_view v, bool& out) {
 bool ApplyPair(std::string_view key, std::string_view v, SimSettings& s, std::string& expected) {
     long long n = 0;
     if (key == "fill") return expected = "a share from 0 to 1", ParseRate(v, s.ads.fillRate);
-    if (key == "latency") return expected = "seconds from 0 to 3600", ParseSeconds(v, s.ads.latency);
+    if (key == "latency")
+        return expected = "seconds from 0 to 3600", ParseSeconds(v, s.ads.latency);
     if (key == "loadfail")
         return expected = "a share from 0 to 1", ParseRate(v, s.ads.loadFailRate);
     if (key == "showfail")
         return expected = "a share from 0 to 1", ParseRate(v, s.ads.showFailRate);
     if (key == "earlyclose")
         return expected = "a share from 0 to 1", ParseRate(v, s.ads.earlyCloseRate);
-    if (key == "watch") return expected = "seconds from 0 to 3600", ParseSeconds(v, s.ads.watchSeconds);
+    if (key == "watch")
+        return expected = "seconds from 0 to 3600", ParseSeconds(v, s.ads.watchSeconds);
     if (key == "autoclose") return expected = "0 or 1", ParseBool(v, s.ads.autoClose);
     if (key == "seed") {
         expected = "a whole number from 0 to 4294967295";
@@ -126,10 +128,9 @@ bool ParseSimSettings(std::string_view text, SimSettings& settings, std::string&
         const std::string_view value = Trim(pair.substr(eq + 1));
         std::string expected;
         if (!ApplyPair(key, value, work, expected)) {
-            error = expected.empty()
-                        ? "--ads: unknown key \"" + std::string(key) + "\""
-                        : "--ads: " + std::string(key) + "=\"" + std::string(value) +
-                              "\": expected " + expected;
+            error = expected.empty() ? "--ads: unknown key \"" + std::string(key) + "\""
+                                     : "--ads: " + std::string(key) + "=\"" + std::string(value) +
+                                           "\": expected " + expected;
             return false;
         }
     }

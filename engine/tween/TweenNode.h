@@ -60,7 +60,7 @@ struct TweenNode {
     float* direct = nullptr;  // a plain field written in place (no setter call)
     TweenAccessor accessor;
 
-    uint32_t index = 0;  // its slot in the manager's pool, which keeps the generation
+    uint32_t index = 0;         // its slot in the manager's pool, which keeps the generation
     uint32_t lane = 0;          // its entry in the manager's list while top-level
     TweenCold* cold = nullptr;  // never null once allocated; same slot index
 };

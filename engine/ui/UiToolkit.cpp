@@ -50,7 +50,8 @@ Rect RectTransform::CanvasRect() const {
     } else if (Canvas* c = GetCanvas()) {
         parent = c->CanvasRectangle();
     } else {
-        parent = {{0, 0}, {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
+        parent = {{0, 0},
+                  {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())}};
     }
     Vector2 ps = parent.Size();
     Vector2 aMin = parent.min + anchorMin * ps;
@@ -100,8 +101,8 @@ void RectTransform::SetScreenPosition(Vector2 pixels) {
     Vector2 now = ToScaledCanvas(PivotPosition());
     Vector2 unit = ToScaledCanvas(PivotPosition() + Vector2(1, 1)) - now;
     Vector2 delta = target - now;
-    anchoredPosition += Vector2(unit.x != 0 ? delta.x / unit.x : delta.x,
-                                unit.y != 0 ? delta.y / unit.y : delta.y);
+    anchoredPosition +=
+        Vector2(unit.x != 0 ? delta.x / unit.x : delta.x, unit.y != 0 ? delta.y / unit.y : delta.y);
 }
 
 // ---- listeners ----------------------------------------------------------------
@@ -113,7 +114,9 @@ std::unordered_map<std::string, UiMethods::Fn>& MethodTable() {
 }
 }  // namespace
 
-void UiMethods::Register(const std::string& name, Fn fn) { MethodTable()[name] = std::move(fn); }
+void UiMethods::Register(const std::string& name, Fn fn) {
+    MethodTable()[name] = std::move(fn);
+}
 
 const UiMethods::Fn* UiMethods::Find(const std::string& name) {
     auto it = MethodTable().find(name);
@@ -173,9 +176,13 @@ GroupState GroupsOf(const GameObject& go) {
 }
 }  // namespace
 
-bool Button::IsInteractable() const { return interactable && GroupsOf(GetGameObject()).interactable; }
+bool Button::IsInteractable() const {
+    return interactable && GroupsOf(GetGameObject()).interactable;
+}
 
-bool Button::AcceptsPointer() const { return IsActiveAndEnabled() && IsInteractable(); }
+bool Button::AcceptsPointer() const {
+    return IsActiveAndEnabled() && IsInteractable();
+}
 
 namespace {
 std::function<void(Button&)>& AnyClick() {
@@ -184,7 +191,9 @@ std::function<void(Button&)>& AnyClick() {
 }
 }  // namespace
 
-void Button::SetAnyClickListener(std::function<void(Button&)> listener) { AnyClick() = std::move(listener); }
+void Button::SetAnyClickListener(std::function<void(Button&)> listener) {
+    AnyClick() = std::move(listener);
+}
 
 void Button::OnPointerClick() {
     if (!AcceptsPointer()) return;
@@ -211,9 +220,10 @@ void GridLayoutGroup::Arrange() {
     auto* self = GetGameObject().GetComponent<RectTransform>();
     if (!self) return;
     float width = self->CanvasRect().Size().x - paddingLeft - paddingRight;
-    int columns = constraintCount > 0
-                      ? constraintCount
-                      : std::max(1, static_cast<int>((width + spacing.x) / (cellSize.x + spacing.x)));
+    int columns =
+        constraintCount > 0
+            ? constraintCount
+            : std::max(1, static_cast<int>((width + spacing.x) / (cellSize.x + spacing.x)));
     int i = 0;
     for (Transform* child : GetTransform().Children()) {
         GameObject& go = child->GetGameObject();
@@ -358,16 +368,20 @@ void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, floa
     if (!font.Loaded() || text.text.empty()) return;
     static std::vector<GlyphQuad> glyphs;
     static std::vector<std::string_view> lines;
-    float px = FitLines(font, text.text, text.fontSize * scale, r.Size().x, lines);  // line height in pixels
+    float px = FitLines(font, text.text, text.fontSize * scale, r.Size().x,
+                        lines);  // line height in pixels
     float s = px / font.PixelHeight();
     int anchor = static_cast<int>(text.alignment);
     int ax = anchor % 3, ay = anchor / 3;  // ay 0 top, 1 middle, 2 bottom
     float lineStep = px * 1.15f;
     float blockH = lineStep * (lines.size() - 1) + (font.Ascent() - font.Descent()) * s;
     float top;
-    if (ay == 0) top = r.max.y;
-    else if (ay == 1) top = r.Center().y + blockH * 0.5f;
-    else top = r.min.y + blockH;
+    if (ay == 0)
+        top = r.max.y;
+    else if (ay == 1)
+        top = r.Center().y + blockH * 0.5f;
+    else
+        top = r.min.y + blockH;
     Color c = text.color;
     c.a *= alpha;
     for (size_t li = 0; li < lines.size(); ++li) {
@@ -390,7 +404,8 @@ void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, floa
             Color oc = text.outline;
             oc.a *= alpha;
             float o = std::max(1.0f, px * 0.06f);
-            for (Vector2 d : {Vector2(o, 0), Vector2(-o, 0), Vector2(0, o), Vector2(0, -o)}) emit(d, oc);
+            for (Vector2 d : {Vector2(o, 0), Vector2(-o, 0), Vector2(0, o), Vector2(0, -o)})
+                emit(d, oc);
         }
         emit({0, 0}, c);
     }
@@ -413,8 +428,10 @@ void EmitImage(DrawList& list, const Image& img, Rect r, float alpha) {
         if (img.preserveAspect) {
             float aspect = SpriteAspect(*img.sprite);
             Vector2 size = r.Size(), center = r.Center();
-            if (size.x / std::max(size.y, 1e-3f) > aspect) size.x = size.y * aspect;
-            else size.y = size.x / aspect;
+            if (size.x / std::max(size.y, 1e-3f) > aspect)
+                size.x = size.y * aspect;
+            else
+                size.y = size.x / aspect;
             r = {center - size * 0.5f, center + size * 0.5f};
         }
     }
@@ -568,7 +585,9 @@ Graphic* EventSystem::Raycast(Vector2 screen) const {
     return hit;
 }
 
-bool EventSystem::IsPointerOverUI() const { return Raycast(Input::PointerPosition()) != nullptr; }
+bool EventSystem::IsPointerOverUI() const {
+    return Raycast(Input::PointerPosition()) != nullptr;
+}
 
 namespace {
 PointerHandler* HandlerFor(Graphic* g, Component** owner) {

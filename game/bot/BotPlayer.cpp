@@ -23,17 +23,17 @@ namespace game {
 
 namespace {
 
-constexpr int kClearAt = 60;        // units at the ramp that reach the third grade
-constexpr int kPremiumAt = 310;     // ... and the fourth
-constexpr int kKeepMargin = 10;     // units kept above those for losses on the way
-constexpr float kLookAhead = 16.0f; // track length searched for hazards
+constexpr int kClearAt = 60;            // units at the ramp that reach the third grade
+constexpr int kPremiumAt = 310;         // ... and the fourth
+constexpr int kKeepMargin = 10;         // units kept above those for losses on the way
+constexpr float kLookAhead = 16.0f;     // track length searched for hazards
 constexpr float kHazardWeight = 10.0f;  // hazard cost against the gate's pull
-constexpr float kGateReach = 26.0f; // distance at which the bot lines up on a gate
+constexpr float kGateReach = 26.0f;     // distance at which the bot lines up on a gate
 constexpr float kMaxSideSpeed = 14.0f;  // road units per second a swipe moves the crowd
-constexpr float kPressY = 0.3f;     // share of the screen height where steering presses land
-constexpr float kUnitTop = 1.8f;    // hazards reaching lower than this can hit a unit
-constexpr float kLaneStep = 0.1f;   // between the lanes the steering search weighs
-constexpr int kMaxLanes = 200;      // a road 20 units wide at that step
+constexpr float kPressY = 0.3f;         // share of the screen height where steering presses land
+constexpr float kUnitTop = 1.8f;        // hazards reaching lower than this can hit a unit
+constexpr float kLaneStep = 0.1f;       // between the lanes the steering search weighs
+constexpr int kMaxLanes = 200;          // a road 20 units wide at that step
 
 std::string Join(const std::vector<int>& v) {
     std::string s;
@@ -54,9 +54,9 @@ void WorldBox(const engine::BoxCollider& c, engine::Vector3& lo, engine::Vector3
     lo = {1e9f, 1e9f, 1e9f};
     hi = {-1e9f, -1e9f, -1e9f};
     for (int i = 0; i < 8; ++i) {
-        engine::Vector3 p = c.center + engine::Vector3((i & 1) ? half.x : -half.x,
-                                                       (i & 2) ? half.y : -half.y,
-                                                       (i & 4) ? half.z : -half.z);
+        engine::Vector3 p =
+            c.center + engine::Vector3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                                       (i & 4) ? half.z : -half.z);
         engine::Vector3 w = t.TransformPoint(p);
         lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
         hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
@@ -95,7 +95,9 @@ float DiscStrip(float c, float r, float a, float b) {
     return F(b) - F(a);
 }
 
-int GateResult(int count, const Gate& g) { return g.multiply ? count * g.randomNumber : count + g.randomNumber; }
+int GateResult(int count, const Gate& g) {
+    return g.multiply ? count * g.randomNumber : count + g.randomNumber;
+}
 
 }  // namespace
 
@@ -325,7 +327,8 @@ void BotPlayer::Panels() {
         return;
     }
     // Held until the failed-finish picture is taken, when the bot was asked to fail.
-    if (options_.keepForRamp > 0 && failedFrames_ > 0 && !reached_[static_cast<int>(Moment::Failed)])
+    if (options_.keepForRamp > 0 && failedFrames_ > 0 &&
+        !reached_[static_cast<int>(Moment::Failed)])
         return;
     if (Active(ui.completedPanel) || Active(ui.diedPanel)) {
         if (runStarted_ && !endPanelSeen_) {
@@ -387,13 +390,20 @@ void BotPlayer::Menu() {
     auto affordable = [](engine::Slider* s, engine::Text* cost) {
         return s && cost && cost->text != "MAX" && s->Value() >= s->maxValue && s->maxValue > 0;
     };
-    struct Row { engine::Slider* s; engine::Text* cost; engine::Button* b; };
-    for (Row row : {Row{ui.teamSizeSlider.Get(), ui.teamSizeUpgradeCostText.Get(), ui.teamSizeUpgradeButton.Get()},
-                    Row{ui.incomeSlider.Get(), ui.incomeUpgradeCostText.Get(), ui.incomeUpgradeButton.Get()}}) {
+    struct Row {
+        engine::Slider* s;
+        engine::Text* cost;
+        engine::Button* b;
+    };
+    for (Row row : {Row{ui.teamSizeSlider.Get(), ui.teamSizeUpgradeCostText.Get(),
+                        ui.teamSizeUpgradeButton.Get()},
+                    Row{ui.incomeSlider.Get(), ui.incomeUpgradeCostText.Get(),
+                        ui.incomeUpgradeButton.Get()}}) {
         if (affordable(row.s, row.cost) && gm.Coin >= static_cast<int>(row.s->maxValue)) {
             int before = gm.Coin;
             if (TryClick(row.b)) {
-                if (pointer_ == Pointer::Clicking) cur_.purchases += static_cast<int>(row.s->maxValue), (void)before;
+                if (pointer_ == Pointer::Clicking)
+                    cur_.purchases += static_cast<int>(row.s->maxValue), (void)before;
                 return;
             }
         }
@@ -530,8 +540,10 @@ void BotPlayer::RecordGates() {
         std::string taken = "none";
         if (touched) {
             // The touched gate is hidden.
-            if (!p.a->GetGameObject().ActiveSelf()) taken = p.a->Caption();
-            else if (p.b && !p.b->GetGameObject().ActiveSelf()) taken = p.b->Caption();
+            if (!p.a->GetGameObject().ActiveSelf())
+                taken = p.a->Caption();
+            else if (p.b && !p.b->GetGameObject().ActiveSelf())
+                taken = p.b->Caption();
         }
         cur_.gates.push_back(s + ">" + taken);
         cur_.afterGate.push_back(cm.ChibiCount.Value());
@@ -554,7 +566,8 @@ float BotPlayer::ChooseX() {
 
     // The walls past the finish: spend only the units the ramp does not need.
     if (gm.Finish) {
-        int keep = count >= kPremiumAt + kKeepMargin ? kPremiumAt + kKeepMargin : kClearAt + kKeepMargin;
+        int keep =
+            count >= kPremiumAt + kKeepMargin ? kPremiumAt + kKeepMargin : kClearAt + kKeepMargin;
         if (options_.keepForRamp > 0) keep = options_.keepForRamp;
         float wallMin = 1e9f, wallMax = -1e9f;
         bool any = false;
@@ -570,7 +583,8 @@ float BotPlayer::ChooseX() {
         }
         float nearest = 1e9f;
         for (const engine::Ref<engine::BoxCollider>& ref : walls_)
-            if (ref && ref->Registered()) nearest = std::min(nearest, ref->GetTransform().Position().z);
+            if (ref && ref->Registered())
+                nearest = std::min(nearest, ref->GetTransform().Position().z);
         if (nearest - crowdZ < 9) reached_[static_cast<int>(Moment::Walls)] = true;
         if (!any) return std::clamp(0.0f, lower, upper);
         float wallMid = (wallMin + wallMax) * 0.5f;
@@ -601,7 +615,8 @@ float BotPlayer::ChooseX() {
     const float depth = radius + 0.8f;
     float bestX = here, bestCost = 1e30f;
     // Lanes 0.1 apart across the bounds, counted, so no bound can make the search endless.
-    const int lanes = std::min(kMaxLanes, static_cast<int>((upper - lower) / kLaneStep + 1e-2f) + 1);
+    const int lanes =
+        std::min(kMaxLanes, static_cast<int>((upper - lower) / kLaneStep + 1e-2f) + 1);
     for (int lane = 0; lane < lanes; ++lane) {
         const float x = lower + kLaneStep * static_cast<float>(lane);
         float cost = 0;
@@ -613,7 +628,8 @@ float BotPlayer::ChooseX() {
             bool stomper = h.maxY - h.minY > 1.0f;
             bool sliding = std::abs(h.vel.x) > 0.3f || std::abs(h.vel.z + gm.Speed) > 0.6f;
             if (!sliding || stomper) {
-                if (h.minX <= h.maxX) cost += DiscStrip(x, radius, h.minX - 0.3f, h.maxX + 0.3f) * nearness;
+                if (h.minX <= h.maxX)
+                    cost += DiscStrip(x, radius, h.minX - 0.3f, h.maxX + 0.3f) * nearness;
                 continue;
             }
             // Step the hazard forward while it is level with the crowd.
@@ -642,7 +658,8 @@ float BotPlayer::ChooseX() {
 
 void BotPlayer::SteerTo(float target) {
     ChibiManager& cm = *cm_;
-    const float w = static_cast<float>(rt_.ScreenWidth()), h = static_cast<float>(rt_.ScreenHeight());
+    const float w = static_cast<float>(rt_.ScreenWidth()),
+                h = static_cast<float>(rt_.ScreenHeight());
     engine::PointerState& p = rt_.Pointer();
     if (pointer_ != Pointer::Steering || !cm.isTouching || !p.held) {
         if (p.held) {
@@ -685,7 +702,8 @@ void BotPlayer::Run() {
     if (gm.Finish) {
         // The ramp close ahead, before the first unit jumps.
         if (!ramp_)
-            if (engine::GameObject* r = engine::GameObject::FindWithTag("SuperJump")) ramp_ = &r->GetTransform();
+            if (engine::GameObject* r = engine::GameObject::FindWithTag("SuperJump"))
+                ramp_ = &r->GetTransform();
         if (engine::Transform* r = ramp_.Get())
             if (r->Position().z - cm.GetTransform().Position().z < 16)
                 reached_[static_cast<int>(Moment::Ramp)] = true;

@@ -34,8 +34,8 @@ struct BotOptions {
 
 // One attempt at a stage, as the bot saw it.
 struct BotStageReport {
-    int index = 0;        // 1-based attempt number
-    int stage = 0;        // the stage number played
+    int index = 0;  // 1-based attempt number
+    int stage = 0;  // the stage number played
     int startUnits = 0;
     std::vector<std::string> gates;  // per pair "X3|+42>X3" (values, then the one taken)
     std::vector<int> afterGate;      // units after each gate pair
@@ -47,14 +47,14 @@ struct BotStageReport {
     int coinsTaken = 0;              // coins picked up on the track
     int coinsEarned = 0;             // coins banked by the stage's end
     int coinsAfter = 0;
-    int purchases = 0;               // coins spent in the menu before this run
-    int coinsAtMenu = 0;             // coins on arrival at the menu, before purchases
-    int minCount = 0;                // the smallest crowd count seen
-    bool died = false;               // wiped out before the finish line
+    int purchases = 0;    // coins spent in the menu before this run
+    int coinsAtMenu = 0;  // coins on arrival at the menu, before purchases
+    int minCount = 0;     // the smallest crowd count seen
+    bool died = false;    // wiped out before the finish line
     bool cleared = false;
-    bool rated = false;              // pressed RATE on the review invitation
-    bool clearable = false;          // the gate draws allowed 60 at the ramp
-    int bestAtRamp = 0;              // units at the ramp with perfect choices, no hazards
+    bool rated = false;      // pressed RATE on the review invitation
+    bool clearable = false;  // the gate draws allowed 60 at the ramp
+    int bestAtRamp = 0;      // units at the ramp with perfect choices, no hazards
 
     std::string Line() const;
     std::string Json() const;
@@ -121,7 +121,8 @@ private:
     int idle_ = 0;  // frames to wait before the next action
     bool reached_[6] = {false, false, false, false, false, false};
     int failedFrames_ = 0;
-    engine::Ref<engine::Transform> ramp_;  // frames the stage-end panel of an unclear stage has shown
+    engine::Ref<engine::Transform>
+        ramp_;  // frames the stage-end panel of an unclear stage has shown
 
     // What the pointer is doing across frames.
     enum class Pointer { Free, Steering, Clicking };

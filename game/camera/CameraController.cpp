@@ -17,7 +17,9 @@ void CameraController::Fields(engine::FieldVisitor& v) {
     v.Field("ZoomSpeed", ZoomSpeed);
 }
 
-void CameraController::Awake() { InitPos = GetTransform().Position(); }
+void CameraController::Awake() {
+    InitPos = GetTransform().Position();
+}
 
 void CameraController::SetFinishView() {
     engine::Transform& t = GetTransform();

@@ -10,6 +10,8 @@ std::shared_ptr<engine::Sprite> CardData::GetCardSprite(CardGrade cardGrade) con
     return Grades[i].Sprite;
 }
 
-void CardData::Fields(engine::FieldVisitor& v) { v.Field("Grades", Grades); }
+void CardData::Fields(engine::FieldVisitor& v) {
+    v.Field("Grades", Grades);
+}
 
 }  // namespace game

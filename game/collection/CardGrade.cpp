@@ -4,10 +4,14 @@ namespace game {
 
 const char* CardGradeName(CardGrade grade) {
     switch (grade) {
-        case CardGrade::Low: return "Low";
-        case CardGrade::Middle: return "Middle";
-        case CardGrade::High: return "High";
-        case CardGrade::Premium: return "Premium";
+        case CardGrade::Low:
+            return "Low";
+        case CardGrade::Middle:
+            return "Middle";
+        case CardGrade::High:
+            return "High";
+        case CardGrade::Premium:
+            return "Premium";
     }
     return "?";
 }

@@ -23,7 +23,9 @@ std::shared_ptr<engine::Asset> LoadCardTable(engine::AssetDatabase& db, const st
 
 }  // namespace
 
-CardTable::~CardTable() { SaveKeyRegistry::Release(keysToken_); }
+CardTable::~CardTable() {
+    SaveKeyRegistry::Release(keysToken_);
+}
 
 void CardTable::LoadData() {
     for (CardData& stage : cardList)
@@ -60,13 +62,14 @@ std::shared_ptr<CardTable> CardTable::FromJson(const nlohmann::json& json, const
                 Card card;
                 std::string spriteName;
                 if (auto* v = r.Member((*grades)[g], cardPath, "Sprite", true))
-                    r.SpriteRef(*v, engine::JsonKeyPath(cardPath, "Sprite"), card.Sprite, spriteName);
+                    r.SpriteRef(*v, engine::JsonKeyPath(cardPath, "Sprite"), card.Sprite,
+                                spriteName);
                 bool flag = false;  // rebuilt by LoadData; checked for shape only
                 if (auto* v = r.Member((*grades)[g], cardPath, "isUnLocked", false))
                     r.Bool(*v, engine::JsonKeyPath(cardPath, "isUnLocked"), flag);
-                keys.push_back({spriteName, "the " +
-                                                std::string(CardGradeName(static_cast<CardGrade>(g))) +
-                                                " card of stage " + std::to_string(i + 1)});
+                keys.push_back(
+                    {spriteName, "the " + std::string(CardGradeName(static_cast<CardGrade>(g))) +
+                                     " card of stage " + std::to_string(i + 1)});
                 data.Grades.push_back(std::move(card));
             }
             table->cardList.push_back(std::move(data));

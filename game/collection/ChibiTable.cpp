@@ -25,7 +25,9 @@ std::shared_ptr<engine::Asset> LoadChibiTable(engine::AssetDatabase& db, const s
 
 }  // namespace
 
-ChibiTable::~ChibiTable() { SaveKeyRegistry::Release(keysToken_); }
+ChibiTable::~ChibiTable() {
+    SaveKeyRegistry::Release(keysToken_);
+}
 
 void ChibiTable::LoadData() {
     // Presence alone counts: a key saved as false still unlocks.
@@ -46,7 +48,8 @@ std::optional<int> ChibiTable::SavedSelectedIndex() const {
     return std::nullopt;
 }
 
-std::shared_ptr<ChibiTable> ChibiTable::FromJson(const nlohmann::json& json, const std::string& file,
+std::shared_ptr<ChibiTable> ChibiTable::FromJson(const nlohmann::json& json,
+                                                 const std::string& file,
                                                  const std::string& assetName,
                                                  engine::AssetDatabase* db, std::string& error) {
     TableReader r(file, db);
@@ -58,7 +61,8 @@ std::shared_ptr<ChibiTable> ChibiTable::FromJson(const nlohmann::json& json, con
         for (size_t i = 0; list && r.Ok() && i < list->size(); ++i) {
             const auto& entry = (*list)[i];
             std::string path = engine::JsonIndexPath("chibiDatas", i);
-            if (!r.CheckObject(entry, path, {"Name", "Sprite", "Illustration", "isUnlocked", "isClear"}))
+            if (!r.CheckObject(entry, path,
+                               {"Name", "Sprite", "Illustration", "isUnlocked", "isClear"}))
                 break;
             ChibiData c;
             std::string spriteName;
@@ -67,7 +71,8 @@ std::shared_ptr<ChibiTable> ChibiTable::FromJson(const nlohmann::json& json, con
             if (auto* v = r.Member(entry, path, "Sprite", true))
                 r.SpriteRef(*v, engine::JsonKeyPath(path, "Sprite"), c.Sprite, spriteName);
             if (auto* v = r.Member(entry, path, "Illustration", true))
-                r.SpriteRef(*v, engine::JsonKeyPath(path, "Illustration"), c.Illustration, spriteName);
+                r.SpriteRef(*v, engine::JsonKeyPath(path, "Illustration"), c.Illustration,
+                            spriteName);
             // Authored flags are read for shape only: LoadData rebuilds them.
             bool flag = false;
             if (auto* v = r.Member(entry, path, "isUnlocked", false))

@@ -26,22 +26,32 @@ State& Registry() {
     return *s;
 }
 
-std::string Quote(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quote(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
 
 }  // namespace
 
 bool SaveKeyRegistry::IsReserved(std::string_view key) {
-    static const std::string_view fixed[] = {
-        KeyStore::TeamSizeKey, KeyStore::IncomeUpgradeKey, KeyStore::SelectedChibiKey,
-        KeyStore::CoinKey,     KeyStore::StageKey,         KeyStore::FillAmountKey,
-        KeyStore::ChibiOpenKey, KeyStore::IsReviewKey, KeyStore::StartTutorialDoneKey,
-        KeyStore::DragTutorialDoneKey,
-        KeyStore::SoundOnKey,  KeyStore::MusicOnKey,       KeyStore::VibrationOnKey};
+    static const std::string_view fixed[] = {KeyStore::TeamSizeKey,
+                                             KeyStore::IncomeUpgradeKey,
+                                             KeyStore::SelectedChibiKey,
+                                             KeyStore::CoinKey,
+                                             KeyStore::StageKey,
+                                             KeyStore::FillAmountKey,
+                                             KeyStore::ChibiOpenKey,
+                                             KeyStore::IsReviewKey,
+                                             KeyStore::StartTutorialDoneKey,
+                                             KeyStore::DragTutorialDoneKey,
+                                             KeyStore::SoundOnKey,
+                                             KeyStore::MusicOnKey,
+                                             KeyStore::VibrationOnKey};
     for (std::string_view f : fixed)
         if (key == f) return true;
     // The review flag of a stage: the stage number in decimal, then "isReview".
     constexpr std::string_view suffix = KeyStore::IsReviewKey;
-    if (key.size() <= suffix.size() || key.substr(key.size() - suffix.size()) != suffix) return false;
+    if (key.size() <= suffix.size() || key.substr(key.size() - suffix.size()) != suffix)
+        return false;
     std::string_view digits = key.substr(0, key.size() - suffix.size());
     if (digits.front() == '-') digits.remove_prefix(1);
     if (digits.empty()) return false;

@@ -89,7 +89,8 @@ bool TableReader::SpriteRef(const Json& v, const std::string& path,
     return true;
 }
 
-bool TableReader::LoadFile(std::string_view name, Json& out, std::string& file, std::string& error) {
+bool TableReader::LoadFile(std::string_view name, Json& out, std::string& file,
+                           std::string& error) {
     file = engine::Resources::FilePath("tables", name, ".json", error);
     if (file.empty()) return false;
     std::string text;

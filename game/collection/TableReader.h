@@ -30,8 +30,10 @@ public:
     void Fail(const std::string& path, const std::string& what);
 
     // The object's members must all be among `allowed`.
-    bool CheckObject(const Json& v, const std::string& path, std::initializer_list<const char*> allowed);
-    const Json* Member(const Json& object, const std::string& path, const char* name, bool required);
+    bool CheckObject(const Json& v, const std::string& path,
+                     std::initializer_list<const char*> allowed);
+    const Json* Member(const Json& object, const std::string& path, const char* name,
+                       bool required);
     bool Array(const Json& v, const std::string& path);
     bool NonEmptyString(const Json& v, const std::string& path, std::string& out);
     bool Bool(const Json& v, const std::string& path, bool& out);

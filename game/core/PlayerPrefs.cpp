@@ -49,11 +49,13 @@ const engine::SaveEntry* Unstored(std::string_view key) {
 }
 
 template <typename T>
-T ReadAs(std::string_view key, T fallback, T (engine::KeyValueStore::*read)(std::string_view, T) const) {
+T ReadAs(std::string_view key, T fallback,
+         T (engine::KeyValueStore::*read)(std::string_view, T) const) {
     if (const engine::SaveEntry* e = Unstored(key)) {
         if (const T* v = std::get_if<T>(&e->value)) return *v;
         engine::Log::Error("save: \"" + std::string(key) + "\" waits to be saved as " +
-                           engine::DescribeValue(e->value) + ", read as another kind; using the default " +
+                           engine::DescribeValue(e->value) +
+                           ", read as another kind; using the default " +
                            engine::DescribeValue(engine::SaveValue(fallback)));
         return fallback;
     }
@@ -74,11 +76,13 @@ bool Attempt() {
     }
     ++s.failures;
     if (s.failures <= PlayerPrefs::kQuickRetries) {
-        s.nextAttempt = Now() + PlayerPrefs::kFirstBackOff * static_cast<double>(1 << (s.failures - 1));
+        s.nextAttempt =
+            Now() + PlayerPrefs::kFirstBackOff * static_cast<double>(1 << (s.failures - 1));
     } else {
         if (s.failures == PlayerPrefs::kQuickRetries + 1)
             engine::Log::Error("save: progress could not be saved after " +
-                               std::to_string(s.failures) + " attempts; it is kept in memory and "
+                               std::to_string(s.failures) +
+                               " attempts; it is kept in memory and "
                                "tried again every few seconds and with the next change");
         s.nextAttempt = Now() + PlayerPrefs::kSlowRetry;
     }
@@ -114,7 +118,9 @@ engine::KeyValueStore& PlayerPrefs::Store() {
     return s.store ? *s.store : Fallback();
 }
 
-bool PlayerPrefs::HasKey(std::string_view key) { return Unstored(key) || Store().HasKey(key); }
+bool PlayerPrefs::HasKey(std::string_view key) {
+    return Unstored(key) || Store().HasKey(key);
+}
 
 std::int32_t PlayerPrefs::GetInt(std::string_view key, std::int32_t fallback) {
     return ReadAs<std::int32_t>(key, fallback, &engine::KeyValueStore::GetInt);
@@ -126,11 +132,19 @@ bool PlayerPrefs::GetBool(std::string_view key, bool fallback) {
     return ReadAs<bool>(key, fallback, &engine::KeyValueStore::GetBool);
 }
 
-void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { Set(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Set(key, value); }
-void PlayerPrefs::SetBool(std::string_view key, bool value) { Set(key, value); }
+void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+void PlayerPrefs::SetBool(std::string_view key, bool value) {
+    Set(key, value);
+}
 
-void PlayerPrefs::BeginBatch() { ++S().depth; }
+void PlayerPrefs::BeginBatch() {
+    ++S().depth;
+}
 
 void PlayerPrefs::EndBatch() {
     State& s = S();
@@ -168,11 +182,16 @@ bool PlayerPrefs::FlushAtExit() {
     return s.waiting.Empty();
 }
 
-void PlayerPrefs::SetClock(std::function<double()> clock) { S().clock = std::move(clock); }
+void PlayerPrefs::SetClock(std::function<double()> clock) {
+    S().clock = std::move(clock);
+}
 
 SaveRetries::SaveRetries(engine::Runtime& runtime)
-    : runtime_(runtime), hook_(runtime.AddHook(engine::Phase::FrameEnd, [] { PlayerPrefs::RetryDue(); })) {}
+    : runtime_(runtime),
+      hook_(runtime.AddHook(engine::Phase::FrameEnd, [] { PlayerPrefs::RetryDue(); })) {}
 
-SaveRetries::~SaveRetries() { runtime_.RemoveHook(hook_); }
+SaveRetries::~SaveRetries() {
+    runtime_.RemoveHook(hook_);
+}
 
 }  // namespace game

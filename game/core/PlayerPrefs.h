@@ -15,7 +15,7 @@
 namespace engine {
 class KeyValueStore;
 class Runtime;
-}
+}  // namespace engine
 
 namespace game {
 

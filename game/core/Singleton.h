@@ -33,7 +33,8 @@ public:
             // A stand-in hides a missing scene object behind defaults: say so.
             engine::Log::Error("No " + SimpleTypeName<T>() +
                                " in the scene; making a stand-in with default values.");
-            assert(SingletonStandInsAllowed() && "Singleton stand-in made: the scene lacks this component");
+            assert(SingletonStandInsAllowed() &&
+                   "Singleton stand-in made: the scene lacks this component");
             engine::GameObject* go = engine::GameObject::Create("");
             go->SetHidden(true);
             instance_ = go->template AddComponent<T>();

@@ -8,7 +8,8 @@ const engine::FixedStep YieldInstructionCache::WaitForFixedUpdate{};
 std::unordered_map<float, engine::Seconds, YieldInstructionCache::FloatComparer,
                    YieldInstructionCache::FloatComparer>&
 YieldInstructionCache::TimeInterval() {
-    static auto* map = new std::unordered_map<float, engine::Seconds, FloatComparer, FloatComparer>();
+    static auto* map =
+        new std::unordered_map<float, engine::Seconds, FloatComparer, FloatComparer>();
     return *map;
 }
 

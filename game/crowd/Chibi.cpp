@@ -1,5 +1,5 @@
-#include "game/feedback/Feedback.h"
 #include "game/crowd/Chibi.h"
+#include "game/feedback/Feedback.h"
 
 #include <glm/geometric.hpp>
 

@@ -1,7 +1,7 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/audio/SoundDirector.h"
-#include "game/crowd/SwipeSteering.h"
 #include "game/crowd/Chibi.h"
+#include "game/crowd/SwipeSteering.h"
 
 #include <cfloat>
 #include <cmath>
@@ -17,15 +17,15 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
-#include "game/feedback/Feedback.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/feedback/Feedback.h"
+#include "game/services/AdsBridge.h"
+#include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
-#include "game/services/AdsBridge.h"
 
 namespace game {
 
@@ -35,7 +35,9 @@ namespace {
 
 constexpr int kUnitLayer = 3;
 
-bool Alive(const engine::Transform* t) { return !t->GetGameObject().DestroyPending(); }
+bool Alive(const engine::Transform* t) {
+    return !t->GetGameObject().DestroyPending();
+}
 
 bool InPadJump(engine::Transform& unit) {
     const Chibi* c = unit.GetGameObject().GetComponent<Chibi>();
@@ -44,8 +46,7 @@ bool InPadJump(engine::Transform& unit) {
 
 void DisableBox(engine::Transform* t) {
     if (!t) return;
-    if (auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>())
-        box->SetEnabled(false);
+    if (auto* box = t->GetGameObject().GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
 }
 
 }  // namespace
@@ -82,8 +83,9 @@ void ChibiManager::Awake() {
     }
 
     if (!chibiParent || !chibiPrefab)
-        engine::Log::Error("ChibiManager: chibiParent and chibiPrefab must be set in the scene; "
-                           "the crowd has no units");
+        engine::Log::Error(
+            "ChibiManager: chibiParent and chibiPrefab must be set in the scene; "
+            "the crowd has no units");
     SpawnUnits(TeamSize - LiveChibiCount());
     FormatChibi();
     originalePos = GetTransform().Position();
@@ -139,8 +141,8 @@ void ChibiManager::MoveTheChibis() {
 void ChibiManager::AttackStep() {
     const float dt = engine::Time::DeltaTime();
     engine::Transform& self = GetTransform();
-    self.SetPosition(engine::math::Lerp(self.Position(), originalePos,
-                                        engine::math::Clamp01(dt * 0.8f)));
+    self.SetPosition(
+        engine::math::Lerp(self.Position(), originalePos, engine::math::Clamp01(dt * 0.8f)));
 
     // Nobody left to fight with: the count rule has ended the run already.
     if (ChibiCount.Value() <= 0) {
@@ -205,7 +207,7 @@ void ChibiManager::HitGate(engine::GameObject& gateObject) {
     const int count = ChibiCount.Value();
     CreateChibi(gate->multiply ? count * gate->randomNumber : count + gate->randomNumber);
     feedback::GateTaken(gate->multiply, gate->Caption(), count, ChibiCount.Value(),
-                       GetTransform().Position());
+                        GetTransform().Position());
     SoundDirector::PlayGate(gate->multiply, gate->randomNumber);
 }
 
@@ -258,7 +260,9 @@ void ChibiManager::UpgradeChibiTeamSize() {
     PlayerPrefs::SetInt(KeyStore::TeamSizeKey, TeamSize);
 }
 
-void ChibiManager::JumpingStart() { ++JumpingChibi; }
+void ChibiManager::JumpingStart() {
+    ++JumpingChibi;
+}
 
 void ChibiManager::JumpingFinish() {
     if (--JumpingChibi <= 0) {
@@ -312,18 +316,19 @@ void ChibiManager::FormatChibi() {
         minChibiX = std::min(minChibiX, p.x * s);
         maxChibiX = std::max(maxChibiX, p.x * s);
         // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
-        if (JumpingChibi <= 0 || !InPadJump(*unit)) layoutMoves_.push_back({unit, {}, {p.x, y0, p.y}});
+        if (JumpingChibi <= 0 || !InPadJump(*unit))
+            layoutMoves_.push_back({unit, {}, {p.x, y0, p.y}});
     }
     // An empty crowd is a point at its centre: the steering bounds are the road's.
     if (i == 0) minChibiX = maxChibiX = 0;
     // One tween for the crowd instead of one per unit: the same motion for each
     // unit, at a fraction of the cost for thousands of them.
     layoutStarted_ = false;
-    layoutTween_ = engine::tween::To<float>([] { return 0.0f; },
-                                            [this](float eased) { ApplyLayout(eased); }, 1.0f,
-                                            kLayoutDuration)
-                       .SetEase(engine::Ease::OutBack)
-                       .SetTarget(this);
+    layoutTween_ =
+        engine::tween::To<float>([] { return 0.0f; }, [this](float eased) { ApplyLayout(eased); },
+                                 1.0f, kLayoutDuration)
+            .SetEase(engine::Ease::OutBack)
+            .SetTarget(this);
 }
 
 // The spiral's first `count` places, clamped to the road, kept between
@@ -358,7 +363,8 @@ void ChibiManager::ApplyLayout(float eased) {
             if (engine::Transform* t = m.unit.Get()) m.from = t->LocalPosition();
     }
     for (const LayoutMove& m : layoutMoves_)
-        if (engine::Transform* t = m.unit.Get()) t->SetLocalPosition(m.from + (m.to - m.from) * eased);
+        if (engine::Transform* t = m.unit.Get())
+            t->SetLocalPosition(m.from + (m.to - m.from) * eased);
 }
 
 void ChibiManager::HideFirstChild() {

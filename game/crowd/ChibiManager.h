@@ -36,11 +36,11 @@ public:
 
     // What the crowd tells the stage's end (game/stage/StageEnd listens).
     // Raised at once on the main loop, after the crowd's own state is set.
-    GameEvent<> OnDied;               // the count reached 0 before the finish line
-    GameEvent<> OnFinishReached;      // the crowd crossed the finish line
-    GameEvent<> OnStageNotCleared;    // past the finish: ran out, or a grade fell short
-    GameEvent<> OnGradeOffer;         // the grading stopped at the third grade
-    GameEvent<> OnCardFlightStarts;   // the stage is cleared: the card is about to fly
+    GameEvent<> OnDied;              // the count reached 0 before the finish line
+    GameEvent<> OnFinishReached;     // the crowd crossed the finish line
+    GameEvent<> OnStageNotCleared;   // past the finish: ran out, or a grade fell short
+    GameEvent<> OnGradeOffer;        // the grading stopped at the third grade
+    GameEvent<> OnCardFlightStarts;  // the stage is cleared: the card is about to fly
     GameEvent<std::shared_ptr<engine::Sprite>> OnStageCleared;  // the card landed (its sprite)
 
     // Scene set-up.

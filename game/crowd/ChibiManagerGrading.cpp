@@ -10,10 +10,10 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiTweens.h"
 #include "game/audio/SoundDirector.h"
+#include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
-#include "game/core/PlayerPrefs.h"
 #include "game/session/StageEndSave.h"
 
 namespace game {
@@ -37,7 +37,9 @@ engine::SpriteRenderer* CardRenderer(engine::Transform* card) {
 
 }  // namespace
 
-int ChibiManager::GradePrice(int grade) { return grade == 2 ? 250 : (grade + 1) * 20; }
+int ChibiManager::GradePrice(int grade) {
+    return grade == 2 ? 250 : (grade + 1) * 20;
+}
 
 void ChibiManager::StartCardGrading() {
     GameManager* gm = GameManager::Instance();
@@ -57,7 +59,9 @@ void ChibiManager::AnimateGradeUp(CardData& cardData, int grade) {
     const float fill = static_cast<float>(ChibiCount.Value()) / static_cast<float>(price);
     const float duration = 1.0f + 0.3f * static_cast<float>(grade);
     CardData* data = &cardData;
-    auto done = [this, data, grade, fill, price] { CompleteGradeAttempt(*data, grade, fill, price); };
+    auto done = [this, data, grade, fill, price] {
+        CompleteGradeAttempt(*data, grade, fill, price);
+    };
     if (engine::Slider* slider = gradeSlider.Get()) {
         engine::tween::SliderValue(*slider, std::min(fill, 1.0f), duration)
             .SetEase(engine::Ease::Linear)
@@ -97,7 +101,8 @@ void ChibiManager::CompleteGradeAttempt(CardData& cardData, int grade, float fil
     ChibiCount = left;
     if (engine::Text* t = gradeTxt.Get()) t->text = std::to_string(grade + 1);
     if (engine::Slider* slider = gradeSlider.Get()) slider->SetValue(0);
-    if (engine::SpriteRenderer* sr = CardRenderer(card.Get())) sr->sprite = GradeSprite(cardData, grade);
+    if (engine::SpriteRenderer* sr = CardRenderer(card.Get()))
+        sr->sprite = GradeSprite(cardData, grade);
     if (grade < 3 && ChibiCount.Value() > 0) {
         AnimateGradeUp(cardData, grade);
         return;
@@ -143,7 +148,8 @@ void ChibiManager::NextChibiAnimation() {
 void ChibiManager::ChangeRunner(std::shared_ptr<engine::Sprite> chibiSprite, bool withAnimation) {
     if (engine::Transform* parent = chibiParent.Get()) {
         for (engine::Transform* unit : parent->Children())
-            if (auto* sr = unit->GetGameObject().GetComponentInChildren<engine::SpriteRenderer>(true))
+            if (auto* sr =
+                    unit->GetGameObject().GetComponentInChildren<engine::SpriteRenderer>(true))
                 sr->sprite = chibiSprite;
     }
     // Units made from now on show the new character too.

@@ -16,8 +16,8 @@ void SteerBySwipe(engine::Transform& self, float sensitivity, float lower, float
     }
     if (engine::Input::PointerHeld() && isTouching) {
         const float width = static_cast<float>(engine::Screen::Width());
-        float x = initialPlayerPos.x +
-                  (pointer.x - initialTouchPos.x) * sensitivity / width * roadWidth;
+        float x =
+            initialPlayerPos.x + (pointer.x - initialTouchPos.x) * sensitivity / width * roadWidth;
         // Not std::clamp: a crowd wider than the road gives lower > upper.
         if (x < lower)
             x = lower;

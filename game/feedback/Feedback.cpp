@@ -9,7 +9,9 @@ namespace game::feedback {
 
 namespace {
 
-engine::ParticleBursts& Pool() { return engine::ParticleBursts::Default(); }
+engine::ParticleBursts& Pool() {
+    return engine::ParticleBursts::Default();
+}
 
 Hud* g_hud = nullptr;
 
@@ -29,14 +31,16 @@ constexpr engine::BurstPreset kConfetti{8.0f, 0.8f, 0.7f, 6.0f, 0.24f, 1.6f};
 
 }  // namespace
 
-void SetHud(Hud* hud) { g_hud = hud; }
+void SetHud(Hud* hud) {
+    g_hud = hud;
+}
 
 void GateTaken(bool multiply, std::string_view caption, int before, int after,
                engine::Vector3 crowdAt) {
     if (!g_hud) return;
     const engine::Vector3 at = crowdAt + engine::Vector3(0, 1.2f, 0.5f);
-    const engine::Color tint = multiply ? engine::Color{1.0f, 0.64f, 0.12f, 1}
-                                        : engine::Color{0.25f, 0.6f, 1.0f, 1};
+    const engine::Color tint =
+        multiply ? engine::Color{1.0f, 0.64f, 0.12f, 1} : engine::Color{0.25f, 0.6f, 1.0f, 1};
     Pool().Burst(kGateBurst, at, tint, 36);
     Pool().Burst(kGateBurst, at, engine::Color::White(), 14);
     g_hud->FloatNumber(caption, at + engine::Vector3(0, 1.6f, 0), tint);
@@ -44,7 +48,8 @@ void GateTaken(bool multiply, std::string_view caption, int before, int after,
 }
 
 void UnitLost(engine::Vector3 at) {
-    Pool().Burst(kPop, at + engine::Vector3(0, 0.4f, 0), {1.0f, 0.45f, 0.5f, 1}, 7, RoadDrift() * 0.5f);
+    Pool().Burst(kPop, at + engine::Vector3(0, 0.4f, 0), {1.0f, 0.45f, 0.5f, 1}, 7,
+                 RoadDrift() * 0.5f);
 }
 
 void CoinPicked(engine::Vector3 at) {
@@ -68,8 +73,8 @@ void GradeUp(engine::Vector3 at) {
 }
 
 void StageClear(engine::Vector3 at) {
-    const engine::Color colors[] = {{1, 0.35f, 0.4f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1},
-                                    {0.5f, 1, 0.45f, 1}};
+    const engine::Color colors[] = {
+        {1, 0.35f, 0.4f, 1}, {1, 0.85f, 0.2f, 1}, {0.3f, 0.8f, 1, 1}, {0.5f, 1, 0.45f, 1}};
     for (const engine::Color& c : colors) Pool().Burst(kConfetti, at, c, 30);
 }
 

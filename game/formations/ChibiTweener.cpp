@@ -34,7 +34,8 @@ void ChibiTweener::Idle() {
     engine::Ref<engine::Transform> self(&t);
     const engine::Vector3 scale = originalScale;
     idleSequence = engine::tween::NewSequence();
-    idleSequence.Append(engine::tween::LocalScaleY(t, IdleScaleY, IdleDuration).SetEase(Ease::InOutQuad))
+    idleSequence
+        .Append(engine::tween::LocalScaleY(t, IdleScaleY, IdleDuration).SetEase(Ease::InOutQuad))
         .Join(engine::tween::LocalScaleX(t, IdleScaleX, IdleDuration).SetEase(Ease::InOutQuad))
         .Append(engine::tween::LocalScaleY(t, scale.y, IdleDuration).SetEase(Ease::InOutQuad))
         .Join(engine::tween::LocalScaleX(t, scale.x, IdleDuration).SetEase(Ease::InOutQuad));
@@ -50,7 +51,8 @@ void ChibiTweener::Running() {
     const engine::Vector3 pos = originalPos;
     runningSequence = engine::tween::NewSequence();
     runningSequence
-        .Append(engine::tween::LocalScaleY(t, squashScale, animationDuration).SetEase(Ease::InOutQuad))
+        .Append(
+            engine::tween::LocalScaleY(t, squashScale, animationDuration).SetEase(Ease::InOutQuad))
         .Join(engine::tween::LocalMoveY(t, pos.y + bounceHeight, animationDuration)
                   .SetEase(Ease::InOutQuad))
         .Append(engine::tween::LocalMoveY(t, pos.y, animationDuration).SetEase(Ease::InOutQuad))

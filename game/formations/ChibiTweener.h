@@ -16,8 +16,8 @@ public:
     float IdleScaleX = 1;    // local x scale at the deep point of the idle loop
     float IdleDuration = 1;  // seconds per idle step
     engine::Sequence idleSequence;
-    float squashScale = 1;          // local y scale at the top of a hop
-    float animationDuration = 0.2f; // seconds per running step
+    float squashScale = 1;           // local y scale at the top of a hop
+    float animationDuration = 0.2f;  // seconds per running step
     float bounceHeight = 0;
     engine::Vector3 originalScale{1, 1, 1};
     engine::Sequence runningSequence;

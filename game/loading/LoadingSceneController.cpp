@@ -59,7 +59,9 @@ void LoadingSceneController::Awake() {
     engine::DontDestroyOnLoad(&GetGameObject());
 }
 
-void LoadingSceneController::OnDestroy() { Unsubscribe(); }
+void LoadingSceneController::OnDestroy() {
+    Unsubscribe();
+}
 
 void LoadingSceneController::Unsubscribe() {
     if (loadedSubscription_ == 0) return;
@@ -122,8 +124,9 @@ engine::Routine LoadingSceneController::LoadSceneProcess() {
         // A loaded ad still awaited by the first-start step is about to show:
         // releasing now would start the game beneath it.
         const bool adReady =
-            timer <= MaxTimer && (appOpenAdReady ? appOpenAdReady()
-                                                 : ads::IsAppOpenAdLoaded() && !ads::FirstStartAdPending());
+            timer <= MaxTimer &&
+            (appOpenAdReady ? appOpenAdReady()
+                            : ads::IsAppOpenAdLoaded() && !ads::FirstStartAdPending());
         if (heldForAd || timer > MaxTimer || adReady) {
             op->SetAllowSceneActivation(true);
             co_return;

@@ -6,6 +6,8 @@ namespace game {
 
 STAMPEDE_REGISTER_COMPONENT(game::SceneLoader)
 
-void SceneLoader::Start() { LoadingSceneController::Instance()->LoadScene(kFirstScene); }
+void SceneLoader::Start() {
+    LoadingSceneController::Instance()->LoadScene(kFirstScene);
+}
 
 }  // namespace game

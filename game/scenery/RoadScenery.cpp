@@ -4,10 +4,10 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
-#include "game/ui/RunHud.h"
 #include "game/session/GameManager.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/TrackManager.h"
+#include "game/ui/RunHud.h"
 
 namespace game {
 
@@ -63,7 +63,8 @@ void RoadScenery::Start() {
     if (ramp)
         Finale(*ramp);
     else
-        engine::Log::Error("RoadScenery: no ramp (tag SuperJump) under the track; the finale stays bare");
+        engine::Log::Error(
+            "RoadScenery: no ramp (tag SuperJump) under the track; the finale stays bare");
 }
 
 void RoadScenery::Ground() {
@@ -103,19 +104,22 @@ void RoadScenery::Trees() {
     for (float z = startZ - 10; z < endZ + 120; z += treeSpacing) {
         for (float side : {-1.0f, 1.0f}) {
             // The river keeps the left side's trees a little farther out.
-            float x = side * (roadWidth + 2.5f + 4 * Next()) + (side < 0 && Next() < 0.5f ? -22 : 0);
+            float x =
+                side * (roadWidth + 2.5f + 4 * Next()) + (side < 0 && Next() < 0.5f ? -22 : 0);
             float zz = z + treeSpacing * (Next() - 0.5f);
             float h = 2.2f + 1.6f * Next();
             Piece("Trunk", "cylinder", {x, h * 0.25f, zz}, {0.35f, h * 0.5f, 0.35f}, Hex(0x8A5A34));
             const engine::Color crown = crowns[static_cast<int>(Next() * 3) % 3];
             if (Next() < 0.5f)
-                Piece("Crown", "cone", {x, h * 0.5f + h * 0.45f, zz}, {1.8f, h * 0.9f, 1.8f}, crown);
+                Piece("Crown", "cone", {x, h * 0.5f + h * 0.45f, zz}, {1.8f, h * 0.9f, 1.8f},
+                      crown);
             else
                 Piece("Crown", "sphere", {x, h * 0.75f, zz}, {1.9f, 1.7f, 1.9f}, crown);
             if (Next() < 0.35f) {
                 float rx = side * (roadWidth + 1.3f + 1.2f * Next());
                 float s = 0.4f + 0.5f * Next();
-                Piece("Rock", "sphere", {rx, s * 0.3f, zz + 2}, {s * 1.3f, s * 0.8f, s}, Hex(0x9AA0A6));
+                Piece("Rock", "sphere", {rx, s * 0.3f, zz + 2}, {s * 1.3f, s * 0.8f, s},
+                      Hex(0x9AA0A6));
             }
         }
     }
@@ -135,10 +139,12 @@ void RoadScenery::FinishLine(engine::Transform& finish) {
     for (float side : {-1.0f, 1.0f})
         Piece("FinishPost", "cylinder", {side * (roadWidth + 0.6f), 2.6f, z}, {0.4f, 2.6f, 0.4f},
               Hex(0xF4F4F4));
-    Piece("FinishBanner", "cube", {0, 5.4f, z}, {roadWidth * 2 + 1.6f, 0.9f, 0.2f}, Hex(0x1E1E24), true);
+    Piece("FinishBanner", "cube", {0, 5.4f, z}, {roadWidth * 2 + 1.6f, 0.9f, 0.2f}, Hex(0x1E1E24),
+          true);
     for (int i = 0; i < 10; ++i)
-        Piece("FinishBannerSquare", "cube", {-roadWidth - 0.4f + (i + 0.5f) * 0.88f, 5.4f, z - 0.12f},
-              {0.44f, 0.44f, 0.05f}, Hex(0xF4F4F4), true);
+        Piece("FinishBannerSquare", "cube",
+              {-roadWidth - 0.4f + (i + 0.5f) * 0.88f, 5.4f, z - 0.12f}, {0.44f, 0.44f, 0.05f},
+              Hex(0xF4F4F4), true);
 }
 
 void RoadScenery::Finale(engine::Transform& ramp) {
@@ -146,15 +152,16 @@ void RoadScenery::Finale(engine::Transform& ramp) {
     // Stripes up the slope (the ramp mesh rises over 4 m from its front edge).
     for (int i = 0; i < 4; ++i) {
         float t = (i + 0.5f) / 4.0f;
-        engine::MeshRenderer* s = Piece("RampStripe", "cube", {0, 0.02f + 1.5f * t, at.z + 4 * t},
-                                        {roadWidth * 2, 0.05f, 0.45f}, i % 2 ? Hex(0xFFFFFF) : Hex(0xFFD23F), true);
+        engine::MeshRenderer* s =
+            Piece("RampStripe", "cube", {0, 0.02f + 1.5f * t, at.z + 4 * t},
+                  {roadWidth * 2, 0.05f, 0.45f}, i % 2 ? Hex(0xFFFFFF) : Hex(0xFFD23F), true);
         s->GetTransform().SetLocalEulerAngles({-20.5f, 0, 0});
     }
     // A carpet of coloured tiles leading up to it.
     const engine::Color tiles[] = {Hex(0xFF5A5F), Hex(0xFFD23F), Hex(0x3DB7E4), Hex(0x7ED957)};
     for (int i = 0; i < 10; ++i)
-        Piece("RampTile", "cube", {0, 0.01f, at.z - 2 - i * 1.6f}, {roadWidth * 2 - 0.6f, 0.02f, 0.7f},
-              tiles[i % 4], true);
+        Piece("RampTile", "cube", {0, 0.01f, at.z - 2 - i * 1.6f},
+              {roadWidth * 2 - 0.6f, 0.02f, 0.7f}, tiles[i % 4], true);
     // Two striped towers with flags, and the banner between them with the target.
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * (roadWidth + 1.1f);
@@ -163,7 +170,8 @@ void RoadScenery::Finale(engine::Transform& ramp) {
                   k % 2 ? Hex(0xFFFFFF) : Hex(0xE2413B));
         Piece("TowerTop", "cone", {x, 8.8f, at.z + 2}, {1.5f, 1.6f, 1.5f}, Hex(0xFFD23F));
         Piece("FlagPole", "cylinder", {x, 9.9f, at.z + 2}, {0.08f, 1.2f, 0.08f}, Hex(0xF4F4F4));
-        Piece("Flag", "cube", {x + side * 0.6f, 10.2f, at.z + 2}, {1.1f, 0.6f, 0.06f}, Hex(0x3DB7E4), true);
+        Piece("Flag", "cube", {x + side * 0.6f, 10.2f, at.z + 2}, {1.1f, 0.6f, 0.06f},
+              Hex(0x3DB7E4), true);
     }
     engine::MeshRenderer* banner = Piece("RampBanner", "cube", {0, 7.2f, at.z + 2},
                                          {roadWidth * 2 + 1.4f, 2.0f, 0.3f}, Hex(0x1B2A6B), true);

@@ -30,5 +30,4 @@ void OfferRewardedAd(std::function<void()> onReward) {
     ads->ShowRewardedAd();
 }
 
-
 }  // namespace game::ads

@@ -11,11 +11,16 @@ namespace game {
 
 const std::string& AdUnitIds::Of(engine::AdKind kind) const {
     switch (kind) {
-        case engine::AdKind::Banner: return banner;
-        case engine::AdKind::Interstitial: return interstitial;
-        case engine::AdKind::Rewarded: return rewarded;
-        case engine::AdKind::RewardedInterstitial: return rewardedInterstitial;
-        case engine::AdKind::AppOpen: return appOpen;
+        case engine::AdKind::Banner:
+            return banner;
+        case engine::AdKind::Interstitial:
+            return interstitial;
+        case engine::AdKind::Rewarded:
+            return rewarded;
+        case engine::AdKind::RewardedInterstitial:
+            return rewardedInterstitial;
+        case engine::AdKind::AppOpen:
+            return appOpen;
     }
     return banner;
 }

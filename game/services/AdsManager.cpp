@@ -60,8 +60,12 @@ AdsManager::Slot& AdsManager::InterstitialSlot() {
     return slot;
 }
 
-int AdsManager::AddOnRewardAdComplete(ADCompleteDelegate d) { return RewardSlot().Add(std::move(d)); }
-void AdsManager::RemoveOnRewardAdComplete(int token) { RewardSlot().Remove(token); }
+int AdsManager::AddOnRewardAdComplete(ADCompleteDelegate d) {
+    return RewardSlot().Add(std::move(d));
+}
+void AdsManager::RemoveOnRewardAdComplete(int token) {
+    RewardSlot().Remove(token);
+}
 int AdsManager::AddOnRewardedInterstitialAdComplete(ADCompleteDelegate d) {
     return RewardedInterstitialSlot().Add(std::move(d));
 }
@@ -71,12 +75,16 @@ void AdsManager::RemoveOnRewardedInterstitialAdComplete(int token) {
 int AdsManager::AddOnInterstitialAdComplete(ADCompleteDelegate d) {
     return InterstitialSlot().Add(std::move(d));
 }
-void AdsManager::RemoveOnInterstitialAdComplete(int token) { InterstitialSlot().Remove(token); }
+void AdsManager::RemoveOnInterstitialAdComplete(int token) {
+    InterstitialSlot().Remove(token);
+}
 
 int AdsManager::AddOnShowedRewardAd(std::function<void()> action) {
     return onShowedRewardAd_.Add(std::move(action));
 }
-void AdsManager::RemoveOnShowedRewardAd(int token) { onShowedRewardAd_.Remove(token); }
+void AdsManager::RemoveOnShowedRewardAd(int token) {
+    onShowedRewardAd_.Remove(token);
+}
 
 // ---- lifetime ---------------------------------------------------------------------------
 
@@ -94,9 +102,13 @@ AdsManager::AdsManager()
       _bannerAdTestUnitId(AdsConfig::Shared().test.banner),
       _bannerAdUnitId(AdsConfig::Shared().production.banner) {}
 
-AdsManager::~AdsManager() { guard_.Close(); }
+AdsManager::~AdsManager() {
+    guard_.Close();
+}
 
-void AdsManager::Fields(engine::FieldVisitor& v) { v.Field("isTestAD", isTestAD); }
+void AdsManager::Fields(engine::FieldVisitor& v) {
+    v.Field("isTestAD", isTestAD);
+}
 
 void AdsManager::Awake() {
     SingletonPersistent<AdsManager>::Awake();
@@ -119,7 +131,8 @@ void AdsManager::OnDestroy() {
     // No service callback may reach the manager from here on.
     guard_.Close();
     std::vector<Handle> held;
-    for (FullScreenAdSlot* slot : {&_interstitialAd, &_rewardedAd, &_rewardedInterstitialAd, &_appOpenAd})
+    for (FullScreenAdSlot* slot :
+         {&_interstitialAd, &_rewardedAd, &_rewardedInterstitialAd, &_appOpenAd})
         if (Handle h = slot->Take()) held.push_back(std::move(h));
     std::shared_ptr<engine::BannerView> banner;
     {
@@ -134,7 +147,9 @@ void AdsManager::OnDestroy() {
     InterstitialSlot().Clear();
 }
 
-engine::AdsSdk& AdsManager::Sdk() const { return *sdk_; }
+engine::AdsSdk& AdsManager::Sdk() const {
+    return *sdk_;
+}
 
 // ---- timer --------------------------------------------------------------------------------
 
@@ -153,10 +168,14 @@ void AdsManager::ResetInterstitialTimer() {
 
 FullScreenAdSlot& AdsManager::SlotOf(AdKind kind) {
     switch (kind) {
-        case AdKind::Rewarded: return _rewardedAd;
-        case AdKind::RewardedInterstitial: return _rewardedInterstitialAd;
-        case AdKind::AppOpen: return _appOpenAd;
-        default: return _interstitialAd;
+        case AdKind::Rewarded:
+            return _rewardedAd;
+        case AdKind::RewardedInterstitial:
+            return _rewardedInterstitialAd;
+        case AdKind::AppOpen:
+            return _appOpenAd;
+        default:
+            return _interstitialAd;
     }
 }
 
@@ -164,18 +183,27 @@ const FullScreenAdSlot& AdsManager::SlotOf(AdKind kind) const {
     return const_cast<AdsManager*>(this)->SlotOf(kind);
 }
 
-void AdsManager::LoadInterstitialAd() { LoadFullScreen(AdKind::Interstitial); }
-void AdsManager::LoadRewardedAd() { LoadFullScreen(AdKind::Rewarded); }
-void AdsManager::LoadAppOpenAd() { LoadFullScreen(AdKind::AppOpen); }
-void AdsManager::LoadRewardedInterstitialAd() { LoadFullScreen(AdKind::RewardedInterstitial); }
+void AdsManager::LoadInterstitialAd() {
+    LoadFullScreen(AdKind::Interstitial);
+}
+void AdsManager::LoadRewardedAd() {
+    LoadFullScreen(AdKind::Rewarded);
+}
+void AdsManager::LoadAppOpenAd() {
+    LoadFullScreen(AdKind::AppOpen);
+}
+void AdsManager::LoadRewardedInterstitialAd() {
+    LoadFullScreen(AdKind::RewardedInterstitial);
+}
 
 void AdsManager::LoadFullScreen(AdKind kind) {
     if (!sdk_) return;
     SlotOf(kind).Load(Sdk(), isTestAD,
                       [link = MakeLink(), kind](Handle ad, std::optional<engine::AdError> error) {
                           link.With([&](AdsManager& m) {
-                              m.SlotOf(kind).OnLoaded(std::move(ad), error,
-                                                      [&m, kind](engine::FullScreenAd& a) { m.React(a, kind); });
+                              m.SlotOf(kind).OnLoaded(
+                                  std::move(ad), error,
+                                  [&m, kind](engine::FullScreenAd& a) { m.React(a, kind); });
                           });
                       });
 }

@@ -132,7 +132,9 @@ private:
     engine::Routine InvokeRewardAdComplete();
     engine::Routine InvokeRewardedInterstitialAdComplete();
     engine::AdsSdk& Sdk() const;
-    const std::string& BannerUnitId() const { return isTestAD ? _bannerAdTestUnitId : _bannerAdUnitId; }
+    const std::string& BannerUnitId() const {
+        return isTestAD ? _bannerAdTestUnitId : _bannerAdUnitId;
+    }
 
     bool flagInterstitial = false;
     float elapsedTime = 0;

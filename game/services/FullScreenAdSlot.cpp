@@ -21,17 +21,16 @@ const FullScreenAdSlot::Lines& FullScreenAdSlot::LinesOf(AdKind kind) {
         "Interstitial ad full screen content closed.",
         "Interstitial Ad full screen content closed.",
         "Interstitial ad failed to open full screen content with error : "};
-    static const Lines rewarded{
-        "Loading the rewarded ad.",
-        "Rewarded ad failed to load an ad with error : ",
-        "Rewarded ad loaded with response : ",
-        "Rewarded ad paid ",
-        "Rewarded ad recorded an impression.",
-        "Rewarded ad was clicked.",
-        "Rewarded ad full screen content opened.",
-        "Rewarded ad full screen content closed.",
-        "Rewarded Ad full screen content closed.",
-        "Rewarded ad failed to open full screen content with error : "};
+    static const Lines rewarded{"Loading the rewarded ad.",
+                                "Rewarded ad failed to load an ad with error : ",
+                                "Rewarded ad loaded with response : ",
+                                "Rewarded ad paid ",
+                                "Rewarded ad recorded an impression.",
+                                "Rewarded ad was clicked.",
+                                "Rewarded ad full screen content opened.",
+                                "Rewarded ad full screen content closed.",
+                                "Rewarded Ad full screen content closed.",
+                                "Rewarded ad failed to open full screen content with error : "};
     static const Lines rewardedInterstitial{
         "Loading the rewarded interstitial ad.",
         "rewarded interstitial ad failed to load an ad with error : ",
@@ -43,22 +42,25 @@ const FullScreenAdSlot::Lines& FullScreenAdSlot::LinesOf(AdKind kind) {
         "Rewarded interstitial ad full screen content closed.",
         "Rewarded interstitial ad full screen content closed.",
         "Rewarded interstitial ad failed to open full screen content with error : "};
-    static const Lines appOpen{
-        "Loading the app open ad.",
-        "app open ad failed to load an ad with error : ",
-        "App open ad loaded with response : ",
-        "App open ad paid ",
-        "App open ad recorded an impression.",
-        "App open ad was clicked.",
-        "App open ad full screen content opened.",
-        "App open ad full screen content closed.",
-        nullptr,
-        "App open ad failed to open full screen content with error : "};
+    static const Lines appOpen{"Loading the app open ad.",
+                               "app open ad failed to load an ad with error : ",
+                               "App open ad loaded with response : ",
+                               "App open ad paid ",
+                               "App open ad recorded an impression.",
+                               "App open ad was clicked.",
+                               "App open ad full screen content opened.",
+                               "App open ad full screen content closed.",
+                               nullptr,
+                               "App open ad failed to open full screen content with error : "};
     switch (kind) {
-        case AdKind::Rewarded: return rewarded;
-        case AdKind::RewardedInterstitial: return rewardedInterstitial;
-        case AdKind::AppOpen: return appOpen;
-        default: return interstitial;
+        case AdKind::Rewarded:
+            return rewarded;
+        case AdKind::RewardedInterstitial:
+            return rewardedInterstitial;
+        case AdKind::AppOpen:
+            return appOpen;
+        default:
+            return interstitial;
     }
 }
 

@@ -17,10 +17,15 @@ void InternetConnectionChecker::CheckNetConnection() {
     using R = engine::NetworkReachability;
     bool online;
     switch (engine::Platform::InternetReachability()) {
-        case R::NotReachable: online = false; break;
+        case R::NotReachable:
+            online = false;
+            break;
         case R::ReachableViaCarrierDataNetwork:
-        case R::ReachableViaLocalAreaNetwork: online = true; break;
-        default: return;  // a value the platform should never report: leave things be
+        case R::ReachableViaLocalAreaNetwork:
+            online = true;
+            break;
+        default:
+            return;  // a value the platform should never report: leave things be
     }
     // Written every frame, not on change: whatever touched them since is overruled.
     if (engine::GameObject* alert = connectionAlert.Get()) alert->SetActive(!online);

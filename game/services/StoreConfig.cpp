@@ -17,7 +17,8 @@ bool StoreConfig::Parse(const std::string& text, StoreConfig& out, std::string& 
         return false;
     }
     auto a = root.find("storePageAddress");
-    if (a == root.end() || !a->is_string() || !engine::UrlOpener::IsOpenable(a->get<std::string>())) {
+    if (a == root.end() || !a->is_string() ||
+        !engine::UrlOpener::IsOpenable(a->get<std::string>())) {
         error = "/storePageAddress: expected an http(s) address";
         return false;
     }

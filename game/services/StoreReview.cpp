@@ -8,9 +8,9 @@
 #include "engine/sdk/MainThreadDispatcher.h"
 #include "engine/sdk/SdkServices.h"
 #include "engine/ui/Button.h"
-#include "game/services/StoreConfig.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/services/StoreConfig.h"
 
 namespace game {
 
@@ -21,24 +21,31 @@ engine::Ref<StoreReview> g_instance;
 
 // The invitation's rating control calls this from scene data.
 [[maybe_unused]] const bool kSceneMethods = [] {
-    engine::UiMethods::Register("StoreReview.LaunchReview", [](engine::GameObject& go,
-                                                               const engine::PersistentCall&) {
-        StoreReview* review = go.GetComponent<StoreReview>();
-        if (!review) review = StoreReview::Instance();
-        if (review)
-            review->LaunchReview();
-        else
-            engine::Log::Error("StoreReview: no StoreReview in the scene; the rating request is lost");
-    });
+    engine::UiMethods::Register(
+        "StoreReview.LaunchReview", [](engine::GameObject& go, const engine::PersistentCall&) {
+            StoreReview* review = go.GetComponent<StoreReview>();
+            if (!review) review = StoreReview::Instance();
+            if (review)
+                review->LaunchReview();
+            else
+                engine::Log::Error(
+                    "StoreReview: no StoreReview in the scene; the rating request is lost");
+        });
     return true;
 }();
 }  // namespace
 
-StoreReview* StoreReview::Instance() { return g_instance.Get(); }
+StoreReview* StoreReview::Instance() {
+    return g_instance.Get();
+}
 
-void StoreReview::Awake() { g_instance = this; }
+void StoreReview::Awake() {
+    g_instance = this;
+}
 
-void StoreReview::OnDestroy() { g_instance.Reset(); }
+void StoreReview::OnDestroy() {
+    g_instance.Reset();
+}
 
 std::string StoreReview::StorePageUrl() {
     const std::string& page = StoreConfig::Shared().storePageAddress;
@@ -73,7 +80,9 @@ void StoreReview::OpenStorePage() {
     opener->OpenUrl(url);
 }
 
-void StoreReview::OpenUrl() { OpenStorePage(); }
+void StoreReview::OpenUrl() {
+    OpenStorePage();
+}
 
 void StoreReview::LaunchReview() {
     PlayerPrefs::SetBool(KeyStore::IsReviewKey, true);

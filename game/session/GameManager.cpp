@@ -12,10 +12,10 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/EventSystem.h"
 #include "game/audio/SoundDirector.h"
-#include "game/core/YieldInstructionCache.h"
 #include "game/camera/CameraController.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/core/YieldInstructionCache.h"
 #include "game/formations/ChibiTweener.h"
 #include "game/session/SavedProgress.h"
 #include "game/session/StageEndSave.h"
@@ -97,16 +97,20 @@ void GameManager::ShowReviewInvitation() {
     // Recording the invitation without showing it would lose it for good.
     engine::GameObject* panel = reviewPanel.Get();
     if (!panel) {
-        engine::Log::Error("GameManager: no reviewPanel is set in the scene; the review "
-                           "invitation of stage " + std::to_string(Stage) + " is not shown");
+        engine::Log::Error(
+            "GameManager: no reviewPanel is set in the scene; the review "
+            "invitation of stage " +
+            std::to_string(Stage) + " is not shown");
         return;
     }
     panel->SetActive(true);
     // The key spends the stage's one chance: only a panel the player can see may take it.
     if (!engine::EventSystem::Shows(*panel)) {
         panel->SetActive(false);
-        engine::Log::Error("GameManager: the reviewPanel shows nothing; the review invitation "
-                           "of stage " + std::to_string(Stage) + " is not shown");
+        engine::Log::Error(
+            "GameManager: the reviewPanel shows nothing; the review invitation "
+            "of stage " +
+            std::to_string(Stage) + " is not shown");
         return;
     }
     PlayerPrefs::SetBool(key, true);

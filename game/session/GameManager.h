@@ -13,10 +13,10 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/sdk/AnalyticsSdk.h"
+#include "game/camera/CameraController.h"
 #include "game/collection/CardData.h"
 #include "game/collection/CardTable.h"
 #include "game/core/Singleton.h"
-#include "game/camera/CameraController.h"
 #include "game/formations/ChibiTweener.h"
 
 namespace game {

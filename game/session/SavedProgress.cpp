@@ -28,11 +28,17 @@ int ClampedInt(const char* key, int absent, int lo, int hi) {
 
 }  // namespace
 
-int SavedProgress::Stage() { return ClampedInt(KeyStore::StageKey, 1, 1, kIntMax); }
+int SavedProgress::Stage() {
+    return ClampedInt(KeyStore::StageKey, 1, 1, kIntMax);
+}
 
-int SavedProgress::Coin() { return ClampedInt(KeyStore::CoinKey, 0, 0, kMaxCoin); }
+int SavedProgress::Coin() {
+    return ClampedInt(KeyStore::CoinKey, 0, 0, kMaxCoin);
+}
 
-int SavedProgress::IncomeLevel(int top) { return ClampedInt(KeyStore::IncomeUpgradeKey, 0, 0, top); }
+int SavedProgress::IncomeLevel(int top) {
+    return ClampedInt(KeyStore::IncomeUpgradeKey, 0, 0, top);
+}
 
 int SavedProgress::TeamSize(int top, int absent) {
     return ClampedInt(KeyStore::TeamSizeKey, absent, 1, top);
@@ -47,8 +53,9 @@ float SavedProgress::FillAmount() {
     // NaN never reaches a save from the game; a hand edit of infinity can.
     const float used = std::isfinite(saved) ? std::clamp(saved, 0.0f, 1.0f) : 0.0f;
     if (used != saved)
-        engine::Log::Error(std::string("save: \"") + KeyStore::FillAmountKey + "\" = " +
-                           std::to_string(saved) + " is outside 0..1; using " + std::to_string(used));
+        engine::Log::Error(std::string("save: \"") + KeyStore::FillAmountKey +
+                           "\" = " + std::to_string(saved) + " is outside 0..1; using " +
+                           std::to_string(used));
     return used;
 }
 
@@ -57,7 +64,9 @@ int SavedProgress::AddCoins(int coin, int amount) {
     return static_cast<int>(std::clamp<long long>(sum, 0, kMaxCoin));
 }
 
-int SavedProgress::NextStage(int stage) { return stage < kIntMax ? stage + 1 : stage; }
+int SavedProgress::NextStage(int stage) {
+    return stage < kIntMax ? stage + 1 : stage;
+}
 
 int SavedProgress::NextPrice(int price, int step) {
     return price <= kMaxCoin ? price + step : price;
@@ -70,7 +79,8 @@ engine::SaveKeyRules GameSaveKeyRules(std::optional<int> characterCount) {
     const double incomeTop = static_cast<double>(UpgradePrices::Income().size());
     return [=](std::string_view key) -> std::optional<SaveKeyRule> {
         if (key == KeyStore::StageKey) return SaveKeyRule{ValueKind::Int, 1, kIntMax};
-        if (key == KeyStore::CoinKey) return SaveKeyRule{ValueKind::Int, 0, SavedProgress::kMaxCoin};
+        if (key == KeyStore::CoinKey)
+            return SaveKeyRule{ValueKind::Int, 0, SavedProgress::kMaxCoin};
         if (key == KeyStore::IncomeUpgradeKey) return SaveKeyRule{ValueKind::Int, 0, incomeTop};
         if (key == KeyStore::TeamSizeKey) return SaveKeyRule{ValueKind::Int, 1, teamTop};
         if (key == KeyStore::SelectedChibiKey) {
@@ -79,7 +89,8 @@ engine::SaveKeyRules GameSaveKeyRules(std::optional<int> characterCount) {
             return SaveKeyRule{ValueKind::Int, 0, top};
         }
         if (key == KeyStore::ChibiOpenKey)
-            return SaveKeyRule{ValueKind::Int, SavedProgress::kFirstCharacterPrice, SavedProgress::kMaxCoin};
+            return SaveKeyRule{ValueKind::Int, SavedProgress::kFirstCharacterPrice,
+                               SavedProgress::kMaxCoin};
         if (key == KeyStore::FillAmountKey) return SaveKeyRule{ValueKind::Float, 0, 1};
         if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey ||
             key == KeyStore::DragTutorialDoneKey)

@@ -17,12 +17,12 @@ struct SavedProgress {
     // What the selector asks for the first character bought ("chibiOpen" absent).
     static constexpr int kFirstCharacterPrice = 1000;
 
-    static int Stage();                      // "stage": at least 1; absent 1
-    static int Coin();                       // "coin": 0 .. kMaxCoin; absent 0
-    static int IncomeLevel(int top);         // "incomeUpgrade": 0 .. top; absent 0
+    static int Stage();                        // "stage": at least 1; absent 1
+    static int Coin();                         // "coin": 0 .. kMaxCoin; absent 0
+    static int IncomeLevel(int top);           // "incomeUpgrade": 0 .. top; absent 0
     static int TeamSize(int top, int absent);  // "tesmSize": 1 .. top
-    static float FillAmount();               // "fillAmount": 0 .. 1; absent 0
-    static int CharacterPrice(int first);    // "chibiOpen": first .. kMaxCoin; absent first
+    static float FillAmount();                 // "fillAmount": 0 .. 1; absent 0
+    static int CharacterPrice(int first);      // "chibiOpen": first .. kMaxCoin; absent first
 
     // coin + amount, held inside 0 .. kMaxCoin.
     static int AddCoins(int coin, int amount);

@@ -23,8 +23,12 @@ void StageEndSave::WriteCards() {
     Cards().clear();
 }
 
-void StageEndSave::Forget() { Cards().clear(); }
+void StageEndSave::Forget() {
+    Cards().clear();
+}
 
-const std::vector<std::string>& StageEndSave::Collected() { return Cards(); }
+const std::vector<std::string>& StageEndSave::Collected() {
+    return Cards();
+}
 
 }  // namespace game

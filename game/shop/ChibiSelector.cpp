@@ -5,13 +5,13 @@
 #include "engine/data/Instantiate.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/services/RewardAction.h"
+#include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/shop/ChibiSlot.h"
-#include "game/services/RewardAction.h"
 #include "game/ui/UIManager.h"
 
 namespace game {

@@ -63,7 +63,8 @@ void StageEnd::CharacterClaimed(ChibiData& chibi) {
     if (auto* selector = engine::Runtime::Current().FindObjectOfType<ChibiSelector>())
         selector->ChangeUI(chibi);
     else
-        engine::Log::Error("StageEnd: no character selector; the claimed character shows there later");
+        engine::Log::Error(
+            "StageEnd: no character selector; the claimed character shows there later");
 }
 
 }  // namespace game

@@ -4,8 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
-#include "game/feedback/Feedback.h"
 #include "game/audio/SoundDirector.h"
+#include "game/feedback/Feedback.h"
 #include "game/session/GameManager.h"
 
 namespace game {

@@ -28,7 +28,9 @@ int CoinManager::DrawCoinCount(int incomeLevel) {
     return engine::Random::Range(lower, upper);
 }
 
-void CoinManager::Start() { CreateCoin(); }
+void CoinManager::Start() {
+    CreateCoin();
+}
 
 void CoinManager::CreateCoin() {
     engine::GameObject* prefab = coinPrefab.Get();

@@ -13,7 +13,9 @@
 
 namespace game {
 
-void EnemyManager::Awake() { enemyCount.Subscribe(Callback::Bind<&EnemyManager::TextUpdate>(this)); }
+void EnemyManager::Awake() {
+    enemyCount.Subscribe(Callback::Bind<&EnemyManager::TextUpdate>(this));
+}
 
 void EnemyManager::OnDestroy() {
     enemyCount.Unsubscribe(Callback::Bind<&EnemyManager::TextUpdate>(this));
@@ -51,7 +53,8 @@ void EnemyManager::FormatEnemy() {
 }
 
 void EnemyManager::TextUpdate() {
-    if (engine::TextMesh* label = CounterTxt.Get()) label->text = std::to_string(enemyCount.Value());
+    if (engine::TextMesh* label = CounterTxt.Get())
+        label->text = std::to_string(enemyCount.Value());
 }
 
 void EnemyManager::Update() {

@@ -18,7 +18,9 @@ void GateManager::Start() {
         if (Gate* gate = ref.Get()) gate->InitialSetting();
 }
 
-void GateManager::Fields(engine::FieldVisitor& visitor) { visitor.Field("gateList", gateList); }
+void GateManager::Fields(engine::FieldVisitor& visitor) {
+    visitor.Field("gateList", gateList);
+}
 
 STAMPEDE_REGISTER_COMPONENT(GateManager)
 

@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Instantiate.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/session/GameManager.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/RoadCreator.h"
 #include "game/track/RoadWidth.h"
@@ -47,7 +47,9 @@ void TrackManager::Awake() {
         engine::Log::Error("TrackManager: no finishLine; the track ends at z = 0");
 }
 
-void TrackManager::Start() { PlaceGatesAndElements(); }
+void TrackManager::Start() {
+    PlaceGatesAndElements();
+}
 
 int TrackManager::MaxObstacles(float length, float spacing) {
     // A spacing of 0 or less, or a length beyond any real track, would make the
@@ -120,8 +122,8 @@ void TrackManager::PlaceObstaclesAndCoins(float startZ, float finishZ, bool obst
                 continue;
             }
             const engine::Transform& pt = prefab->GetTransform();
-            const float z = length / static_cast<float>(count + 1) * static_cast<float>(i) +
-                            startZ + jitter;
+            const float z =
+                length / static_cast<float>(count + 1) * static_cast<float>(i) + startZ + jitter;
             engine::GameObject* copy = engine::Instantiate(*prefab, holder);
             if (!copy) continue;  // refused and logged by the copy
             copy->GetTransform().SetPosition({pt.LocalPosition().x, pt.LocalPosition().y, z});

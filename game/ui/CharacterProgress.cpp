@@ -28,7 +28,9 @@ namespace {
 
 // The table's characters all cleared: the crowd then names the starter, whom
 // the player owns already.
-bool NothingLeftToUnlock(const ChibiData* next) { return !next || next->isClear; }
+bool NothingLeftToUnlock(const ChibiData* next) {
+    return !next || next->isClear;
+}
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -50,7 +52,8 @@ void CharacterProgress::Open(UIManager& ui) {
     } else {
         Reveal(ui);
     }
-    if (engine::Image* img = ui.chibiSilhouette.Get(); img && nextChibi) img->sprite = nextChibi->Sprite;
+    if (engine::Image* img = ui.chibiSilhouette.Get(); img && nextChibi)
+        img->sprite = nextChibi->Sprite;
     char percent[32];
     std::snprintf(percent, sizeof percent, "%.1f%%", static_cast<double>(Fill_) * 100.0);
     if (engine::Text* t = ui.UnLockedText.Get()) t->text = percent;
@@ -71,8 +74,8 @@ void CharacterProgress::Bank(UIManager& ui) {
         fillBefore = SavedProgress::FillAmount();
         // With no character left the bar stays where it is: 100 % would offer nothing new.
         Fill_ = NothingLeftToUnlock(ChibiManager::Instance()->GetStageChibi())
-                   ? fillBefore
-                   : std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
+                    ? fillBefore
+                    : std::min(1.0f, fillBefore + static_cast<float>(gm->WallCount) * 0.015f);
         PlayerPrefs::SetFloat(KeyStore::FillAmountKey, Fill_);
         gm->GetCoin();
     });
@@ -114,12 +117,14 @@ void CharacterProgress::Reveal(UIManager& ui) {
 // The character is the player's now: a second claim would only play another ad,
 // and declining it makes no sense, so the continue button is the one way on.
 void CharacterProgress::ShowWayOnAfterClaim(UIManager& ui) {
-    if (engine::Button* claim = ui.chibiClaimADButton.Get()) claim->GetGameObject().SetActive(false);
+    if (engine::Button* claim = ui.chibiClaimADButton.Get())
+        claim->GetGameObject().SetActive(false);
     if (engine::Button* decline = ui.chibiClaimNoThanksButton.Get()) {
         engine::tween::Kill(&decline->GetTransform());  // its grow-in would show it again
         decline->GetGameObject().SetActive(false);
     }
-    if (engine::Button* next = ui.nextLevelButton_Chibi.Get()) next->GetGameObject().SetActive(true);
+    if (engine::Button* next = ui.nextLevelButton_Chibi.Get())
+        next->GetGameObject().SetActive(true);
 }
 
 void CharacterProgress::Claim(UIManager& ui, ChibiData& chibi) {

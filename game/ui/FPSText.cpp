@@ -28,8 +28,9 @@ void FPSText::Update() {
     if (engine::Text* t = fpsText.Get())
         t->text = "FPS: " + std::to_string(static_cast<int>(std::ceil(rate)));
     if (engine::Text* t = avgFpsText.Get())
-        t->text = "Avg FPS: " +
-                  std::to_string(static_cast<int>(std::ceil(fpsSum / static_cast<float>(frameCount))));
+        t->text =
+            "Avg FPS: " +
+            std::to_string(static_cast<int>(std::ceil(fpsSum / static_cast<float>(frameCount))));
 }
 
 }  // namespace game

@@ -32,7 +32,8 @@ void Paint(Gate* gate, engine::MeshRenderer* panel, engine::MeshRenderer* frame,
     if (engine::TextMesh* caption = gate->gateText.Get()) {
         caption->color = GateLook::TextColor(gate->multiply);
         // A dark caption gets a light rim and a light one a dark rim.
-        caption->outline = gate->multiply ? engine::Color{1, 1, 1, 0.55f} : engine::Color{0, 0, 0, 0.8f};
+        caption->outline =
+            gate->multiply ? engine::Color{1, 1, 1, 0.55f} : engine::Color{0, 0, 0, 0.8f};
     }
 }
 
@@ -61,7 +62,9 @@ engine::Color GateLook::PanelColor(bool multiply, int standing) {
     return standing < 0 ? Hex(0x3F5C84) : Hex(0x1565D8);
 }
 
-engine::Color GateLook::TextColor(bool multiply) { return multiply ? Hex(0x1A1208) : Hex(0xFFFFFF); }
+engine::Color GateLook::TextColor(bool multiply) {
+    return multiply ? Hex(0x1A1208) : Hex(0xFFFFFF);
+}
 
 void GateLook::Update() {
     if (!laidOut_) {
@@ -84,7 +87,8 @@ void GateLook::Update() {
     const float pulse = 1.0f + 0.04f * std::sin(static_cast<float>(engine::Time::Now()) * 6.0f);
     for (auto [gate, standing] : {std::pair{a, sa}, std::pair{b, -sa}}) {
         engine::TextMesh* caption = gate->gateText.Get();
-        if (caption) caption->GetTransform().SetLocalScale(engine::Vector3(standing > 0 ? pulse : 1.0f));
+        if (caption)
+            caption->GetTransform().SetLocalScale(engine::Vector3(standing > 0 ? pulse : 1.0f));
     }
 }
 
@@ -95,7 +99,8 @@ void GateLook::LayOutForGuide() {
     // The post moves to the multiplying side: the adding gate covers the centre line.
     const float post = a->multiply ? -kGuideDividerX : kGuideDividerX;
     const float gap = 0.1f;
-    auto fit = [&](Gate* gate, engine::MeshRenderer* panel, engine::MeshRenderer* frame, float x0, float x1) {
+    auto fit = [&](Gate* gate, engine::MeshRenderer* panel, engine::MeshRenderer* frame, float x0,
+                   float x1) {
         engine::Transform& t = gate->GetTransform();
         engine::Vector3 p = t.LocalPosition();
         t.SetLocalPosition({(x0 + x1) * 0.5f, p.y, p.z});

@@ -14,7 +14,9 @@ inline void Show(engine::GameObject* go, bool shown) {
 inline void ShowAfterGrowing(engine::Button* button) {
     if (!button) return;
     engine::GameObject* go = &button->GetGameObject();
-    engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] { go->SetActive(true); });
+    engine::tween::LocalScale(go->GetTransform(), 1.0f, 1.5f).OnComplete([go] {
+        go->SetActive(true);
+    });
 }
 
 }  // namespace game::panel

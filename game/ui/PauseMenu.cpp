@@ -90,7 +90,8 @@ void InstallGameMenus() {
     engine::GameObject* menu = gm ? gm->mainMenu.Get() : nullptr;
     engine::Transform* safeArea = menu ? menu->GetTransform().Parent() : nullptr;
     if (!safeArea) {
-        engine::Log::Error("InstallGameMenus: no main menu in the scene; no settings or pause menu");
+        engine::Log::Error(
+            "InstallGameMenus: no main menu in the scene; no settings or pause menu");
         return;
     }
     engine::GameObject* settingsTemplate = engine::Resources::Load("SettingsMenu");
@@ -101,7 +102,8 @@ void InstallGameMenus() {
     engine::GameObject* settings = engine::Instantiate(*settingsTemplate, safeArea);
     pause->SetActive(true);
     settings->SetActive(true);
-    if (auto* p = pause->GetComponent<PauseMenu>()) p->settings = settings->GetComponent<SettingsMenu>();
+    if (auto* p = pause->GetComponent<PauseMenu>())
+        p->settings = settings->GetComponent<SettingsMenu>();
 }
 
 }  // namespace game

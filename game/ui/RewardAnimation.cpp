@@ -103,7 +103,9 @@ void RewardAnimation::CountRewards(engine::GameObject* pile,
         const engine::Vector2 arrive = start + (target - rt->PivotPosition());
         engine::tween::LocalScale(*child, scale, 0.3f).SetEase(engine::Ease::OutBack);
         engine::tween::AnchorPos(*rt, start + offset, 0.3f).SetEase(engine::Ease::OutBack);
-        engine::tween::AnchorPos(*rt, arrive, 0.4f).SetDelay(d + 0.4f).SetEase(engine::Ease::OutQuad);
+        engine::tween::AnchorPos(*rt, arrive, 0.4f)
+            .SetDelay(d + 0.4f)
+            .SetEase(engine::Ease::OutQuad);
         engine::tween::Rotate(*child, {0, 0, 0}, 0.5f).SetDelay(d).SetEase(engine::Ease::Flash);
         engine::Transform* parent = &pile->GetTransform();
         engine::tween::LocalScale(*child, 0.0f, 0.3f)

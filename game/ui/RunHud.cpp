@@ -9,10 +9,10 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TransformTweens.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 #include "game/track/TrackManager.h"
 #include "game/ui/UIManager.h"
 
@@ -27,9 +27,13 @@ constexpr float kFloatTime = 1.0f;
 constexpr float kDragToCount = 24.0f;  // screen pixels sideways that make a drag
 }  // namespace
 
-RunHud* RunHud::Current() { return g_current.Get(); }
+RunHud* RunHud::Current() {
+    return g_current.Get();
+}
 
-int RunHud::ClearTarget() { return ChibiManager::GradePrice(0) + ChibiManager::GradePrice(1); }
+int RunHud::ClearTarget() {
+    return ChibiManager::GradePrice(0) + ChibiManager::GradePrice(1);
+}
 
 void RunHud::Fields(engine::FieldVisitor& v) {
     v.Field("progressBar", progressBar);
@@ -118,9 +122,13 @@ void RunHud::UpdateProgress() {
     place(crowdMark.Get(), progress_);
 }
 
-int RunHud::RampNeeds() const { return std::max(0, ClearTarget() - arrived_); }
+int RunHud::RampNeeds() const {
+    return std::max(0, ClearTarget() - arrived_);
+}
 
-void RunHud::UnitAtRamp() { ++arrived_; }
+void RunHud::UnitAtRamp() {
+    ++arrived_;
+}
 
 void RunHud::UpdateRampTarget() {
     GameManager* gm = GameManager::Instance();
@@ -160,14 +168,18 @@ void RunHud::UpdateFailPanel() {
     GameManager* gm = GameManager::Instance();
     UIManager* ui = UIManager::Instance();
     // The stage-end panel of a finish that did not clear: the card view stays shut.
-    const bool failed = gm->Finish && ui->completedPanel && ui->completedPanel->ActiveInHierarchy() &&
-                        !(ui->completed_Illustration && ui->completed_Illustration->ActiveInHierarchy());
+    const bool failed =
+        gm->Finish && ui->completedPanel && ui->completedPanel->ActiveInHierarchy() &&
+        !(ui->completed_Illustration && ui->completed_Illustration->ActiveInHierarchy());
     if (failed && !panel->ActiveSelf()) {
-        if (engine::Text* t = failText.Get()) t->text = "Need " + std::to_string(ClearTarget()) + " at the ramp";
+        if (engine::Text* t = failText.Get())
+            t->text = "Need " + std::to_string(ClearTarget()) + " at the ramp";
         if (engine::Text* d = failDetail.Get())
-            d->text = arrived_ == 0 ? "No chibi got there"
-                                    : (arrived_ == 1 ? "Only 1 chibi got there"
-                                                     : "Only " + std::to_string(arrived_) + " chibis got there");
+            d->text =
+                arrived_ == 0
+                    ? "No chibi got there"
+                    : (arrived_ == 1 ? "Only 1 chibi got there"
+                                     : "Only " + std::to_string(arrived_) + " chibis got there");
     }
     panel->SetActive(failed);
 }

@@ -8,7 +8,9 @@ namespace game {
 
 STAMPEDE_REGISTER_COMPONENT(game::SaveNotice)
 
-void SaveNotice::Fields(engine::FieldVisitor& v) { v.Field("notice", notice); }
+void SaveNotice::Fields(engine::FieldVisitor& v) {
+    v.Field("notice", notice);
+}
 
 void SaveNotice::Awake() {
     engine::GameObject* go = notice.Get();

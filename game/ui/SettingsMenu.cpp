@@ -21,7 +21,8 @@ engine::Button* ButtonAt(engine::Transform& root, std::string_view path) {
 
 void SetLabel(engine::Button* button, const std::string& text) {
     if (!button) return;
-    if (auto* label = button->GetGameObject().GetComponentInChildren<engine::Text>(true)) label->text = text;
+    if (auto* label = button->GetGameObject().GetComponentInChildren<engine::Text>(true))
+        label->text = text;
 }
 
 }  // namespace
@@ -39,8 +40,10 @@ void SettingsMenu::Awake() {
     vibrationButton = ButtonAt(root, "Panel/VibrationButton");
     privacyButton = ButtonAt(root, "Panel/PrivacyButton");
     closeButton = ButtonAt(root, "Panel/CloseButton");
-    if (!panel_ || !gearButton || !soundButton || !musicButton || !vibrationButton || !closeButton) {
-        engine::Log::Error("SettingsMenu: the template lacks its panel or buttons; no settings screen");
+    if (!panel_ || !gearButton || !soundButton || !musicButton || !vibrationButton ||
+        !closeButton) {
+        engine::Log::Error(
+            "SettingsMenu: the template lacks its panel or buttons; no settings screen");
         return;
     }
     gearButton->onClick.AddListener([this] { Open(); });
@@ -104,7 +107,8 @@ void SettingsMenu::Refresh() {
     if (engine::Button* privacy = privacyButton.Get()) {
         auto consent = engine::SdkServices::Current().consent;
         const bool applies = consent && consent->PrivacyOptionsRequired();
-        if (privacy->GetGameObject().ActiveSelf() != applies) privacy->GetGameObject().SetActive(applies);
+        if (privacy->GetGameObject().ActiveSelf() != applies)
+            privacy->GetGameObject().SetActive(applies);
     }
 }
 

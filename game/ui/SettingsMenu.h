@@ -24,8 +24,8 @@ public:
     // The label a switch shows: "SOUND: ON", "MUSIC: OFF"...
     static std::string SwitchText(const char* name, bool on);
 
-    engine::Ref<engine::Button> gearButton, soundButton, musicButton, vibrationButton, privacyButton,
-        closeButton;
+    engine::Ref<engine::Button> gearButton, soundButton, musicButton, vibrationButton,
+        privacyButton, closeButton;
 
 private:
     void Refresh();

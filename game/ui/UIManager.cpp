@@ -8,14 +8,14 @@
 #include "engine/render/Renderers.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
-#include "game/ui/PauseMenu.h"
-#include "game/ui/UpgradeRows.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/session/StageEndSave.h"
+#include "game/ui/PauseMenu.h"
+#include "game/ui/UpgradeRows.h"
 
 namespace game {
 
@@ -26,20 +26,22 @@ namespace {
 // Scene controls call the run's start and the restart through these names; the
 // target's own GameManager if it has one, else the scene's.
 [[maybe_unused]] const bool kSceneMethods = [] {
-    engine::UiMethods::Register("GameManager.GameStart", [](engine::GameObject& go,
-                                                            const engine::PersistentCall&) {
-        GameManager* gm = go.GetComponent<GameManager>();
-        (gm ? gm : GameManager::Instance())->GameStart();
-    });
-    engine::UiMethods::Register("GameManager.ReStart", [](engine::GameObject& go,
-                                                          const engine::PersistentCall&) {
-        GameManager* gm = go.GetComponent<GameManager>();
-        (gm ? gm : GameManager::Instance())->ReStart();
-    });
+    engine::UiMethods::Register("GameManager.GameStart",
+                                [](engine::GameObject& go, const engine::PersistentCall&) {
+                                    GameManager* gm = go.GetComponent<GameManager>();
+                                    (gm ? gm : GameManager::Instance())->GameStart();
+                                });
+    engine::UiMethods::Register("GameManager.ReStart",
+                                [](engine::GameObject& go, const engine::PersistentCall&) {
+                                    GameManager* gm = go.GetComponent<GameManager>();
+                                    (gm ? gm : GameManager::Instance())->ReStart();
+                                });
     return true;
 }();
 
-void Restart() { GameManager::Instance()->ReStart(); }
+void Restart() {
+    GameManager::Instance()->ReStart();
+}
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* go = object.Get()) go->SetActive(shown);
@@ -48,7 +50,6 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
 void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
     if (engine::Text* t = label.Get()) t->text = text;
 }
-
 
 }  // namespace
 
@@ -140,7 +141,9 @@ void UIManager::Start() {
     SetPremiumPanelImage();
 }
 
-void UIManager::CoinTextUpdate() { SetText(coin, std::to_string(GameManager::Instance()->Coin)); }
+void UIManager::CoinTextUpdate() {
+    SetText(coin, std::to_string(GameManager::Instance()->Coin));
+}
 
 void UIManager::MainSceneUIUpdate() {
     CoinTextUpdate();
@@ -148,7 +151,9 @@ void UIManager::MainSceneUIUpdate() {
     SetTextColor();
 }
 
-void UIManager::SetTextColor() { UpgradeRows::Wire(*this); }
+void UIManager::SetTextColor() {
+    UpgradeRows::Wire(*this);
+}
 
 void UIManager::ShowNotifyMessage(const std::string& message) {
     if (message == kNotEnoughCoin) SoundDirector::PlayNotEnoughCoins();
@@ -157,7 +162,8 @@ void UIManager::ShowNotifyMessage(const std::string& message) {
     label->text = message;
     engine::Ref<engine::Transform> t(&label->GetTransform());
     engine::tween::LocalScale(*t, 1.0f, 0.5f).OnComplete([t] {
-        if (engine::Transform* live = t.Get()) engine::tween::LocalScale(*live, 0.0f, 0.5f).SetDelay(1.0f);
+        if (engine::Transform* live = t.Get())
+            engine::tween::LocalScale(*live, 0.0f, 0.5f).SetDelay(1.0f);
     });
 }
 

@@ -11,29 +11,31 @@
 #include "engine/ui/UiTweens.h"
 #include "game/audio/SoundDirector.h"
 #include "game/collection/CardGrade.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/services/AdsBridge.h"
+#include "game/services/RewardAction.h"
+#include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/session/StageEndSave.h"
-#include "game/services/RewardAction.h"
-#include "game/services/AdsBridge.h"
 #include "game/ui/PanelMotion.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
 
-void UIManager::IllustrationNextButtonOnClicked() { progress_.Open(*this); }
-void UIManager::UpdateStageData(ChibiData& chibi) { progress_.Claim(*this, chibi); }
-void UIManager::ShowWayOnAfterClaim() { progress_.ShowWayOnAfterClaim(*this); }
+void UIManager::IllustrationNextButtonOnClicked() {
+    progress_.Open(*this);
+}
+void UIManager::UpdateStageData(ChibiData& chibi) {
+    progress_.Claim(*this, chibi);
+}
+void UIManager::ShowWayOnAfterClaim() {
+    progress_.ShowWayOnAfterClaim(*this);
+}
 
 using panel::Show;
 using panel::ShowAfterGrowing;
-
-
-
-
 
 void UIManager::ShowBonusPanel() {
     if (GameManager::Instance()->Stage % 3 != 0) return;

@@ -1,14 +1,14 @@
 // The main menu's two upgrade rows: their levels, prices and bars, which
 // payment each button takes, and the purchases (coins when the row is
 // affordable, a rewarded ad otherwise).
+#include "game/ui/UpgradeRows.h"
 #include "game/audio/SoundDirector.h"
-#include "game/crowd/ChibiManager.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
 #include "game/services/RewardAction.h"
+#include "game/session/GameManager.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/UpgradeRows.h"
 
 namespace game {
 
@@ -80,8 +80,8 @@ void UpgradeRows::IncomeForAd(UIManager& ui) {
 }
 
 UpgradeRows::Row UpgradeRows::TeamSizeRow(const UIManager& ui) {
-    return {ui.teamSizeSlider.Get(), ui.teamSizeUpgradeCostText.Get(), ui.teamSizeUpgradeButton.Get(),
-            ui.TeamSizeADButton.Get()};
+    return {ui.teamSizeSlider.Get(), ui.teamSizeUpgradeCostText.Get(),
+            ui.teamSizeUpgradeButton.Get(), ui.TeamSizeADButton.Get()};
 }
 
 UpgradeRows::Row UpgradeRows::IncomeRow(const UIManager& ui) {
@@ -108,7 +108,8 @@ void UpgradeRows::RefreshRow(const Row& row, int index, const std::vector<int>& 
 void UpgradeRows::Refresh(UIManager& ui) {
     GameManager* gm = GameManager::Instance();
     const int teamSize = ChibiManager::Instance()->TeamSize;
-    if (engine::Text* t = ui.teamSizeLevelText.Get()) t->text = "LEVEL : " + std::to_string(teamSize);
+    if (engine::Text* t = ui.teamSizeLevelText.Get())
+        t->text = "LEVEL : " + std::to_string(teamSize);
     if (engine::Text* t = ui.incomeLevelText.Get())
         t->text = "LEVEL : " + std::to_string(gm->IncomeUpgradeCount + 1);
     RefreshRow(TeamSizeRow(ui), teamSize - 1, gm->TeamSizeUpgradeCost);
@@ -136,9 +137,17 @@ void UpgradeRows::Wire(UIManager& ui) {
 }
 
 // The handlers the rows' buttons call.
-void UIManager::teamSizeUpgradeOnClicked() { UpgradeRows::BuyTeamSize(*this); }
-void UIManager::incomeUpgradeOnClicked() { UpgradeRows::BuyIncome(*this); }
-void UIManager::teamSizeUpgradeADOnClicked() { UpgradeRows::TeamSizeForAd(*this); }
-void UIManager::incomeUpgradeADOnClicked() { UpgradeRows::IncomeForAd(*this); }
+void UIManager::teamSizeUpgradeOnClicked() {
+    UpgradeRows::BuyTeamSize(*this);
+}
+void UIManager::incomeUpgradeOnClicked() {
+    UpgradeRows::BuyIncome(*this);
+}
+void UIManager::teamSizeUpgradeADOnClicked() {
+    UpgradeRows::TeamSizeForAd(*this);
+}
+void UIManager::incomeUpgradeADOnClicked() {
+    UpgradeRows::IncomeForAd(*this);
+}
 
 }  // namespace game

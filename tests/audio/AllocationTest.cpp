@@ -16,7 +16,9 @@ TEST_F(AudioFixture, WarmBurstsDoNotAllocate) {
     audio->PlayMusic(music, 0.2f);
     auto frames = [&](int n) {
         for (int f = 0; f < n; ++f) {
-            for (int i = 0; i < 200; ++i) audio->Play(i % 2 ? a : b, {.volume = (i % 50) / 50.0f, .pitch = 1 + (i % 7) * 0.1f});
+            for (int i = 0; i < 200; ++i)
+                audio->Play(i % 2 ? a : b,
+                            {.volume = (i % 50) / 50.0f, .pitch = 1 + (i % 7) * 0.1f});
             audio->Update(kFrame);
         }
     };

@@ -25,8 +25,8 @@ inline SoundData Tone(double hz, double seconds, double amplitude = 0.5, int cha
     s.samples.resize(frames * channels);
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            s.samples[i * channels + c] =
-                static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / kRate)));
+            s.samples[i * channels + c] = static_cast<std::int16_t>(
+                std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / kRate)));
     return s;
 }
 
@@ -70,7 +70,8 @@ protected:
     void Open(int sources = 8) {
         audio.reset();
         audio = std::make_unique<AudioSystem>(AudioOptions{AudioOutput::Loopback, sources, kRate});
-        ASSERT_EQ(audio->Output(), AudioOutput::Loopback) << "OpenAL Soft's loopback device is needed";
+        ASSERT_EQ(audio->Output(), AudioOutput::Loopback)
+            << "OpenAL Soft's loopback device is needed";
         audio->SetSink([this](const std::int16_t* s, int frames) {
             capture.stereo.insert(capture.stereo.end(), s, s + 2 * frames);
         });

@@ -141,10 +141,14 @@ TEST(GameSound, EventPulses) {
         int pulse;  // -1: none
     };
     const Case cases[] = {
-        {"gate", [] { game::SoundDirector::PlayGate(false, 20); }, static_cast<int>(HapticPulse::Light)},
-        {"wall falls", [] { game::SoundDirector::PlayWallFall(); }, static_cast<int>(HapticPulse::Medium)},
-        {"stage cleared", [] { game::SoundDirector::PlayStageCleared(); }, static_cast<int>(HapticPulse::Medium)},
-        {"fight lost", [] { game::SoundDirector::PlayStageFailed(true); }, static_cast<int>(HapticPulse::Heavy)},
+        {"gate", [] { game::SoundDirector::PlayGate(false, 20); },
+         static_cast<int>(HapticPulse::Light)},
+        {"wall falls", [] { game::SoundDirector::PlayWallFall(); },
+         static_cast<int>(HapticPulse::Medium)},
+        {"stage cleared", [] { game::SoundDirector::PlayStageCleared(); },
+         static_cast<int>(HapticPulse::Medium)},
+        {"fight lost", [] { game::SoundDirector::PlayStageFailed(true); },
+         static_cast<int>(HapticPulse::Heavy)},
         {"lost to hazards", [] { game::SoundDirector::PlayStageFailed(false); }, -1},
         {"coin", [] { game::SoundDirector::PlayCoin(); }, -1},
         {"unit lost", [] { game::SoundDirector::PlayUnitLost(); }, -1},

@@ -10,8 +10,14 @@ using engine::HapticPulse;
 using engine::Haptics;
 
 struct HapticsReset {
-    HapticsReset() { Haptics::SetBackend(nullptr); Haptics::SetEnabled(true); }
-    ~HapticsReset() { Haptics::SetBackend(nullptr); Haptics::SetEnabled(true); }
+    HapticsReset() {
+        Haptics::SetBackend(nullptr);
+        Haptics::SetEnabled(true);
+    }
+    ~HapticsReset() {
+        Haptics::SetBackend(nullptr);
+        Haptics::SetEnabled(true);
+    }
 };
 
 TEST(Haptics, RateLimitedToAFewASecond) {

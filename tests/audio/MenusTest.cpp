@@ -38,7 +38,8 @@ engine::SimSettings Quiet(bool consentApplies) {
 
 class Menus : public ::testing::Test {
 protected:
-    explicit Menus(bool consentApplies = true) : systems(rt, Quiet(consentApplies), engine::SimScheduler::Mode::Inline) {
+    explicit Menus(bool consentApplies = true)
+        : systems(rt, Quiet(consentApplies), engine::SimScheduler::Mode::Inline) {
         game::PlayerPrefs::SetStore(&store);
         store.SetBool(KeyStore::StartTutorialDoneKey, true);
         store.SetBool(KeyStore::DragTutorialDoneKey, true);
@@ -62,13 +63,16 @@ protected:
     // The main menu up, the music on.
     void Boot() {
         ASSERT_TRUE(rt.Scenes().LoadSceneNow("Entry"));
-        ASSERT_TRUE(app.RunUntil([&] { return Settings() && Shown(Settings()->gearButton.Get()); }, 60 * 30))
+        ASSERT_TRUE(app.RunUntil([&] { return Settings() && Shown(Settings()->gearButton.Get()); },
+                                 60 * 30))
             << ::testing::PrintToString(log.Errors());
         // The loading overlay fades off the menu before it takes clicks.
-        ASSERT_TRUE(app.RunUntil([&] {
-            auto* loading = rt.FindObjectOfType<game::LoadingSceneController>();
-            return !loading || !loading->canvasGroup || loading->canvasGroup->alpha <= 0.0f;
-        }, 60 * 10));
+        ASSERT_TRUE(app.RunUntil(
+            [&] {
+                auto* loading = rt.FindObjectOfType<game::LoadingSceneController>();
+                return !loading || !loading->canvasGroup || loading->canvasGroup->alpha <= 0.0f;
+            },
+            60 * 10));
     }
     game::SettingsMenu* Settings() { return rt.FindObjectOfType<game::SettingsMenu>(); }
     game::PauseMenu* Pause() { return rt.FindObjectOfType<game::PauseMenu>(); }
@@ -98,7 +102,8 @@ protected:
         for (engine::Button* b : rt.FindObjectsOfType<engine::Button>(false))
             if (b->GetGameObject().Name() == "StartButton") start = b;
         Click(start);
-        ASSERT_TRUE(app.RunUntil([&] { return game::PauseMenu::Running() && Shown(Pause()->pauseButton.Get()); }, 600));
+        ASSERT_TRUE(app.RunUntil(
+            [&] { return game::PauseMenu::Running() && Shown(Pause()->pauseButton.Get()); }, 600));
     }
 
     engine::MemoryStore store;
@@ -213,7 +218,9 @@ TEST_F(Menus, RestartReloadsTheStageAndBackgroundPauses) {
     const game::GameManager* before = game::GameManager::Instance();
     const int stage = before->Stage;
     Click(Pause()->restartButton.Get());
-    ASSERT_TRUE(app.RunUntil([&] { return game::GameManager::Instance() && game::GameManager::Instance() != before; }, 600));
+    ASSERT_TRUE(app.RunUntil(
+        [&] { return game::GameManager::Instance() && game::GameManager::Instance() != before; },
+        600));
     app.Run(5);
     EXPECT_EQ(game::GameManager::Instance()->Stage, stage);
     EXPECT_EQ(engine::Time::TimeScale(), 1.0f);

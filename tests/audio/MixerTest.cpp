@@ -77,7 +77,8 @@ TEST_F(AudioFixture, BurstKeepsTheLoudest) {
     auto burst = [&] {
         for (int i = 0; i < 200; ++i) {
             const bool isLoud = i % 25 == 7;  // 8 of the 200, spread through the frame
-            audio->Play(isLoud ? loud : soft, {.volume = isLoud ? 0.9f + i * 1e-4f : 0.2f + i * 1e-3f});
+            audio->Play(isLoud ? loud : soft,
+                        {.volume = isLoud ? 0.9f + i * 1e-4f : 0.2f + i * 1e-3f});
         }
         audio->Update(kFrame);
     };
@@ -121,8 +122,10 @@ TEST_F(AudioFixture, MusicLoopsWithoutAGapAndCrossFades) {
     Run(1.5);
     EXPECT_EQ(audio->Music(), b);
     const double aEarly = capture.Band(441, 0, At(0.2)), bEarly = capture.Band(882, 0, At(0.2));
-    const double aMid = capture.Band(441, At(0.4), At(0.6)), bMid = capture.Band(882, At(0.4), At(0.6));
-    const double aLate = capture.Band(441, At(1.1), At(1.5)), bLate = capture.Band(882, At(1.1), At(1.5));
+    const double aMid = capture.Band(441, At(0.4), At(0.6)),
+                 bMid = capture.Band(882, At(0.4), At(0.6));
+    const double aLate = capture.Band(441, At(1.1), At(1.5)),
+                 bLate = capture.Band(882, At(1.1), At(1.5));
     EXPECT_GT(aEarly, 2 * bEarly);
     EXPECT_GT(aMid, 0.02);
     EXPECT_GT(bMid, 0.02) << "both tracks sound during the fade";
@@ -173,7 +176,9 @@ TEST_F(AudioFixture, PauseAndResumeWithTheApplication) {
 TEST(AudioSilentOutput, KeepsTheBookkeepingWithoutMixing) {
     AudioSystem audio({AudioOutput::Silent, 4, kRate});
     Capture capture;
-    audio.SetSink([&](const std::int16_t* s, int frames) { capture.stereo.insert(capture.stereo.end(), s, s + 2 * frames); });
+    audio.SetSink([&](const std::int16_t* s, int frames) {
+        capture.stereo.insert(capture.stereo.end(), s, s + 2 * frames);
+    });
     SoundId beep = audio.Add("beep", Tone(440, 0.1));
     for (int i = 0; i < 6; ++i) audio.Play(beep);
     audio.Update(kFrame);

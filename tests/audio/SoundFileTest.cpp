@@ -23,7 +23,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
 }
 
 fs::path Temp(const std::string& name) {
-    return fs::temp_directory_path() / ("stampede-audio-" + std::to_string(::getpid()) + "-" + name);
+    return fs::temp_directory_path() /
+           ("stampede-audio-" + std::to_string(::getpid()) + "-" + name);
 }
 
 TEST(SoundFiles, EveryShippedSoundDecodesWithHeadroom) {
@@ -51,7 +52,8 @@ TEST(SoundFiles, EveryShippedSoundDecodesWithHeadroom) {
 TEST(SoundFiles, MusicLoopIsSeamlessAndLongEnough) {
     SoundData music;
     std::string error;
-    ASSERT_TRUE(LoadSoundFile(STAMPEDE_SOURCE_DIR "/assets/sounds/music_loop.ogg", music, error)) << error;
+    ASSERT_TRUE(LoadSoundFile(STAMPEDE_SOURCE_DIR "/assets/sounds/music_loop.ogg", music, error))
+        << error;
     EXPECT_GE(music.Seconds(), 30.0);
     const size_t n = music.Frames();
     const int ch = music.channels;
@@ -59,7 +61,8 @@ TEST(SoundFiles, MusicLoopIsSeamlessAndLongEnough) {
         return std::abs(music.samples[a * ch + c] - music.samples[b * ch + c]);
     };
     std::vector<int> inside;
-    for (size_t i = 1; i < n; ++i) inside.push_back(std::max(step(i - 1, i, 0), step(i - 1, i, ch - 1)));
+    for (size_t i = 1; i < n; ++i)
+        inside.push_back(std::max(step(i - 1, i, 0), step(i - 1, i, ch - 1)));
     std::sort(inside.begin(), inside.end());
     const int typicalLoud = inside[inside.size() * 999 / 1000];
     EXPECT_LE(std::max(step(n - 1, 0, 0), step(n - 1, 0, ch - 1)), typicalLoud);
@@ -105,7 +108,10 @@ TEST(SoundFiles, BrokenFilesAreRefusedWithAReason) {
         {"float samples", with(20, {3, 0}), "PCM"},
         {"six channels", with(22, {6, 0}), "channels"},
         {"no data", std::vector<std::uint8_t>(wav.begin(), wav.begin() + 36), "no data"},
-        {"Ogg page of noise", {'O', 'g', 'g', 'S', 0, 2, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, "Ogg"},
+        {"Ogg page of noise",
+         {'O', 'g', 'g', 'S', 0, 2, 9, 9, 9, 9, 9, 9, 9, 9,
+          9,   9,   9,   9,   9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+         "Ogg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,15 +14,16 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/save/MemoryStore.h"
 #include "game/bot/BotPlayer.h"
-#include "game/crowd/ChibiManager.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 
 namespace {
 
 struct Session {
-    explicit Session(std::uint64_t seed, engine::SimSettings sim = {}) : systems(rt, sim, engine::SimScheduler::Mode::Inline) {
+    explicit Session(std::uint64_t seed, engine::SimSettings sim = {})
+        : systems(rt, sim, engine::SimScheduler::Mode::Inline) {
         game::PlayerPrefs::SetStore(&store);
         engine::Random::Seed(seed);
         systems.Services().AdvanceWithFrames(rt);

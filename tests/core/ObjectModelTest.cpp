@@ -185,9 +185,10 @@ TEST_F(ObjectModel, TransformWorldValuesFollowTheParent) {
 
     // Moving the parent moves the cached child.
     parent->GetTransform().SetLocalPosition({0, 0, 0});
-    EXPECT_NEAR(glm::distance(child->GetTransform().Position(),
-                              parent->GetTransform().TransformPoint(child->GetTransform().LocalPosition())),
-                0.0f, 1e-4f);
+    EXPECT_NEAR(
+        glm::distance(child->GetTransform().Position(),
+                      parent->GetTransform().TransformPoint(child->GetTransform().LocalPosition())),
+        0.0f, 1e-4f);
 }
 
 // World values are derived when read: after any edit anywhere up the chain,
@@ -203,8 +204,8 @@ TEST_F(ObjectModel, CachedWorldMatricesNeverGoStale) {
     Transform& l = leaf->GetTransform();
     l.SetLocalPosition({0.5f, 1, -2});
     auto local = [](const Transform& t) {
-        return glm::translate(Matrix4(1.0f), t.LocalPosition()) * glm::mat4_cast(t.LocalRotation()) *
-               glm::scale(Matrix4(1.0f), t.LocalScale());
+        return glm::translate(Matrix4(1.0f), t.LocalPosition()) *
+               glm::mat4_cast(t.LocalRotation()) * glm::scale(Matrix4(1.0f), t.LocalScale());
     };
     auto chain = [&](const Transform& t) {
         Matrix4 w(1.0f);
@@ -217,11 +218,32 @@ TEST_F(ObjectModel, CachedWorldMatricesNeverGoStale) {
         bool readParentFirst;
     };
     const std::vector<Edit> edits = {
-        {"root moves", [&] { r.SetLocalPosition({4, 0, 9}); }, false},
-        {"root turns", [&] { r.SetLocalEulerAngles({0, 30, 10}); }, true},
-        {"root scales", [&] { r.SetLocalScale({2, 0.5f, 1}); }, false},
-        {"middle moves", [&] { m.SetLocalPosition({-1, 2, 0}); }, false},
-        {"root moves twice", [&] { r.SetLocalPosition({1, 1, 1}); r.SetLocalPosition({0, 7, 0}); }, true},
+        {"root moves",
+         [&] {
+             r.SetLocalPosition({4, 0, 9});
+         },
+         false},
+        {"root turns",
+         [&] {
+             r.SetLocalEulerAngles({0, 30, 10});
+         },
+         true},
+        {"root scales",
+         [&] {
+             r.SetLocalScale({2, 0.5f, 1});
+         },
+         false},
+        {"middle moves",
+         [&] {
+             m.SetLocalPosition({-1, 2, 0});
+         },
+         false},
+        {"root moves twice",
+         [&] {
+             r.SetLocalPosition({1, 1, 1});
+             r.SetLocalPosition({0, 7, 0});
+         },
+         true},
         {"root moves, the middle is read, the root moves again",
          [&] {
              r.SetLocalPosition({2, 0, 0});
@@ -230,8 +252,16 @@ TEST_F(ObjectModel, CachedWorldMatricesNeverGoStale) {
          },
          false},
         {"middle changes parent", [&] { m.SetParent(&other->GetTransform(), false); }, false},
-        {"old root moves (no longer above)", [&] { r.SetLocalPosition({100, 0, 0}); }, false},
-        {"new parent moves", [&] { other->GetTransform().SetLocalPosition({0, 0, -5}); }, false},
+        {"old root moves (no longer above)",
+         [&] {
+             r.SetLocalPosition({100, 0, 0});
+         },
+         false},
+        {"new parent moves",
+         [&] {
+             other->GetTransform().SetLocalPosition({0, 0, -5});
+         },
+         false},
     };
     l.Position();  // cached before the first edit
     for (const Edit& e : edits) {

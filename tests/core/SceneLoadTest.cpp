@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         Marker::awakes = 0;
         source = std::make_shared<FunctionSceneSource>();
-        source->scenes["Game"] = [](Scene& s) {
-            s.CreateObject("player")->AddComponent<Marker>();
-        };
+        source->scenes["Game"] = [](Scene& s) { s.CreateObject("player")->AddComponent<Marker>(); };
         source->scenes["Menu"] = [](Scene& s) { s.CreateObject("menu"); };
         rt.Scenes().SetSource(source);
     }

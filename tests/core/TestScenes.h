@@ -24,7 +24,7 @@ public:
         return std::make_shared<std::string>(name);
     }
     bool Build(engine::Scene& scene, const std::shared_ptr<void>& parsed, std::string&) override {
-        scenes.at(*static_cast<std::string*>(parsed.get()))(scene);
+        scenes.at (*static_cast<std::string*>(parsed.get()))(scene);
         return true;
     }
 };

@@ -98,7 +98,8 @@ std::string Describe(const crash::Snapshot& s) {
 std::string ActionOf(const crash::Snapshot& before, const crash::Snapshot& after) {
     auto changed = [&](const std::string& key) {
         auto a = before.find(key), b = after.find(key);
-        return (a == before.end()) != (b == after.end()) || (a != before.end() && !(a->second == b->second));
+        return (a == before.end()) != (b == after.end()) ||
+               (a != before.end() && !(a->second == b->second));
     };
     if (changed(KeyStore::StageKey)) return "stage cleared";
     if (changed(KeyStore::TeamSizeKey) || changed(KeyStore::IncomeUpgradeKey)) return "upgrade";
@@ -136,11 +137,12 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
         std::vector<std::string> args = {exe, "save", "set"};
         args.insert(args.end(), set.begin(), set.end());
         args.insert(args.end(), {"--save", start});
-        ASSERT_EQ(RunGame(args, {}, dir + "/set.out", dir + "/set.err"), 0) << Slurp(dir + "/set.err");
+        ASSERT_EQ(RunGame(args, {}, dir + "/set.out", dir + "/set.err"), 0)
+            << Slurp(dir + "/set.err");
     }
-    const std::vector<std::string> play = {exe,      "--headless", "--bot",   "--stages",
-                                           std::to_string(stages), "--watch-ads", "--json",
-                                           "--seed", seed,         "--ads",   "seed=" + seed};
+    const std::vector<std::string> play = {
+        exe,      "--headless", "--bot", "--stages", std::to_string(stages), "--watch-ads",
+        "--json", "--seed",     seed,    "--ads",    "seed=" + seed};
     auto withSave = [&](const std::string& save) {
         std::vector<std::string> a = play;
         a.insert(a.end(), {"--save", save});
@@ -167,7 +169,8 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) continue;
         ++attempts;
-        if (j.value("cleared", false)) bankedByStage[j.value("stage", 0)] = j.value("coinsEarned", 0);
+        if (j.value("cleared", false))
+            bankedByStage[j.value("stage", 0)] = j.value("coinsEarned", 0);
     }
     ASSERT_GE(attempts, stages);
     auto banked = [&](int stage) -> std::optional<int> {
@@ -187,13 +190,16 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
     }
     const auto began = std::chrono::steady_clock::now();
     for (int n = 1; n <= commits; ++n) {
-        const std::string what = "kill after commit " + std::to_string(n) + " of " + std::to_string(commits);
+        const std::string what =
+            "kill after commit " + std::to_string(n) + " of " + std::to_string(commits);
         const std::string save = dir + "/killed.db";
         CopySave(start, save);
-        status = RunGame(withSave(save), {preload, "STAMPEDE_KILL_AFTER_COMMIT=" + std::to_string(n)},
-                         dir + "/killed.out", dir + "/killed.err");
+        status =
+            RunGame(withSave(save), {preload, "STAMPEDE_KILL_AFTER_COMMIT=" + std::to_string(n)},
+                    dir + "/killed.out", dir + "/killed.err");
         if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) {
-            faults.push_back(what + ": the run was not killed (status " + std::to_string(status) + ")");
+            faults.push_back(what + ": the run was not killed (status " + std::to_string(status) +
+                             ")");
             continue;
         }
         ++kills;
@@ -210,11 +216,13 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
         }
         // Durable at the boundary: the kill keeps that commit and nothing after it.
         if (killed != expected)
-            faults.push_back(what + ": the save holds " + Describe(killed) + "where the commit left " +
-                             Describe(expected));
+            faults.push_back(what + ": the save holds " + Describe(killed) +
+                             "where the commit left " + Describe(expected));
         for (std::string& x : rules.Check(killed)) faults.push_back(what + ": " + x);
-        for (std::string& x : rules.CheckGrowth(before, killed, 1)) faults.push_back(what + ": " + x);
-        for (std::string& x : rules.CheckStep(before, killed, banked, &checks)) faults.push_back(what + ": " + x);
+        for (std::string& x : rules.CheckGrowth(before, killed, 1))
+            faults.push_back(what + ": " + x);
+        for (std::string& x : rules.CheckStep(before, killed, banked, &checks))
+            faults.push_back(what + ": " + x);
         ++actions[ActionOf(before, killed)];
         before = std::move(killed);
     }
@@ -233,7 +241,8 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
     std::cout << std::flush;
 
     EXPECT_EQ(kills, commits);
-    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front());
+    EXPECT_TRUE(faults.empty()) << faults.size()
+                                << " faults, the first: " << (faults.empty() ? "" : faults.front());
     // The run must have gone through the actions the checks are about.
     EXPECT_GT(checks.stage, 0);
     EXPECT_GT(checks.coins, 0);

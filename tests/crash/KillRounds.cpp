@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -106,7 +106,8 @@ std::string ExitText(int status) {
 
 void RemoveSave(const std::string& path) {
     std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"}) fs::remove(path + suffix, ec);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".lock"})
+        fs::remove(path + suffix, ec);
 }
 
 // Wall time of one whole run, for the timing model.
@@ -159,9 +160,9 @@ KillReport RunKillRounds(const KillSettings& s) {
         starts.push_back(TimedRun({s.exe, "--headless", "--frames", "1", "--save", scratch}, dir));
     std::sort(starts.begin(), starts.end());
     double startupMs = starts[1];
-    double played = TimedRun({s.exe, "--headless", "--bot", "--stages", "3", "--json", "--save",
-                              scratch, "--seed", "1"},
-                             dir);
+    double played = TimedRun(
+        {s.exe, "--headless", "--bot", "--stages", "3", "--json", "--save", scratch, "--seed", "1"},
+        dir);
     double attemptSum = std::max(1.0, (played - startupMs) / 3) * 3;
     int attemptCount = 3;
     RemoveSave(scratch);
@@ -183,9 +184,16 @@ KillReport RunKillRounds(const KillSettings& s) {
         const double life = (startupMs + stages * attemptMs) * 1.15;
         const double delayMs = std::uniform_real_distribution<double>(0, life)(rng);
 
-        std::vector<std::string> args = {s.exe,    "--headless", "--bot",  "--stages",
-                                         std::to_string(stages), "--json", "--seed",
-                                         std::to_string(gameSeed), "--save", save};
+        std::vector<std::string> args = {s.exe,
+                                         "--headless",
+                                         "--bot",
+                                         "--stages",
+                                         std::to_string(stages),
+                                         "--json",
+                                         "--seed",
+                                         std::to_string(gameSeed),
+                                         "--save",
+                                         save};
         if (ads) args.push_back("--watch-ads");
         std::ostringstream what;
         what << "round " << round << " (" << (ads ? "--watch-ads " : "") << "--stages " << stages
@@ -225,14 +233,18 @@ KillReport RunKillRounds(const KillSettings& s) {
 
         if (killed && WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL) {
             ++report.killed;
-            const double sinceStart = std::chrono::duration<double, std::milli>(killedAt - child.started).count();
+            const double sinceStart =
+                std::chrono::duration<double, std::milli>(killedAt - child.started).count();
             if (watch.lines.empty() && sinceStart < startupMs) {
                 ++report.killedAtStartup;
             } else {
                 const Clock::time_point from =
-                    watch.lines.empty() ? child.started + std::chrono::microseconds(static_cast<long long>(startupMs * 1000))
-                                        : watch.lines.back();
-                double into = std::chrono::duration<double, std::milli>(killedAt - from).count() / attemptMs;
+                    watch.lines.empty()
+                        ? child.started +
+                              std::chrono::microseconds(static_cast<long long>(startupMs * 1000))
+                        : watch.lines.back();
+                double into =
+                    std::chrono::duration<double, std::milli>(killedAt - from).count() / attemptMs;
                 report.byPosition[std::clamp(static_cast<int>(into * 10), 0, 9)]++;
             }
         } else if (WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) {
@@ -246,7 +258,8 @@ KillReport RunKillRounds(const KillSettings& s) {
         std::vector<std::string> faults;
         if (ReadSave(save, now, faults)) {
             for (std::string& f : rules.Check(now)) faults.push_back(std::move(f));
-            for (std::string& f : rules.CheckGrowth(previous, now, stages)) faults.push_back(std::move(f));
+            for (std::string& f : rules.CheckGrowth(previous, now, stages))
+                faults.push_back(std::move(f));
         }
         if (!faults.empty()) {
             // Kept for a look: the save as the kill left it.
@@ -257,7 +270,8 @@ KillReport RunKillRounds(const KillSettings& s) {
                 report.faults.push_back(what.str() + ": " + f + " (save kept at " + kept + ")");
         }
         if (now != previous) ++report.roundsThatWrote;
-        if (auto it = now.find("stage"); it != now.end() && std::holds_alternative<std::int32_t>(it->second))
+        if (auto it = now.find("stage");
+            it != now.end() && std::holds_alternative<std::int32_t>(it->second))
             report.highestStage = std::max(report.highestStage, std::get<std::int32_t>(it->second));
         for (const auto& entry : now) keys.insert(entry.first);
         previous = std::move(now);

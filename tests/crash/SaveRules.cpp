@@ -23,11 +23,16 @@ using engine::ValueKind;
 
 const char* StatusName(engine::OpenStatus s) {
     switch (s) {
-        case engine::OpenStatus::Ok: return "Ok";
-        case engine::OpenStatus::Recovered: return "Recovered";
-        case engine::OpenStatus::Locked: return "Locked";
-        case engine::OpenStatus::Failed: return "Failed";
-        case engine::OpenStatus::Damaged: return "Damaged";
+        case engine::OpenStatus::Ok:
+            return "Ok";
+        case engine::OpenStatus::Recovered:
+            return "Recovered";
+        case engine::OpenStatus::Locked:
+            return "Locked";
+        case engine::OpenStatus::Failed:
+            return "Failed";
+        case engine::OpenStatus::Damaged:
+            return "Damaged";
     }
     return "?";
 }
@@ -75,9 +80,12 @@ bool IsDigits(const std::string& s) {
 std::string Describe(const SaveValue& value) {
     std::ostringstream o;
     o << engine::KindName(engine::KindOf(value)) << ' ';
-    if (const auto* i = std::get_if<std::int32_t>(&value)) o << *i;
-    else if (const auto* f = std::get_if<float>(&value)) o << *f;
-    else o << (std::get<bool>(value) ? "true" : "false");
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        o << *i;
+    else if (const auto* f = std::get_if<float>(&value))
+        o << *f;
+    else
+        o << (std::get<bool>(value) ? "true" : "false");
     return o.str();
 }
 
@@ -140,8 +148,7 @@ void SaveRules::CheckKey(const std::string& key, const SaveValue& value, const S
     auto intIn = [&](int lo, int hi) {
         if (kind != ValueKind::Int) return fault("should be an int");
         int v = std::get<std::int32_t>(value);
-        if (v < lo || v > hi)
-            fault("outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        if (v < lo || v > hi) fault("outside " + std::to_string(lo) + ".." + std::to_string(hi));
     };
     // Every flag the game sets is set to true.
     auto flag = [&] {
@@ -157,7 +164,8 @@ void SaveRules::CheckKey(const std::string& key, const SaveValue& value, const S
     if (key == KeyStore::SelectedChibiKey) return intIn(0, chibiCount - 1);
     if (key == KeyStore::ChibiOpenKey) {
         // One step per character bought; character 0 is never for sale.
-        constexpr int first = game::ChibiSelector::kFirstCost, step = game::ChibiSelector::kCostStep;
+        constexpr int first = game::ChibiSelector::kFirstCost,
+                      step = game::ChibiSelector::kCostStep;
         intIn(first, first + step * (chibiCount - 1));
         if (kind == ValueKind::Int && (std::get<std::int32_t>(value) - first) % step != 0)
             fault("not the first price plus whole steps");
@@ -269,8 +277,10 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
     const std::vector<int> incomePrices = game::UpgradePrices::Income();
     constexpr int first = game::ChibiSelector::kFirstCost, step = game::ChibiSelector::kCostStep;
 
-    const int coinBefore = IntOf(before, KeyStore::CoinKey, 0), coinAfter = IntOf(after, KeyStore::CoinKey, 0);
-    const int teamBefore = IntOf(before, KeyStore::TeamSizeKey, 1), teamAfter = IntOf(after, KeyStore::TeamSizeKey, 1);
+    const int coinBefore = IntOf(before, KeyStore::CoinKey, 0),
+              coinAfter = IntOf(after, KeyStore::CoinKey, 0);
+    const int teamBefore = IntOf(before, KeyStore::TeamSizeKey, 1),
+              teamAfter = IntOf(after, KeyStore::TeamSizeKey, 1);
     const int incomeBefore = IntOf(before, KeyStore::IncomeUpgradeKey, 0),
               incomeAfter = IntOf(after, KeyStore::IncomeUpgradeKey, 0);
     const int priceBefore = IntOf(before, KeyStore::ChibiOpenKey, first),
@@ -280,7 +290,8 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
         if (Appeared(before, after, chibiNames[i])) unlocked.push_back(static_cast<int>(i));
     std::vector<int> cleared;  // characters marked done in this step
     for (size_t i = 0; i < chibiNames.size(); ++i)
-        if (Appeared(before, after, KeyStore::ChibiClearKey(chibiNames[i]))) cleared.push_back(static_cast<int>(i));
+        if (Appeared(before, after, KeyStore::ChibiClearKey(chibiNames[i])))
+            cleared.push_back(static_cast<int>(i));
 
     // Coins fall only by the price of something saved in the same step.
     const long long spent = static_cast<long long>(coinBefore) - coinAfter;
@@ -293,7 +304,8 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
         const bool income = incomeAfter == incomeBefore + 1 && incomeBefore >= 0 &&
                             incomeBefore < static_cast<int>(incomePrices.size()) &&
                             spent == incomePrices[static_cast<size_t>(incomeBefore)];
-        const bool character = unlocked.size() == 1 && spent == priceBefore && priceAfter == priceBefore + step;
+        const bool character =
+            unlocked.size() == 1 && spent == priceBefore && priceAfter == priceBefore + step;
         bought = team || income || character;
         if (!bought)
             faults.push_back("coins fell from " + std::to_string(coinBefore) + " to " +
@@ -301,7 +313,8 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
     }
 
     // The stage rises only together with what its end banked.
-    const int stageBefore = IntOf(before, KeyStore::StageKey, 1), stageAfter = IntOf(after, KeyStore::StageKey, 1);
+    const int stageBefore = IntOf(before, KeyStore::StageKey, 1),
+              stageAfter = IntOf(after, KeyStore::StageKey, 1);
     if (stageAfter != stageBefore) {
         ++n.stage;
         std::optional<int> earned = banked ? banked(stageBefore) : std::nullopt;
@@ -310,13 +323,14 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
                              std::to_string(stageAfter) + " in one step");
         } else if (earned && coinAfter - coinBefore != *earned) {
             faults.push_back("stage " + std::to_string(stageBefore) + " was cleared with " +
-                             std::to_string(coinAfter - coinBefore) + " coins banked where its end banked " +
-                             std::to_string(*earned));
+                             std::to_string(coinAfter - coinBefore) +
+                             " coins banked where its end banked " + std::to_string(*earned));
         }
     }
 
     // The unlock bar goes back to 0 only with its character marked done.
-    const float fillBefore = FloatOf(before, KeyStore::FillAmountKey, 0), fillAfter = FloatOf(after, KeyStore::FillAmountKey, 0);
+    const float fillBefore = FloatOf(before, KeyStore::FillAmountKey, 0),
+                fillAfter = FloatOf(after, KeyStore::FillAmountKey, 0);
     if (fillBefore > 0 && fillAfter == 0) {
         ++n.bar;
         if (cleared.empty())
@@ -327,7 +341,8 @@ std::vector<std::string> SaveRules::CheckStep(const Snapshot& before, const Snap
     // A character is unlocked by a purchase, a claim (bar reset, marked done) or its ad.
     for (int i : unlocked) {
         ++n.unlock;
-        const bool claim = fillAfter == 0 && std::find(cleared.begin(), cleared.end(), i) != cleared.end();
+        const bool claim =
+            fillAfter == 0 && std::find(cleared.begin(), cleared.end(), i) != cleared.end();
         const bool viaAd = IntOf(after, KeyStore::SelectedChibiKey, -1) == i;
         if (!(bought && spent == priceBefore) && !claim && !viaAd)
             faults.push_back(chibiNames[static_cast<size_t>(i)] +

@@ -25,8 +25,8 @@ public:
     // From the shipped tables (assets/tables) and the upgrade price tables.
     static SaveRules FromAssets(const std::string& assetsRoot, std::string& error);
 
-    std::vector<std::string> chibiNames;   // in table order
-    std::set<std::string> cardKeys;        // every card sprite's asset name
+    std::vector<std::string> chibiNames;  // in table order
+    std::set<std::string> cardKeys;       // every card sprite's asset name
     int maxTeamSize = 1;
     int maxIncome = 0;
 
@@ -50,7 +50,8 @@ public:
     // is unlocked only by a purchase, a claim or its ad; "selectedChibi" always
     // names an owned character.
     std::vector<std::string> CheckStep(const Snapshot& before, const Snapshot& after,
-                                       const BankedFor& banked, StepChecks* counted = nullptr) const;
+                                       const BankedFor& banked,
+                                       StepChecks* counted = nullptr) const;
 
 private:
     void CheckKey(const std::string& key, const engine::SaveValue& value, const Snapshot& save,

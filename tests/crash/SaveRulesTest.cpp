@@ -177,8 +177,10 @@ TEST(SaveRules, AStepIsOneWholeActionOrAFault) {
         for (const auto& [k, v] : set) s[k] = v;
         return s;
     };
-    const Snapshot base = {{"stage", SaveValue(1)}, {"coin", SaveValue(65)},
-                           {"tesmSize", SaveValue(3)}, {"fillAmount", SaveValue(1.0f)}};
+    const Snapshot base = {{"stage", SaveValue(1)},
+                           {"coin", SaveValue(65)},
+                           {"tesmSize", SaveValue(3)},
+                           {"fillAmount", SaveValue(1.0f)}};
     struct Case {
         const char* label;
         Snapshot after;
@@ -187,16 +189,22 @@ TEST(SaveRules, AStepIsOneWholeActionOrAFault) {
     const Case cases[] = {
         {"stage end whole", with(base, {{"stage", SaveValue(2)}, {"coin", SaveValue(309)}}), ""},
         {"stage saved before its coins", with(base, {{"stage", SaveValue(2)}}), "0 coins banked"},
-        {"team size bought whole", with(base, {{"tesmSize", SaveValue(4)}, {"coin", SaveValue(25)}}), ""},
+        {"team size bought whole",
+         with(base, {{"tesmSize", SaveValue(4)}, {"coin", SaveValue(25)}}), ""},
         {"team size by ad", with(base, {{"tesmSize", SaveValue(4)}}), ""},
         {"coins charged before the level", with(base, {{"coin", SaveValue(25)}}), "no purchase"},
         {"claim whole",
-         with(base, {{"fillAmount", SaveValue(0.0f)}, {pudding, SaveValue(true)},
-                     {pudding + "isClear", SaveValue(true)}, {"selectedChibi", SaveValue(1)}}),
+         with(base, {{"fillAmount", SaveValue(0.0f)},
+                     {pudding, SaveValue(true)},
+                     {pudding + "isClear", SaveValue(true)},
+                     {"selectedChibi", SaveValue(1)}}),
          ""},
-        {"claim cut after the selection", with(base, {{"selectedChibi", SaveValue(1)}}), "who is locked"},
-        {"claim cut after the bar", with(base, {{"fillAmount", SaveValue(0.0f)}}), "no character marked done"},
-        {"refusal whole", with(base, {{"fillAmount", SaveValue(0.0f)}, {pudding + "isClear", SaveValue(true)}}), ""},
+        {"claim cut after the selection", with(base, {{"selectedChibi", SaveValue(1)}}),
+         "who is locked"},
+        {"claim cut after the bar", with(base, {{"fillAmount", SaveValue(0.0f)}}),
+         "no character marked done"},
+        {"refusal whole",
+         with(base, {{"fillAmount", SaveValue(0.0f)}, {pudding + "isClear", SaveValue(true)}}), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -210,8 +218,11 @@ TEST(SaveRules, AStepIsOneWholeActionOrAFault) {
     }
     // A character bought with coins: the payment only with the unlock and the next price.
     const Snapshot rich = with(base, {{"coin", SaveValue(1500)}});
-    EXPECT_TRUE(r.CheckStep(rich, with(rich, {{"coin", SaveValue(500)}, {pudding, SaveValue(true)},
-                                              {"chibiOpen", SaveValue(1200)}, {"selectedChibi", SaveValue(1)}}),
+    EXPECT_TRUE(r.CheckStep(rich,
+                            with(rich, {{"coin", SaveValue(500)},
+                                        {pudding, SaveValue(true)},
+                                        {"chibiOpen", SaveValue(1200)},
+                                        {"selectedChibi", SaveValue(1)}}),
                             banked)
                     .empty());
     EXPECT_EQ(r.CheckStep(rich, with(rich, {{"coin", SaveValue(500)}}), banked).size(), 1u)

@@ -3,8 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Time.h"
-#include "game/formations/ChibiTweener.h"
 #include "game/crowd/RunnerController.h"
+#include "game/formations/ChibiTweener.h"
 #include "game/formations/tweeners/PulsingTweener.h"
 #include "game/formations/tweeners/RotationTweener.h"
 #include "tests/crowd/CrowdFixture.h"
@@ -70,7 +70,8 @@ TEST_F(CameraZoom, SecondZoomInIsIgnoredAndZoomOutTakesOverMidway) {
     // Closing the selector quickly: the zoom-in's callback never runs.
     cam->ZoomOut([&] { ++out; });
     EXPECT_FALSE(cam->ZoomInCoroutine);
-    EXPECT_LT(glm::distance(T().LocalPosition(), midway), 0.2f) << "starts where the zoom-in stopped";
+    EXPECT_LT(glm::distance(T().LocalPosition(), midway), 0.2f)
+        << "starts where the zoom-in stopped";
     Seconds(1.0f);
     EXPECT_EQ(T().LocalPosition(), cam->InitPos);
     EXPECT_EQ(first, 0);

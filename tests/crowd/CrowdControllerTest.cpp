@@ -105,10 +105,10 @@ TEST_P(GateArithmetic, FirstTouchSetsTheCountAndSwitchesOffBothGates) {
         ExpectNear(Unit(static_cast<size_t>(i))->LocalPosition(), Spiral(*crowd, i, y0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gates, GateArithmetic,
-    ::testing::Values(GateCase{"TimesThree", true, 3, 30}, GateCase{"PlusFifteen", false, 15, 25}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gates, GateArithmetic,
+                         ::testing::Values(GateCase{"TimesThree", true, 3, 30},
+                                           GateCase{"PlusFifteen", false, 15, 25}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ClampCase {
     const char* name;
@@ -223,8 +223,9 @@ TEST_F(CrowdController, CountZeroBeforeTheFinishEndsTheRunAndStopsTheFight) {
     engine::GameObject* group = engine::GameObject::Create("Group", &zone->GetTransform());
     auto* enemies = group->AddComponent<game::EnemyManager>();
     for (int i = 0; i < 3; ++i)
-        engine::GameObject::Create("Enemy", &group->GetTransform())->GetTransform().SetPosition(
-            {0, 0, 30.0f + i});
+        engine::GameObject::Create("Enemy", &group->GetTransform())
+            ->GetTransform()
+            .SetPosition({0, 0, 30.0f + i});
     app.Step();
     app.Step();
     ASSERT_TRUE(crowd->Attack);
@@ -304,7 +305,7 @@ TEST_F(CrowdController, GateInTheFrameOfADeathCreatesForTheLiveUnitsOnly) {
         if (fired || Count() != 8) return;
         fired = true;
         EXPECT_EQ(parent->ChildCount(), 10u);  // the two dead are still there
-        crowd->CreateChibi(Count() * 2);         // what a x2 gate does
+        crowd->CreateChibi(Count() * 2);       // what a x2 gate does
     };
     ASSERT_TRUE(app.RunUntil([&] { return fired; }, 10));
     app.Step();

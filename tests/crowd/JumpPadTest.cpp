@@ -96,8 +96,8 @@ TEST_F(JumpPad, EveryUnitOnThePadHopsOnceOverItsCactusAndTheCrowdCloses) {
 TEST_F(JumpPad, AUnitDyingInTheAirLeavesTheJumpCountAndTheCrowdIsLaidOut) {
     LoadWith(2);
     PressStart();
-    gm->Speed = 0;  // only the test's own pad and hazard meet the units
-    Seconds(0.6f);  // the first layout done
+    gm->Speed = 0;                            // only the test's own pad and hazard meet the units
+    Seconds(0.6f);                            // the first layout done
     Unit(1)->SetLocalPosition({2, 0.5f, 0});  // out of the pad's and the hazard's way
     GameObject* pad = Box("JumpPad", Unit(0)->Position());
     app.Run(2);

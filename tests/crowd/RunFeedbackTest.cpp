@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
-#include "game/crowd/Chibi.h"
-#include "game/ui/RunHud.h"
-#include "game/track/Gate.h"
 #include "game/core/KeyStore.h"
+#include "game/crowd/Chibi.h"
+#include "game/track/Gate.h"
+#include "game/ui/RunHud.h"
 #include "game/ui/UIManager.h"
 #include "tests/crowd/CrowdFixture.h"
 

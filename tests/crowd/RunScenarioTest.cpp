@@ -33,7 +33,8 @@ TEST_P(RunScenario, CountsAddUpFromStartToTheEnd) {
         ASSERT_EQ(c->ChibiCount.Value(), c->LiveChibiCount()) << "frame " << frame;
         ASSERT_GE(c->ChibiCount.Value(), 0);
         for (game::EnemyManager* group : rt.FindObjectsOfType<game::EnemyManager>(true))
-            ASSERT_EQ(group->enemyCount.Value(), static_cast<int>(group->GetTransform().ChildCount()))
+            ASSERT_EQ(group->enemyCount.Value(),
+                      static_cast<int>(group->GetTransform().ChildCount()))
                 << "frame " << frame;
     }
     EXPECT_LT(frame, 60 * 60) << "the run never ended";

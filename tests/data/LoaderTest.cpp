@@ -424,7 +424,8 @@ TEST_F(LoaderTest, TemplatesOfCopiesOfCopiesStopAtTheObjectBudget) {
     EXPECT_EQ(Resources::Load("D1", error), nullptr);
     // The first template too big names itself, where its copy went, the budget
     // and the chain of templates that led there.
-    EXPECT_THAT(error, HasSubstr("D16.json: children[1].prefab: a copy of prefab 'D17' (32767 objects)"));
+    EXPECT_THAT(error,
+                HasSubstr("D16.json: children[1].prefab: a copy of prefab 'D17' (32767 objects)"));
     EXPECT_THAT(error, HasSubstr("more than the 50000 one may make"));
     EXPECT_THAT(error, HasSubstr("D1 -> D2 -> D3"));
     EXPECT_THAT(error, HasSubstr("-> D15 -> D16)"));
@@ -436,14 +437,16 @@ TEST_F(LoaderTest, AScenePastTheObjectBudgetIsRefusedWhole) {
     for (int i = 0; i < 999; ++i) children += std::string(i ? ", " : "") + "{}";
     Write("prefabs/Thousand.json", R"({"children": [)" + children + "]}");
     std::string objects;
-    for (int i = 0; i < 51; ++i) objects += std::string(i ? ", " : "") + R"({"prefab": "Thousand"})";
+    for (int i = 0; i < 51; ++i)
+        objects += std::string(i ? ", " : "") + R"({"prefab": "Thousand"})";
     Write("scenes/Crowded.json", R"({"objects": [)" + objects + "]}");
     const size_t before = Object::LiveCount();
     LogCapture log;
     EXPECT_FALSE(rt().Scenes().LoadSceneNow("Crowded"));
     const auto failure = rt().Scenes().TakeFailure();
     ASSERT_TRUE(failure);
-    EXPECT_THAT(failure->error, HasSubstr("Crowded.json: objects[50].prefab: a copy of prefab 'Thousand'"));
+    EXPECT_THAT(failure->error,
+                HasSubstr("Crowded.json: objects[50].prefab: a copy of prefab 'Thousand'"));
     EXPECT_THAT(failure->error, HasSubstr("brings the objects of this scene to 51000"));
     EXPECT_FALSE(rt().Scenes().TakeFailure()) << "taken once";
     // The template stays loaded; nothing of the scene does.
@@ -452,7 +455,8 @@ TEST_F(LoaderTest, AScenePastTheObjectBudgetIsRefusedWhole) {
 
 TEST_F(LoaderTest, ACopyPastTheObjectBudgetMakesNothing) {
     GameObject* root = GameObject::Create("Root");
-    for (size_t i = 0; i < kMaxObjectsPerBuild; ++i) GameObject::Create("Leaf", &root->GetTransform());
+    for (size_t i = 0; i < kMaxObjectsPerBuild; ++i)
+        GameObject::Create("Leaf", &root->GetTransform());
     const size_t before = Object::LiveCount();
     LogCapture log;
     EXPECT_EQ(Instantiate(*root), nullptr);

@@ -2,10 +2,10 @@
 // affordability and "MAX", the notification timing, the first-launch pointer.
 #include <gtest/gtest.h>
 
+#include "HudFixture.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/KeyStore.h"
 #include "game/ui/attentionToTarget.h"
-#include "HudFixture.h"
 
 using namespace hud_test;
 
@@ -14,7 +14,8 @@ namespace {
 const char* kMenu = "GameCanvas/SafeArea/MainMenu";
 
 TEST_F(HudScene, StageLabelHasAtLeastTwoDigits) {
-    for (auto [stage, text] : {std::pair{1, "Stage : 01"}, {12, "Stage : 12"}, {123, "Stage : 123"}}) {
+    for (auto [stage, text] :
+         {std::pair{1, "Stage : 01"}, {12, "Stage : 12"}, {123, "Stage : 123"}}) {
         store.SetInt(KeyStore::StageKey, stage);
         Load();
         EXPECT_EQ(ui->stageText->text, text);
@@ -32,8 +33,8 @@ TEST_F(HudScene, NewPlayerSeesLevelOneAndFirstPricesWithPanelsClosed) {
     EXPECT_EQ(ui->teamSizeUpgradeCostText->text, "3");
     EXPECT_EQ(ui->incomeUpgradeCostText->text, "2");
     EXPECT_TRUE(Shown(kMenu));
-    for (const char* panel : {"DiedPanel", "CompletedPanel", "IllustrationPanel", "ChibiSelectPanel",
-                              "BonusChibiPanel", "PremiumPanel"})
+    for (const char* panel : {"DiedPanel", "CompletedPanel", "IllustrationPanel",
+                              "ChibiSelectPanel", "BonusChibiPanel", "PremiumPanel"})
         EXPECT_FALSE(Shown(std::string("GameCanvas/SafeArea/") + panel)) << panel;
     EXPECT_EQ(ui->notifyMessage->GetTransform().LocalScale().x, 0.0f);
     EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
@@ -49,8 +50,8 @@ TEST_F(HudScene, RowIsAffordableFromExactlyThePrice) {
         SCOPED_TRACE(c.coins);
         store.SetInt(KeyStore::CoinKey, c.coins);
         Load();
-        EXPECT_EQ(ui->incomeUpgradeCostText->color, c.affordable ? engine::Color(1, 1, 1, 1)
-                                                                  : engine::Color(1, 0, 0, 1));
+        EXPECT_EQ(ui->incomeUpgradeCostText->color,
+                  c.affordable ? engine::Color(1, 1, 1, 1) : engine::Color(1, 0, 0, 1));
         EXPECT_EQ(ui->IncomeADButton->ActiveSelf(), !c.affordable);
         EXPECT_EQ(ui->incomeUpgradeButton->onClick.ListenerCount(), 1u);
         Press(ui->incomeUpgradeButton);
@@ -150,10 +151,12 @@ TEST_F(HudScene, FirstLaunchPointerLeavesOnlyTheStartControl) {
 // Target 200 x 100 at the canvas centre, panels 2000 x 2000.
 TEST_F(HudScene, PointerPanelsCircleTheTarget) {
     Load();
-    auto* pointer = Find("GameCanvas/SafeArea/TutorialPointer")->GetComponent<game::attentionToTarget>();
+    auto* pointer =
+        Find("GameCanvas/SafeArea/TutorialPointer")->GetComponent<game::attentionToTarget>();
     ASSERT_NE(pointer, nullptr);
     ASSERT_EQ(pointer->RaycastBlockers.size(), 4u);
-    engine::GameObject* target = engine::GameObject::Create("Target", &Find("GameCanvas")->GetTransform());
+    engine::GameObject* target =
+        engine::GameObject::Create("Target", &Find("GameCanvas")->GetTransform());
     auto* r = target->AddComponent<engine::RectTransform>();
     r->sizeDelta = {200, 100};
     const engine::Vector2 expected[4] = {{-900, 1050}, {-1100, -950}, {900, -1050}, {1100, 950}};

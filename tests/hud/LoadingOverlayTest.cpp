@@ -2,9 +2,9 @@
 // loaded "Game" scene for the app-open ad (at most a little over 5 s).
 #include <gtest/gtest.h>
 
+#include "HudFixture.h"
 #include "engine/core/Time.h"
 #include "game/loading/LoadingSceneController.h"
-#include "HudFixture.h"
 
 using namespace hud_test;
 using game::LoadingSceneController;
@@ -15,7 +15,9 @@ class Loading : public HudScene {
 protected:
     ~Loading() override { LoadingSceneController::appOpenAdReady = nullptr; }
 
-    bool InGame() { return rt.Scenes().ActiveScene() && rt.Scenes().ActiveScene()->Name() == "Game"; }
+    bool InGame() {
+        return rt.Scenes().ActiveScene() && rt.Scenes().ActiveScene()->Name() == "Game";
+    }
 
     // Frames from the bar reaching 0.9 until "Game" is active; the ad turns
     // ready `readyAfter` frames after that (-1: never).
@@ -50,7 +52,8 @@ TEST_F(Loading, HoldsForTheAdOrFiveSeconds) {
         {30, 0.0f, 60},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "ready after " << c.readyAfter << ", time scale " << c.timeScale);
+        SCOPED_TRACE(::testing::Message()
+                     << "ready after " << c.readyAfter << ", time scale " << c.timeScale);
         const int hold = HoldFrames(c.readyAfter, c.timeScale);
         EXPECT_NEAR(hold, c.hold, 2);
         engine::Time::SetTimeScale(1.0f);

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "HudFixture.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/save/SqliteStore.h"
 #include "engine/tween/Tweens.h"
 #include "game/collection/CardGrade.h"
 #include "game/core/KeyStore.h"
 #include "game/session/StageEndSave.h"
 #include "game/ui/RewardAnimation.h"
-#include "HudFixture.h"
-#include "engine/save/SqliteStore.h"
 #include "tests/save/FaultyVfs.h"
 
 #include <sqlite3.h>
@@ -87,12 +87,14 @@ TEST_F(StageEnd, UnitsAtTheRampDecideGradesAndAdvance) {
             EXPECT_FALSE(CharacterView());
             EXPECT_EQ(ui->LevelInfo->text, "STAGE : 09");
             EXPECT_EQ(ui->completedIllustation->sprite,
-                      gm->GetCardData(8).GetCardSprite(static_cast<game::CardGrade>(c.units > 300 ? 3 : 2)));
+                      gm->GetCardData(8).GetCardSprite(
+                          static_cast<game::CardGrade>(c.units > 300 ? 3 : 2)));
         } else {
             EXPECT_FALSE(CardView());
             EXPECT_TRUE(CharacterView());
         }
-        for (int g = 0; g < 4; ++g) store.SetBool(GradeKey(9, static_cast<game::CardGrade>(g)), false);
+        for (int g = 0; g < 4; ++g)
+            store.SetBool(GradeKey(9, static_cast<game::CardGrade>(g)), false);
     }
 }
 
@@ -203,8 +205,11 @@ TEST_F(StageEnd, TwoCharacterChangesInAPunchRestoreTheCrowdScale) {
     app.Run(30);
     EXPECT_EQ(parent->LocalScale(), s0);
     for (engine::Transform* unit : parent->Children())
-        EXPECT_EQ(unit->GetGameObject().GetComponentInChildren<engine::SpriteRenderer>(true)->sprite, sprite);
-    EXPECT_EQ(crowd->chibiPrefab->GetComponentInChildren<engine::SpriteRenderer>(true)->sprite, sprite);
+        EXPECT_EQ(
+            unit->GetGameObject().GetComponentInChildren<engine::SpriteRenderer>(true)->sprite,
+            sprite);
+    EXPECT_EQ(crowd->chibiPrefab->GetComponentInChildren<engine::SpriteRenderer>(true)->sprite,
+              sprite);
 }
 
 TEST_F(StageEnd, BankingPlaysTheCoinEffectAndPutsEveryPictureBack) {
@@ -233,12 +238,17 @@ TEST_F(StageEnd, BankingPlaysTheCoinEffectAndPutsEveryPictureBack) {
         RunSeconds(1.0f);
         int moved = 0;
         for (size_t k = 0; k < start.size(); ++k)
-            moved += pile.GetChild(k)->GetGameObject().GetComponent<engine::RectTransform>()->anchoredPosition != start[k];
+            moved += pile.GetChild(k)
+                         ->GetGameObject()
+                         .GetComponent<engine::RectTransform>()
+                         ->anchoredPosition != start[k];
         EXPECT_EQ(moved, static_cast<int>(start.size()));
         RunSeconds(1.2f);  // the last one is done at 0.05 x 9 + 1.6 s
         for (size_t k = 0; k < start.size(); ++k) {
             engine::Transform* c = pile.GetChild(k);
-            EXPECT_EQ(c->GetGameObject().GetComponent<engine::RectTransform>()->anchoredPosition, start[k]) << k;
+            EXPECT_EQ(c->GetGameObject().GetComponent<engine::RectTransform>()->anchoredPosition,
+                      start[k])
+                << k;
             EXPECT_EQ(c->LocalScale().x, 0.0f) << k;
         }
     }
@@ -255,7 +265,8 @@ std::string OnFile(const std::string& path, const std::string& key) {
     std::string value = "<none>";
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
         sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(stmt) == SQLITE_ROW)
             value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -307,7 +318,8 @@ TEST_F(StageEnd, AFullDiskAtTheStageEndShowsTheNoticeAndLosesNothing) {
         EXPECT_EQ(OnFile(path, KeyStore::StageKey), "2");
         EXPECT_EQ(OnFile(path, KeyStore::CoinKey), "40");
         EXPECT_NEAR(std::stod(OnFile(path, KeyStore::FillAmountKey)), 0.15, 1e-6);
-        for (game::CardGrade g : {game::CardGrade::Low, game::CardGrade::Middle, game::CardGrade::High})
+        for (game::CardGrade g :
+             {game::CardGrade::Low, game::CardGrade::Middle, game::CardGrade::High})
             EXPECT_EQ(OnFile(path, GradeKey(1, g)), "1");
 
         // The next scene starts from them.

@@ -11,8 +11,8 @@ TEST_F(PhysicsFixture, WarmStepsDoNotAllocate) {
     Physics::IgnoreLayerCollision(3, 3);
     std::vector<GameObject*> units;
     for (int i = 0; i < 500; ++i)
-        units.push_back(Box("U", {.position = {float(i % 20), 0, float(i / 20)}, .trigger = false,
-                                  .layer = 3}));
+        units.push_back(Box(
+            "U", {.position = {float(i % 20), 0, float(i / 20)}, .trigger = false, .layer = 3}));
     for (int v = 0; v < 30; ++v) Box("V", {.position = {float(v % 5) * 4, 0, float(v) * 2}});
     log.reserve(100000);
     auto move = [&](float t) {
@@ -42,7 +42,8 @@ TEST_F(PhysicsFixture, DestroyingObjectsDoesNotAllocate) {
     std::vector<GameObject*> roots;
     for (int i = 0; i < 300; ++i) {
         GameObject* root = Box("R", {.position = {float(i), 0, 0}});
-        for (int c = 0; c < 3; ++c) Box("C", {.position = {float(i), 1, float(c)}}, &root->GetTransform());
+        for (int c = 0; c < 3; ++c)
+            Box("C", {.position = {float(i), 1, float(c)}}, &root->GetTransform());
         roots.push_back(root);
     }
     world.Step();

@@ -183,8 +183,8 @@ struct CrowdCase {
     unsigned seed;
     bool unitsMeetEachOther;  // the crowd's own layer pairs go through the followed grid too
     float stride;             // how far the root may jump in one step
-    bool roadSlides;          // the volumes sit under a road that moves too, on a layer ignoring itself
-    bool rigExpected;         // most steps must search the crowd in its root's space
+    bool roadSlides;   // the volumes sit under a road that moves too, on a layer ignoring itself
+    bool rigExpected;  // most steps must search the crowd in its root's space
 };
 
 class MovingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<CrowdCase> {};
@@ -266,7 +266,8 @@ TEST_P(MovingCrowd, MatchesBruteForceStepAfterStep) {
         // inside, each for one step.
         for (Transform* t : std::vector<Transform*>(stray->GetTransform().Children()))
             t->SetParent(&root->GetTransform());
-        if (root->GetTransform().LocalScale().y < 0.01f) root->GetTransform().SetLocalScale({1, 1, 1});
+        if (root->GetTransform().LocalScale().y < 0.01f)
+            root->GetTransform().SetLocalScale({1, 1, 1});
         if (roll == 6) units[w.I(0, 299)]->GetTransform().SetParent(&stray->GetTransform());
         if (roll == 8) root->GetTransform().SetLocalScale({1, 0.001f, 1});
         if (roll == 9) units[w.I(0, 299)]->GetComponent<BoxCollider>()->size.x = w.U(0.2f, 1.5f);

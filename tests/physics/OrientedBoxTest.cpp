@@ -44,14 +44,17 @@ bool SegmentHits(const Solid& s, const Vector3& p, const Vector3& q) {
 bool AnyEdgeHits(const Solid& from, const Solid& into) {
     std::array<Vector3, 8> corner;
     for (int k = 0; k < 8; ++k)
-        corner[k] = from.center + from.axes * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
+        corner[k] =
+            from.center + from.axes * Vector3(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1);
     for (int k = 0; k < 8; ++k)
         for (int bit = 1; bit < 8; bit <<= 1)
             if (!(k & bit) && SegmentHits(into, corner[k], corner[k | bit])) return true;
     return false;
 }
 
-bool Oracle(const Solid& a, const Solid& b) { return AnyEdgeHits(a, b) || AnyEdgeHits(b, a); }
+bool Oracle(const Solid& a, const Solid& b) {
+    return AnyEdgeHits(a, b) || AnyEdgeHits(b, a);
+}
 
 Solid Scaled(Solid s, float f) {
     s.axes *= f;
@@ -136,14 +139,13 @@ TEST_P(FlatBoxes, KeepTheirSeparatingAxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlatBoxes,
-    ::testing::Values(
-        FlatCase{"CoplanarApart", {1, 1, 0}, {1, 1, 0}, {1.5f, 0, 0}, false},
-        FlatCase{"CoplanarOverlap", {1, 1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0}, true},
-        FlatCase{"StackedPlanes", {1, 1, 0}, {1, 1, 0}, {0, 0, 0.1f}, false},
-        FlatCase{"SegmentsApart", {1, 0, 0}, {1, 0, 0}, {0, 0.2f, 0}, false},
-        FlatCase{"SegmentThroughBox", {3, 0, 0}, {1, 1, 1}, {0, 0, 0}, true},
-        FlatCase{"PointInside", {0, 0, 0}, {1, 1, 1}, {0.4f, 0.4f, 0}, true},
-        FlatCase{"PointOutside", {0, 0, 0}, {1, 1, 1}, {0.6f, 0, 0}, false}),
+    ::testing::Values(FlatCase{"CoplanarApart", {1, 1, 0}, {1, 1, 0}, {1.5f, 0, 0}, false},
+                      FlatCase{"CoplanarOverlap", {1, 1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0}, true},
+                      FlatCase{"StackedPlanes", {1, 1, 0}, {1, 1, 0}, {0, 0, 0.1f}, false},
+                      FlatCase{"SegmentsApart", {1, 0, 0}, {1, 0, 0}, {0, 0.2f, 0}, false},
+                      FlatCase{"SegmentThroughBox", {3, 0, 0}, {1, 1, 1}, {0, 0, 0}, true},
+                      FlatCase{"PointInside", {0, 0, 0}, {1, 1, 1}, {0.4f, 0.4f, 0}, true},
+                      FlatCase{"PointOutside", {0, 0, 0}, {1, 1, 1}, {0.6f, 0, 0}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(OrientedBoxShape, ZeroScaleCollapsesToAPointNotToNothing) {

@@ -64,8 +64,14 @@ TEST_F(Triggers, CollidersOfOneObjectNeverMeetEachOther) {
 
 // ---- ways a contact ends without an exit ----
 
-enum class End { DisableCollider, DeactivateObject, DeactivateParent, DestroyObject,
-                 DestroyCollider, DestroyImmediate };
+enum class End {
+    DisableCollider,
+    DeactivateObject,
+    DeactivateParent,
+    DestroyObject,
+    DestroyCollider,
+    DestroyImmediate
+};
 
 struct EndCase {
     const char* name;
@@ -83,12 +89,24 @@ TEST_P(ContactEnds, WithoutExitAndReturnEntersAgain) {
     ASSERT_EQ(Take().size(), 2u);
 
     switch (GetParam().how) {
-        case End::DisableCollider: BoxOf(a).SetEnabled(false); break;
-        case End::DeactivateObject: a->SetActive(false); break;
-        case End::DeactivateParent: parent->SetActive(false); break;
-        case End::DestroyObject: Destroy(a); break;
-        case End::DestroyCollider: Destroy(&BoxOf(a)); break;
-        case End::DestroyImmediate: DestroyImmediate(a); break;
+        case End::DisableCollider:
+            BoxOf(a).SetEnabled(false);
+            break;
+        case End::DeactivateObject:
+            a->SetActive(false);
+            break;
+        case End::DeactivateParent:
+            parent->SetActive(false);
+            break;
+        case End::DestroyObject:
+            Destroy(a);
+            break;
+        case End::DestroyCollider:
+            Destroy(&BoxOf(a));
+            break;
+        case End::DestroyImmediate:
+            DestroyImmediate(a);
+            break;
     }
     rt.RunFrames(3, kStep);
     EXPECT_TRUE(Take().empty()) << "no exit for " << GetParam().name;
@@ -96,25 +114,32 @@ TEST_P(ContactEnds, WithoutExitAndReturnEntersAgain) {
     if (!GetParam().canReturn) return;
 
     switch (GetParam().how) {
-        case End::DisableCollider: BoxOf(a).SetEnabled(true); break;
-        case End::DeactivateObject: a->SetActive(true); break;
-        case End::DeactivateParent: parent->SetActive(true); break;
-        default: break;
+        case End::DisableCollider:
+            BoxOf(a).SetEnabled(true);
+            break;
+        case End::DeactivateObject:
+            a->SetActive(true);
+            break;
+        case End::DeactivateParent:
+            parent->SetActive(true);
+            break;
+        default:
+            break;
     }
     rt.Frame(kStep);
     EXPECT_EQ(Take(), (Events{"B+A", "A+B"})) << "re-enabled collider registers after B";
     (void)b;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, ContactEnds,
-    ::testing::Values(EndCase{"DisableCollider", End::DisableCollider, true},
-                      EndCase{"DeactivateObject", End::DeactivateObject, true},
-                      EndCase{"DeactivateParent", End::DeactivateParent, true},
-                      EndCase{"DestroyObject", End::DestroyObject, false},
-                      EndCase{"DestroyCollider", End::DestroyCollider, false},
-                      EndCase{"DestroyImmediate", End::DestroyImmediate, false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, ContactEnds,
+                         ::testing::Values(EndCase{"DisableCollider", End::DisableCollider, true},
+                                           EndCase{"DeactivateObject", End::DeactivateObject, true},
+                                           EndCase{"DeactivateParent", End::DeactivateParent, true},
+                                           EndCase{"DestroyObject", End::DestroyObject, false},
+                                           EndCase{"DestroyCollider", End::DestroyCollider, false},
+                                           EndCase{"DestroyImmediate", End::DestroyImmediate,
+                                                   false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Triggers, DisabledAndEnabledBetweenStepsEntersAfresh) {
     GameObject* a = Box("A");
@@ -151,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayerCase{0, 0, {}, true}, LayerCase{3, 3, {{3, 3}}, false},
                       LayerCase{3, 0, {{3, 3}}, true}, LayerCase{3, 8, {{8, 3}}, false},
                       LayerCase{8, 3, {{3, 8}}, false}, LayerCase{31, 0, {{31, 1}}, true},
-                      LayerCase{31, 31, {{31, 31}}, false}, LayerCase{5, 6, {{5, 5}, {6, 6}}, true}));
+                      LayerCase{31, 31, {{31, 31}}, false},
+                      LayerCase{5, 6, {{5, 5}, {6, 6}}, true}));
 
 TEST_F(Triggers, IgnoreMatrixIsSymmetricAndRejectsBadLayers) {
     Physics::IgnoreLayerCollision(2, 9);

@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Render, ShadowsLieOnTheGroundShrinkWithHeightAndCostOneDrawCall) {
     Unit({0, 0.5f, 0}, 0.9f);
-    Unit({2, 3.5f, 0}, 0.9f);  // in a jump
+    Unit({2, 3.5f, 0}, 0.9f);   // in a jump
     Unit({-2, 0.5f, 0}, 0.0f);  // casts none
     Build();
     ASSERT_EQ(list.shadows.items.size(), 2u);
@@ -71,7 +71,8 @@ TEST_F(Render, ShadowsLieOnTheGroundShrinkWithHeightAndCostOneDrawCall) {
     EXPECT_LT(high.color.a, low.color.a);
     const int withFew = list.DrawCalls();
 
-    for (int i = 0; i < 2000; ++i) Unit({static_cast<float>(i % 40) * 0.2f - 4, 0.5f, i * 0.01f}, 0.9f);
+    for (int i = 0; i < 2000; ++i)
+        Unit({static_cast<float>(i % 40) * 0.2f - 4, 0.5f, i * 0.01f}, 0.9f);
     Build();
     EXPECT_EQ(list.shadows.items.size(), 2002u);
     EXPECT_EQ(list.DrawCalls(), withFew) << "thousands of shadows are still one draw";
@@ -122,11 +123,14 @@ TEST_F(Render, TallScreensKeepTheRoadWidthAndSeeMoreAboveAndBelow) {
         EXPECT_NEAR(horizontal(aspect), at916, 1e-4f) << aspect;
         EXPECT_GT(camera->VerticalFieldOfView(aspect), 60) << aspect;
     }
-    EXPECT_NEAR(camera->VerticalFieldOfView(3.0f / 4.0f), 60, 1e-3f) << "a tablet sees more at the sides";
-    // The gained height can go mostly above: a point at the bottom edge at 9:16 stays near the bottom.
+    EXPECT_NEAR(camera->VerticalFieldOfView(3.0f / 4.0f), 60, 1e-3f)
+        << "a tablet sees more at the sides";
+    // The gained height can go mostly above: a point at the bottom edge at 9:16 stays near the
+    // bottom.
     camera->extraHeightAbove = 1.0f;
     rt.SetScreen(1080, 1920);
-    const Vector3 low = camera->GetTransform().Position() + camera->GetTransform().Forward() * 10.0f -
+    const Vector3 low = camera->GetTransform().Position() +
+                        camera->GetTransform().Forward() * 10.0f -
                         camera->GetTransform().Up() * (10.0f * std::tan(30 * math::kDeg2Rad));
     EXPECT_NEAR(camera->WorldToScreenPoint(low).y, 0, 1.0f);
     rt.SetScreen(1080, 2520);
@@ -151,7 +155,8 @@ TEST(SafeArea, InsetsBecomeTheSafeRectangleAndNonsenseTheWholeScreen) {
     };
     for (const Case& c : cases) {
         ScreenRect r = SafeAreaFromInsets(1080, 2340, c.in);
-        EXPECT_EQ(r, c.out) << c.in.top << "," << c.in.bottom << "," << c.in.left << "," << c.in.right;
+        EXPECT_EQ(r, c.out) << c.in.top << "," << c.in.bottom << "," << c.in.left << ","
+                            << c.in.right;
     }
 }
 

@@ -39,7 +39,9 @@ TEST_P(FrameGraphs, MarkTheWorstOfTheLastSecondInRed) {
     }
 }
 
-std::vector<float> Steady(int n, float ms) { return std::vector<float>(size_t(n), ms); }
+std::vector<float> Steady(int n, float ms) {
+    return std::vector<float>(size_t(n), ms);
+}
 std::vector<float> Join(std::vector<float> a, const std::vector<float>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameGraphs,
     ::testing::Values(
         GraphCase{"Empty", {}, 0},
-        GraphCase{"OneHitchAmongSteadyFrames", Join(Join(Steady(20, 16), {48}), Steady(20, 16)), 48},
+        GraphCase{"OneHitchAmongSteadyFrames", Join(Join(Steady(20, 16), {48}), Steady(20, 16)),
+                  48},
         // 90 ms long ago, then more than a second of 17 ms frames: not the last second's.
         GraphCase{"OldHitchLeftTheSecond", Join({90}, Steady(70, 17)), 17},
         GraphCase{"MoreFramesThanBars", Join(Steady(300, 8), {12}), 12},

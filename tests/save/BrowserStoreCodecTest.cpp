@@ -166,7 +166,7 @@ public:
     }
     void RemoveItem(const std::string& key) override { items_.erase(key); }
     bool refuse = false;
-    int refuseAfter = -1;  // sets that succeed before one is refused; -1: no refusal
+    int refuseAfter = -1;   // sets that succeed before one is refused; -1: no refusal
     bool stayFull = false;  // after that refusal, refuse every later set too
 
 private:
@@ -270,8 +270,8 @@ TEST(BrowserStore, ABatchRefusedHalfWayLeavesEveryOldValue) {
 
 TEST(BrowserStore, ABatchCutShortByAClosedPageIsFinishedAtTheNextLoad) {
     std::map<std::string, std::string> page{{"stampede:coin", "i:300"}, {"stampede:stage", "i:4"}};
-    const std::vector<SaveEntry> entries = {{"stage", std::int32_t{5}}, {"coin", std::int32_t{420}},
-                                            {"Momo", true}};
+    const std::vector<SaveEntry> entries = {
+        {"stage", std::int32_t{5}}, {"coin", std::int32_t{420}}, {"Momo", true}};
     // The page closed after the batch entry and the first of its values.
     page[std::string(browser_store::kBatchKey)] = browser_store::EncodeBatch(entries);
     page["stampede:stage"] = "i:5";

@@ -19,9 +19,13 @@ struct File {
     sqlite3_file* real;
 };
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f)->real;
+}
 
-int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
+int Close(sqlite3_file* f) {
+    return Real(f)->pMethods->xClose(Real(f));
+}
 int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 off) {
     return Real(f)->pMethods->xRead(Real(f), p, n, off);
 }
@@ -32,27 +36,45 @@ int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 off) {
     }
     return Real(f)->pMethods->xWrite(Real(f), p, n, off);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
-int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); }
-int Unlock(sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int flags) {
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int Lock(sqlite3_file* f, int l) {
+    return Real(f)->pMethods->xLock(Real(f), l);
+}
+int Unlock(sqlite3_file* f, int l) {
+    return Real(f)->pMethods->xUnlock(Real(f), l);
+}
 int CheckReserved(sqlite3_file* f, int* out) {
     return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
 }
 int FileControl(sqlite3_file* f, int op, void* arg) {
     return Real(f)->pMethods->xFileControl(Real(f), op, arg);
 }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int Device(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
+int SectorSize(sqlite3_file* f) {
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int Device(sqlite3_file* f) {
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
     return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
     return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
 }
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); }
+void ShmBarrier(sqlite3_file* f) {
+    Real(f)->pMethods->xShmBarrier(Real(f));
+}
+int ShmUnmap(sqlite3_file* f, int del) {
+    return Real(f)->pMethods->xShmUnmap(Real(f), del);
+}
 int Fetch(sqlite3_file* f, sqlite3_int64 off, int n, void** out) {
     return Real(f)->pMethods->xFetch(Real(f), off, n, out);
 }
@@ -82,10 +104,10 @@ FaultyVfs::FaultyVfs() {
     g_vfs.pNext = nullptr;
     g_vfs.szOsFile = static_cast<int>(sizeof(File)) + g_real->szOsFile;
     g_vfs.xOpen = Open;
-    g_methods = sqlite3_io_methods{3,        Close,         Read,        Write,      Truncate,
-                                   Sync,     FileSize,      Lock,        Unlock,     CheckReserved,
-                                   FileControl, SectorSize, Device,      ShmMap,     ShmLock,
-                                   ShmBarrier, ShmUnmap,    Fetch,       Unfetch};
+    g_methods = sqlite3_io_methods{3,           Close,      Read,   Write,  Truncate,
+                                   Sync,        FileSize,   Lock,   Unlock, CheckReserved,
+                                   FileControl, SectorSize, Device, ShmMap, ShmLock,
+                                   ShmBarrier,  ShmUnmap,   Fetch,  Unfetch};
     g_full = false;
     g_refused = 0;
     sqlite3_vfs_register(&g_vfs, 1);
@@ -102,6 +124,8 @@ void FaultyVfs::SetFull(bool full) {
     g_full = full;
 }
 
-int FaultyVfs::Refused() const { return g_refused.load(); }
+int FaultyVfs::Refused() const {
+    return g_refused.load();
+}
 
 }  // namespace save_test

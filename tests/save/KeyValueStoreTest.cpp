@@ -118,8 +118,8 @@ TEST_P(StoreRules, SettingAnotherKindReplacesTheKind) {
 
 TEST_P(StoreRules, KeysAreDataNotCode) {
     // Character and card names become keys; none may act on the store.
-    const std::string keys[] = {"x'); DROP TABLE prefs; --", "", "?1", "a key", "n\xc3\xafme",
-                                "\"quoted\"", "%_"};
+    const std::string keys[] = {
+        "x'); DROP TABLE prefs; --", "", "?1", "a key", "n\xc3\xafme", "\"quoted\"", "%_"};
     int n = 0;
     for (const std::string& key : keys) ASSERT_TRUE(store_->SetInt(key, n++));
     n = 0;

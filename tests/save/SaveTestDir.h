@@ -12,7 +12,8 @@
 class SaveTestDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "save-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "save-test-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
     }

@@ -104,7 +104,8 @@ TEST_F(SqliteFile, HandEditsReadByTheirKind) {
         std::optional<SaveValue> expected;  // nothing: every read gives its default
     };
     const Edit edits[] = {
-        {"INSERT INTO prefs VALUES('a', 'float', 2)", "a", 2.0f},  // the sqlite3 tool keeps 2 an integer
+        {"INSERT INTO prefs VALUES('a', 'float', 2)", "a",
+         2.0f},  // the sqlite3 tool keeps 2 an integer
         {"INSERT INTO prefs VALUES('b', 'int', 'many')", "b", std::nullopt},
         {"INSERT INTO prefs VALUES('c', 'int', 1099511627776)", "c", std::nullopt},
         {"INSERT INTO prefs VALUES('d', 'bool', 5)", "d", std::nullopt},
@@ -150,10 +151,12 @@ std::string RandomBytes(std::size_t n) {
 std::string TruncatedSave(const std::string& scratch, double keep) {
     {
         RawDb raw(scratch);
-        raw.Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
-                  "value NOT NULL)");
-        raw.Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                  "INSERT INTO prefs SELECT 'character number ' || i, 'bool', 1 FROM n");
+        raw.Query(
+            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, "
+            "value NOT NULL)");
+        raw.Query(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO prefs SELECT 'character number ' || i, 'bool', 1 FROM n");
     }
     std::string bytes = ReadBytes(scratch);
     return bytes.substr(0, static_cast<std::size_t>(bytes.size() * keep));
@@ -170,7 +173,8 @@ TEST_F(SqliteFile, DamagedFilesAreMovedAsideAndTheGameStartsFresh) {
         {"random bytes", [] { return RandomBytes(8192); }},
         {"text file", [] { return std::string("coin=100\nstage=4\n"); }},
         {"truncated to half", [&] { return TruncatedSave(PathOf("scratch1.db"), 0.5); }},
-        {"cut inside the header", [&] { return TruncatedSave(PathOf("scratch2.db"), 1.0).substr(0, 60); }},
+        {"cut inside the header",
+         [&] { return TruncatedSave(PathOf("scratch2.db"), 1.0).substr(0, 60); }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.label);
@@ -357,7 +361,8 @@ namespace {
 std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-        if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = ReadBytes(e.path().string());
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), dir).string()] = ReadBytes(e.path().string());
     return files;
 }
 
@@ -372,8 +377,9 @@ TEST_F(SqliteFile, ABatchIsStoredWholeOrNotAtAll) {
     const Fault faults[] = {
         {"a row refused half-way",
          [](RawDb& raw) {
-             raw.Query("CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'coin' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             raw.Query(
+                 "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'coin' "
+                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
          [](RawDb& raw) { raw.Query("DROP TRIGGER refuse"); }},
         {"a full disk", [&](RawDb&) { vfs.SetFull(true); }, [&](RawDb&) { vfs.SetFull(false); }},
@@ -401,7 +407,8 @@ TEST_F(SqliteFile, ABatchIsStoredWholeOrNotAtAll) {
             f.on(raw);
             LogCapture log;
             EXPECT_FALSE(store->Commit(stageEnd));
-            EXPECT_TRUE(AnyErrorHas(log, "none of them is stored")) << ::testing::PrintToString(log.Errors());
+            EXPECT_TRUE(AnyErrorHas(log, "none of them is stored"))
+                << ::testing::PrintToString(log.Errors());
             f.off(raw);
         }
         EXPECT_EQ(store->GetInt("stage", 0), 2);
@@ -432,8 +439,8 @@ TEST_F(SqliteFile, ASecondCopyIsRefusedWhateverPathReachesTheFile) {
     fs::create_symlink(Save(), PathOf("link.db"));
     fs::create_hard_link(Save(), PathOf("hard.db"));
     fs::create_directory_symlink(dir_, PathOf("folderlink"));
-    for (const std::string& other : {PathOf("link.db"), PathOf("hard.db"), PathOf("folderlink/save.db"),
-                                     PathOf("./sub/../save.db")}) {
+    for (const std::string& other : {PathOf("link.db"), PathOf("hard.db"),
+                                     PathOf("folderlink/save.db"), PathOf("./sub/../save.db")}) {
         SCOPED_TRACE(other);
         OpenResult second = SqliteStore::Open(other);
         EXPECT_EQ(second.status, OpenStatus::Locked) << second.message;
@@ -479,8 +486,10 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
     const Case cases[] = {
         {"random bytes", [](const std::string& p) { WriteBytes(p, RandomBytes(8192)); },
          OpenStatus::Damaged, 0},
-        {"text file", [](const std::string& p) { WriteBytes(p, "coin=100\n"); }, OpenStatus::Damaged, 0},
-        {"truncated", [&](const std::string& p) { WriteBytes(p, TruncatedSave(PathOf("scratch.db"), 0.5)); },
+        {"text file", [](const std::string& p) { WriteBytes(p, "coin=100\n"); },
+         OpenStatus::Damaged, 0},
+        {"truncated",
+         [&](const std::string& p) { WriteBytes(p, TruncatedSave(PathOf("scratch.db"), 0.5)); },
          OpenStatus::Damaged, 0},
         {"commits still in the log",
          [&](const std::string& p) {
@@ -491,7 +500,9 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
         {"value column typed TEXT",
          [](const std::string& p) {
              RawDb raw(p);
-             raw.Query("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value TEXT)");
+             raw.Query(
+                 "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value "
+                 "TEXT)");
              raw.Query("INSERT INTO prefs VALUES('coin', 'int', 5)");
          },
          OpenStatus::Failed, 0},
@@ -525,7 +536,8 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
 
 TEST_F(SqliteFile, PrefsTablesOfAnotherLayoutAreRefusedAndLeftAlone) {
     const char* layouts[] = {
-        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value TEXT NOT NULL)",
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value TEXT NOT "
+        "NULL)",
         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value INTEGER)",
         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value NOT NULL)",
         "CREATE TABLE prefs(key BLOB PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)",
@@ -553,7 +565,10 @@ TEST(SavePath, FollowsXdgThenHome) {
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
     auto restore = [](const char* name, const std::optional<std::string>& v) {
-        if (v) setenv(name, v->c_str(), 1); else unsetenv(name);
+        if (v)
+            setenv(name, v->c_str(), 1);
+        else
+            unsetenv(name);
     };
     auto xdg = keep("XDG_DATA_HOME");
     auto home = keep("HOME");

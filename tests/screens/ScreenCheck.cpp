@@ -27,7 +27,9 @@ namespace {
 using Image = shots::Picture;
 using shots::Distance;
 
-float Luma(const unsigned char* p) { return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]; }
+float Luma(const unsigned char* p) {
+    return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+}
 
 float Saturation(const unsigned char* p) {
     int mx = std::max({p[0], p[1], p[2]}), mn = std::min({p[0], p[1], p[2]});
@@ -75,7 +77,8 @@ bool FlatBand(const Image& img, int x0, int y0, int x1, int y1, int colour[3]) {
 double GateContrast(const Image& img) {
     // Panel colours as drawn: adding (bright, dim), multiplying (bright, dim);
     // captions light on the first two, dark on the others.
-    const int panels[4][3] = {{0x15, 0x65, 0xD8}, {0x3F, 0x5C, 0x84}, {0xFF, 0xA2, 0x1F}, {0xB8, 0x8E, 0x5C}};
+    const int panels[4][3] = {
+        {0x15, 0x65, 0xD8}, {0x3F, 0x5C, 0x84}, {0xFF, 0xA2, 0x1F}, {0xB8, 0x8E, 0x5C}};
     auto panelOf = [&](const unsigned char* p) {
         for (int i = 0; i < 4; ++i)
             if (Distance(p, panels[i]) < 36) return i;
@@ -146,9 +149,10 @@ double GateContrast(const Image& img) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: screen_check FILE.png [--no-crowd] [--no-hud] [--gates] [--safe T,B,L,R] "
-                     "[--backdrop R,G,B,A]\n");
+        std::fprintf(
+            stderr,
+            "usage: screen_check FILE.png [--no-crowd] [--no-hud] [--gates] [--safe T,B,L,R] "
+            "[--backdrop R,G,B,A]\n");
         return 2;
     }
     bool crowd = true, gates = false, hud = true;
@@ -162,7 +166,8 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--gates") == 0) {
             gates = true;
         } else if (std::strcmp(argv[i], "--safe") == 0 && i + 1 < argc &&
-                   std::sscanf(argv[i + 1], "%f,%f,%f,%f", &safe[0], &safe[1], &safe[2], &safe[3]) == 4) {
+                   std::sscanf(argv[i + 1], "%f,%f,%f,%f", &safe[0], &safe[1], &safe[2],
+                               &safe[3]) == 4) {
             ++i;
         } else if (std::strcmp(argv[i], "--backdrop") == 0 && i + 1 < argc &&
                    std::sscanf(argv[i + 1], "%f,%f,%f,%f", &backdrop[0], &backdrop[1], &backdrop[2],
@@ -204,8 +209,10 @@ int main(int argc, char** argv) {
     // (sky above and road below are flat too, but never the same colour).
     const int bx = std::max(2, img.w / 50), by = std::max(2, img.h / 50);
     int cl[3], cr[3], ct[3], cb[3];
-    bool left = FlatBand(img, 0, 0, bx, img.h, cl), right = FlatBand(img, img.w - bx, 0, img.w, img.h, cr);
-    bool top = FlatBand(img, 0, 0, img.w, by, ct), bottom = FlatBand(img, 0, img.h - by, img.w, img.h, cb);
+    bool left = FlatBand(img, 0, 0, bx, img.h, cl),
+         right = FlatBand(img, img.w - bx, 0, img.w, img.h, cr);
+    bool top = FlatBand(img, 0, 0, img.w, by, ct),
+         bottom = FlatBand(img, 0, img.h - by, img.w, img.h, cb);
     bool sideBars = false;
     {
         auto same = [](const int a[3], const int b[3]) {
@@ -224,7 +231,8 @@ int main(int argc, char** argv) {
         for (int x = img.w * 68 / 100; x < img.w; ++x) {
             const unsigned char* p = img.At(x, y);
             if (p[0] > 215 && p[1] > 160 && p[1] < 225 && p[2] < 110) {
-                ix0 = std::min(ix0, x), ix1 = std::max(ix1, x), iy0 = std::min(iy0, y), iy1 = std::max(iy1, y);
+                ix0 = std::min(ix0, x), ix1 = std::max(ix1, x), iy0 = std::min(iy0, y),
+                iy1 = std::max(iy1, y);
             }
         }
     const bool icon = ix1 > ix0 && iy1 > iy0;
@@ -234,9 +242,12 @@ int main(int argc, char** argv) {
         const float fx0 = (ix1 + 10 * s) / img.w, fx1 = std::min(1.0f, (ix1 + 200 * s) / img.w);
         const float fy0 = (iy0 - 5 * s) / img.h, fy1 = (iy1 + 5 * s) / img.h;
         int area = static_cast<int>((fx1 - fx0) * img.w) * static_cast<int>((fy1 - fy0) * img.h);
-        int bright = Count(img, fx0, fy0, fx1, fy1, [](const unsigned char* p) { return Luma(p) > 200; });
-        int dark = Count(img, fx0, fy0, fx1, fy1, [](const unsigned char* p) { return Luma(p) < 150; });
-        report(bright > area / 100 && dark > area / 3, "coin text share", static_cast<double>(bright) / std::max(area, 1));
+        int bright =
+            Count(img, fx0, fy0, fx1, fy1, [](const unsigned char* p) { return Luma(p) > 200; });
+        int dark =
+            Count(img, fx0, fy0, fx1, fy1, [](const unsigned char* p) { return Luma(p) < 150; });
+        report(bright > area / 100 && dark > area / 3, "coin text share",
+               static_cast<double>(bright) / std::max(area, 1));
         // The box reaches about 20 canvas units past the icon on every side.
         const float margin = 18 * s;
         bool inside = iy0 - margin >= safe[0] && ix1 + 30 * s <= img.w - safe[3] && iy0 >= 0;
@@ -252,7 +263,8 @@ int main(int argc, char** argv) {
             report(share >= 0.99, "backdrop over top strip", share);
         }
         if (stripBottom > 0) {
-            const double share = shots::BackdropShare(img, img.h - stripBottom, img.h, rgb, backdrop[3]);
+            const double share =
+                shots::BackdropShare(img, img.h - stripBottom, img.h, rgb, backdrop[3]);
             report(share >= 0.99, "backdrop over bottom", share);
         }
         report(stripTop > 0 || stripBottom > 0, "a strip to look at", stripTop + stripBottom);

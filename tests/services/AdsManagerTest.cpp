@@ -49,8 +49,9 @@ TEST_F(Ads, FirstFrameInitialisesAndRequestsRewardedAppOpenInterstitialOnly) {
     Deliver();
     EXPECT_TRUE(sim.ads->Initialized());
     EXPECT_TRUE(ads->IsAppOpenAdLoaded());
-    EXPECT_TRUE(log.Contains("Rewarded ad loaded with response : { ResponseId: sim-1, Adapter: "
-                             "SimulatedNetwork, AdUnit: stampede-prod/reward }"));
+    EXPECT_TRUE(
+        log.Contains("Rewarded ad loaded with response : { ResponseId: sim-1, Adapter: "
+                     "SimulatedNetwork, AdUnit: stampede-prod/reward }"));
 }
 
 TEST_F(Ads, IsTestAdSelectsTheTestIdOfEveryKindAndOtherwiseProduction) {
@@ -121,9 +122,9 @@ TEST_F(Ads, ARewardClosedEarlyRunsNothingAndRequestsANewAd) {
     Deliver(0);
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(done, 0);
-    EXPECT_THAT(Lines(), ElementsAre("Rewarded ad full screen content closed.",
-                                     "Rewarded Ad full screen content closed.",
-                                     "Loading the rewarded ad."));
+    EXPECT_THAT(Lines(),
+                ElementsAre("Rewarded ad full screen content closed.",
+                            "Rewarded Ad full screen content closed.", "Loading the rewarded ad."));
     EXPECT_EQ(LoadsOf(AdKind::Rewarded), 2);
     // The action stays pending for the next ad.
     Deliver();
@@ -241,13 +242,12 @@ TEST_F(Ads, ClosingAnInterstitialLogsBothCloseLinesThenReloads) {
     log.Clear();
     ads->ShowInterstitialAd();
     Deliver(5);  // watched to its end, the replacement not yet answered
-    EXPECT_THAT(Lines(), ElementsAre("Showing interstitial ad.",
-                                     "Interstitial ad full screen content opened.",
-                                     "Interstitial ad recorded an impression.",
-                                     "Interstitial ad paid 12500 USD.",
-                                     "Interstitial ad full screen content closed.",
-                                     "Interstitial Ad full screen content closed.",
-                                     "Loading the interstitial ad."));
+    EXPECT_THAT(
+        Lines(),
+        ElementsAre("Showing interstitial ad.", "Interstitial ad full screen content opened.",
+                    "Interstitial ad recorded an impression.", "Interstitial ad paid 12500 USD.",
+                    "Interstitial ad full screen content closed.",
+                    "Interstitial Ad full screen content closed.", "Loading the interstitial ad."));
     Deliver();
     // The shown ad was destroyed before its replacement came: one per kind.
     EXPECT_EQ(sim.ads->LiveAdCount(), 3);
@@ -334,8 +334,8 @@ TEST_F(Ads, ForegroundWithNoMarkAndNothingLoadedLogsTheLineThenTheError) {
     ads->isNewStart = false;
     log.Clear();
     Foreground();
-    EXPECT_THAT(Lines(), ElementsAre("____________ForeGround____________",
-                                     "App open ad is not ready yet."));
+    EXPECT_THAT(Lines(),
+                ElementsAre("____________ForeGround____________", "App open ad is not ready yet."));
     EXPECT_THAT(log.Errors(), ElementsAre("App open ad is not ready yet."));
 }
 

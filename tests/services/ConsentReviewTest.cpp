@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/Platform.h"
+#include "game/core/KeyStore.h"
 #include "game/services/AdsConfig.h"
 #include "game/services/GDPR.h"
 #include "game/services/StoreConfig.h"
 #include "game/services/StoreReview.h"
-#include "game/core/KeyStore.h"
 #include "tests/services/ServicesFixture.h"
 
 using game::AdsManager;
@@ -228,9 +228,9 @@ TEST_F(Review, TheApplicationIdentifierIsEncodedIntoTheAddress) {
 
 TEST(ServicesConfig, TheShippedFilesHoldTenIdsAndAStorePage) {
     const game::AdsConfig& c = game::AdsConfig::Shared();
-    for (auto kind : {engine::AdKind::Banner, engine::AdKind::Interstitial,
-                      engine::AdKind::Rewarded, engine::AdKind::RewardedInterstitial,
-                      engine::AdKind::AppOpen}) {
+    for (auto kind :
+         {engine::AdKind::Banner, engine::AdKind::Interstitial, engine::AdKind::Rewarded,
+          engine::AdKind::RewardedInterstitial, engine::AdKind::AppOpen}) {
         EXPECT_TRUE(c.test.Of(kind).starts_with(engine::SimAdsSdk::kSampleIdPrefix));
         EXPECT_FALSE(c.production.Of(kind).empty());
         EXPECT_NE(c.test.Of(kind), c.production.Of(kind));

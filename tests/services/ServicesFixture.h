@@ -11,8 +11,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/save/MemoryStore.h"
 #include "engine/sdk/SimulatedServices.h"
-#include "game/services/AdsManager.h"
 #include "game/core/PlayerPrefs.h"
+#include "game/services/AdsManager.h"
 
 class ServicesFixture : public ::testing::Test {
 protected:

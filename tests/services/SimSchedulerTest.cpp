@@ -145,10 +145,10 @@ TEST(SimSettingsParse, BadOptionsAreRefusedWithAMessageAndChangeNothing) {
         const char* mentions;
     };
     const Case cases[] = {
-        {"fill=1.5", "fill"},         {"fill=abc", "share"},     {"latency=-1", "latency"},
-        {"watch=nan", "watch"},       {"bogus=1", "unknown key"}, {"fill", "key=value"},
-        {"seed=-3", "seed"},          {"analytics=8", "status"},  {"consent=maybe", "accept"},
-        {"review=later", "noinfo"},   {"autoclose=yes", "0 or 1"}, {"latency=1e9", "3600"},
+        {"fill=1.5", "fill"},          {"fill=abc", "share"},       {"latency=-1", "latency"},
+        {"watch=nan", "watch"},        {"bogus=1", "unknown key"},  {"fill", "key=value"},
+        {"seed=-3", "seed"},           {"analytics=8", "status"},   {"consent=maybe", "accept"},
+        {"review=later", "noinfo"},    {"autoclose=yes", "0 or 1"}, {"latency=1e9", "3600"},
         {"fill=0.5,watch=x", "watch"},
     };
     for (const Case& c : cases) {

@@ -89,13 +89,13 @@ TEST_F(SimAds, LoadFailuresCarryTheirReasonForEveryKindOfId) {
         bool online = true;
     };
     const Case cases[] = {
-        {0.0, 0.0, "prod/i", 3},                          // no fill
-        {0.0, 0.0, "sim-sample/interstitial", 3},         // sample ids follow the fill too
+        {0.0, 0.0, "prod/i", 3},                   // no fill
+        {0.0, 0.0, "sim-sample/interstitial", 3},  // sample ids follow the fill too
         {1.0, 0.0, "sim-sample/interstitial", 0},
         {1.0, 1.0, "sim-sample/interstitial", 2},         // a network error is a network error
         {1.0, 0.0, "sim-sample/interstitial", 2, false},  // and so is no network at all
         {1.0, 0.0, "prod/i", 2, false},
-        {1.0, 0.0, "", 1},                                // no unit id
+        {1.0, 0.0, "", 1},  // no unit id
     };
     for (const Case& c : cases) {
         SimAdsSettings s;
@@ -136,8 +136,8 @@ TEST_F(SimAds, ARewardedAdPaysOnlyWhenWatchedToTheEndThenCloses) {
     sim.scheduler->Advance(2.99);
     EXPECT_EQ(probe.Events().size(), 3u);
     sim.scheduler->Advance(0.01);
-    EXPECT_EQ(probe.Events(), (std::vector<std::string>{"opened", "impression", "paid USD",
-                                                        "reward", "closed"}));
+    EXPECT_EQ(probe.Events(),
+              (std::vector<std::string>{"opened", "impression", "paid USD", "reward", "closed"}));
     EXPECT_TRUE(probe.offMainThread);
     EXPECT_FALSE(sim.ads->CurrentOverlay().visible);
 }
@@ -194,7 +194,8 @@ TEST_F(SimAds, ShowsThatCannotHappenFailToOpen) {
     first->Show();
     second->Show();  // the screen is taken
     sim.scheduler->Advance(0);
-    EXPECT_EQ(b.Events(), (std::vector<std::string>{"failed Another full screen ad is already showing."}));
+    EXPECT_EQ(b.Events(),
+              (std::vector<std::string>{"failed Another full screen ad is already showing."}));
     first->Show();  // twice
     sim.scheduler->Advance(0);
     EXPECT_EQ(a.Events().back(), "failed The ad has already been shown.");

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "SessionFixture.h"
 #include "engine/data/AssetDatabase.h"
 #include "engine/data/Resources.h"
 #include "game/collection/CardTable.h"
 #include "game/collection/ChibiTable.h"
 #include "game/collection/SaveKeyRegistry.h"
 #include "game/core/KeyStore.h"
-#include "SessionFixture.h"
 
 using game::CardGrade;
 using game::CardTable;
@@ -20,7 +20,8 @@ namespace {
 
 class Tables : public session_test::SessionFixture {
 protected:
-    std::shared_ptr<ChibiTable> Chibis(const char* text, std::string& error, const char* name = "T") {
+    std::shared_ptr<ChibiTable> Chibis(const char* text, std::string& error,
+                                       const char* name = "T") {
         return ChibiTable::FromJson(nlohmann::json::parse(text), "test.json", name, nullptr, error);
     }
     std::shared_ptr<CardTable> Cards(const char* text, std::string& error, const char* name = "T") {
@@ -117,9 +118,9 @@ TEST_F(Tables, SavedSelectedIndexOutsideTheTableCountsAsAbsent) {
 }
 
 TEST(SaveKeyRegistry, ReservedKeys) {
-    for (const char* k : {"tesmSize", "coin", "stage", "incomeUpgrade", "selectedChibi",
-                          "fillAmount", "chibiOpen", "isReview", "3isReview", "12isReview",
-                          "-1isReview"})
+    for (const char* k :
+         {"tesmSize", "coin", "stage", "incomeUpgrade", "selectedChibi", "fillAmount", "chibiOpen",
+          "isReview", "3isReview", "12isReview", "-1isReview"})
         EXPECT_TRUE(game::SaveKeyRegistry::IsReserved(k)) << k;
     for (const char* k : {"teamSize", "Coin", "isReviewed", "xisReview", "3isreview", "isClear"})
         EXPECT_FALSE(game::SaveKeyRegistry::IsReserved(k)) << k;
@@ -201,10 +202,11 @@ TEST_F(Tables, ACardNamedLikeALoadedCharacterIsRefused) {
 
 TEST_F(Tables, AMissingSpriteFileNamesTheSprite) {
     std::string error;
-    auto t = ChibiTable::FromJson(nlohmann::json::parse(
-                                      R"({"chibiDatas": [{"Name": "Q", "Sprite": {"asset": "no_such_sprite"},
+    auto t = ChibiTable::FromJson(
+        nlohmann::json::parse(
+            R"({"chibiDatas": [{"Name": "Q", "Sprite": {"asset": "no_such_sprite"},
                                           "Illustration": {"asset": "illust_mochi"}}]})"),
-                                  "test.json", "T", &engine::AssetDatabase::Current(), error);
+        "test.json", "T", &engine::AssetDatabase::Current(), error);
     EXPECT_FALSE(t);
     EXPECT_EQ(error.rfind("test.json: chibiDatas[0].Sprite: ", 0), 0u) << error;
     EXPECT_NE(error.find("no sprite named 'no_such_sprite'"), std::string::npos) << error;

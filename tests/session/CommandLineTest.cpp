@@ -11,9 +11,9 @@ namespace {
 
 TEST(CommandLine, AcceptedForms) {
     std::string error;
-    auto o = ParseCommandLine({"--headless", "--frames", "600", "--save", "/tmp/x.db", "--seed", "42",
-                               "--offline"},
-                              error);
+    auto o = ParseCommandLine(
+        {"--headless", "--frames", "600", "--save", "/tmp/x.db", "--seed", "42", "--offline"},
+        error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->mode, Options::Mode::Play);
     EXPECT_TRUE(o->headless && o->offline);
@@ -103,7 +103,8 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
         {{"--headless", "--bot", "--audio-out"}, "--audio-out needs a file path"},
         {{"--audio-out", "a.wav", "--bot"}, "--audio-out needs --headless"},
-        {{"--headless", "--bot", "--audio-out", "a.wav", "--audio-out", "b.wav"}, "--audio-out is given twice"},
+        {{"--headless", "--bot", "--audio-out", "a.wav", "--audio-out", "b.wav"},
+         "--audio-out is given twice"},
     };
     for (const Case& c : cases) {
         std::string error;

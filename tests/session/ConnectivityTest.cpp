@@ -2,6 +2,7 @@
 // follow the platform's reachability frame by frame.
 #include <gtest/gtest.h>
 
+#include "SessionFixture.h"
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -11,7 +12,6 @@
 #include "game/crowd/ChibiManager.h"
 #include "game/services/InternetConnectionChecker.h"
 #include "game/session/GameManager.h"
-#include "SessionFixture.h"
 
 using engine::NetworkReachability;
 using engine::Platform;

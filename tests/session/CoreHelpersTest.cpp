@@ -175,7 +175,8 @@ TEST_F(Singletons, TwoInScenePicksTheFirstAndNamesTheClass) {
     auto* second = engine::GameObject::Create("b")->AddComponent<Manager>();
     second->value = 2;
     EXPECT_EQ(Manager::Instance(), first);
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"There is more than one Manager in the scene."}));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{"There is more than one Manager in the scene."}));
     EXPECT_EQ(Manager::Instance(), first);  // cached: no second line
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_TRUE(second->IsActiveAndEnabled());  // the duplicate is left alone
@@ -188,8 +189,9 @@ TEST_F(Singletons, NoneInSceneMakesOneHiddenStandIn) {
     EXPECT_EQ(made->value, 7);
     EXPECT_EQ(Manager::Instance(), made);
     // Loud, once: a stand-in hides a scene that lacks the component.
-    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
-                                "No Manager in the scene; making a stand-in with default values."}));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{
+                  "No Manager in the scene; making a stand-in with default values."}));
 }
 
 TEST_F(Singletons, ADestroyedInstanceIsSearchedForAgain) {
@@ -257,9 +259,9 @@ TEST(NumberFormatter, ShortText) {
         const char* out;
     };
     const Case cases[] = {
-        {0, "0"},        {999.4f, "999"},   {999.6f, "1000"},     {999.5f, "1000"},
-        {1000, "1.0K"},  {2345, "2.3K"},    {1250, "1.3K"},       {1250000, "1250.0K"},
-        {-0.4f, "0"},    {12.5f, "13"},     {999999, "1000.0K"},  {-3, "-3"},
+        {0, "0"},       {999.4f, "999"}, {999.6f, "1000"},    {999.5f, "1000"},
+        {1000, "1.0K"}, {2345, "2.3K"},  {1250, "1.3K"},      {1250000, "1250.0K"},
+        {-0.4f, "0"},   {12.5f, "13"},   {999999, "1000.0K"}, {-3, "-3"},
     };
     for (const Case& c : cases) EXPECT_EQ(game::NumberFormatter::FormatNumber(c.in), c.out) << c.in;
 }

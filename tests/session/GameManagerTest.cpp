@@ -12,8 +12,8 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
+#include "game/session/GameManager.h"
 #include "game/session/UpgradePrices.h"
 #include "tests/core/TestScenes.h"
 
@@ -117,15 +117,14 @@ TEST_F(Session, ReviewInvitationOnStagesThreeAndSevenOnly) {
         bool shown;
     };
     const Case cases[] = {
-        {3, nullptr, false, true},      {7, nullptr, false, true},
-        {1, nullptr, false, false},     {4, nullptr, false, false},
-        {8, nullptr, false, false},     {3, "isReview", true, false},
-        {7, "isReview", true, false},   {3, "isReview", false, true},
-        {3, "3isReview", true, false},  {7, "3isReview", true, true},
-        {3, "3isReview", false, true},
+        {3, nullptr, false, true},    {7, nullptr, false, true},     {1, nullptr, false, false},
+        {4, nullptr, false, false},   {8, nullptr, false, false},    {3, "isReview", true, false},
+        {7, "isReview", true, false}, {3, "isReview", false, true},  {3, "3isReview", true, false},
+        {7, "3isReview", true, true}, {3, "3isReview", false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("stage " + std::to_string(c.stage) + (c.preset ? std::string(" with ") + c.preset : ""));
+        SCOPED_TRACE("stage " + std::to_string(c.stage) +
+                     (c.preset ? std::string(" with ") + c.preset : ""));
         engine::MemoryStore save;
         game::PlayerPrefs::SetStore(&save);
         save.SetInt(KeyStore::StageKey, c.stage);
@@ -138,7 +137,8 @@ TEST_F(Session, ReviewInvitationOnStagesThreeAndSevenOnly) {
         } else if (!c.preset) {
             EXPECT_FALSE(save.HasKey(KeyStore::StageReviewKey(c.stage)));
         }
-        for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
+        for (auto* go :
+             {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
             engine::Destroy(go);
         rt.Frame(kDt);
     }
@@ -151,7 +151,9 @@ TEST_F(Session, ReviewInvitationShowsOncePerStageAcrossReloads) {
     rt.Frame(kDt);
     EXPECT_TRUE(panel->ActiveSelf());
     EXPECT_EQ(store.GetBool("3isReview"), true);
-    for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()}) engine::Destroy(go);
+    for (auto* go :
+         {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
+        engine::Destroy(go);
     rt.Frame(kDt);
     Make();  // the next attempt at the same stage
     rt.Frame(kDt);
@@ -191,10 +193,10 @@ TEST_F(Session, RoadMovesOnlyWhileRunningAndOnline) {
         bool moves;
     };
     const Step steps[] = {
-        {false, true, 8, false},  // menu: speed alone does not move it
-        {true, true, 8, true},    {true, false, 8, false},  // offline: still
-        {true, true, 8, true},    // back online at the same speed
-        {true, true, 3, true},    {false, false, 15, false},
+        {false, true, 8, false},                           // menu: speed alone does not move it
+        {true, true, 8, true},   {true, false, 8, false},  // offline: still
+        {true, true, 8, true},                             // back online at the same speed
+        {true, true, 3, true},   {false, false, 15, false},
     };
     for (const Step& s : steps) {
         gm->State = s.state;
@@ -281,7 +283,8 @@ TEST_F(Session, SkyboxIsOneOfTheScenesMaterials) {
     // One entry only: every draw falls back to it rather than reading past the list.
     engine::Random::Seed(1);
     for (int i = 0; i < 20; ++i) {
-        for (auto* go : {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
+        for (auto* go :
+             {road, menu, &panel->GetTransform().Root().GetGameObject(), &gm->GetGameObject()})
             engine::Destroy(go);
         rt.Frame(kDt);
         Make();

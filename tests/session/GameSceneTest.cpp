@@ -5,15 +5,15 @@
 #include <chrono>
 #include <thread>
 
+#include "SessionFixture.h"
 #include "apps/GameSystems.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/sdk/SimAnalyticsSdk.h"
-#include "game/session/GameManager.h"
 #include "game/core/KeyStore.h"
+#include "game/session/GameManager.h"
 #include "game/ui/UIManager.h"
-#include "SessionFixture.h"
 
 using game::GameManager;
 

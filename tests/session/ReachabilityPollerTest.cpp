@@ -20,7 +20,8 @@ TEST(ReachabilityPoller, ReadsOnceThenWaitsForItsInterval) {
     // Something else reports a change; the poller does not overrule it before its time.
     Platform::SetInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
     poller.Poll();
-    EXPECT_EQ(Platform::InternetReachability(), NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(Platform::InternetReachability(),
+              NetworkReachability::ReachableViaCarrierDataNetwork);
 
     app::ReachabilityPoller eager(0);
     eager.Poll();

@@ -59,7 +59,8 @@ TEST_F(Prefs, ARefusedWriteIsKeptReadBackAndWrittenAgain) {
     const std::vector<std::string> errors = log.Errors();
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
                             [](const std::string& l) {
-                                return l.find("could not be saved after 6 attempts") != std::string::npos;
+                                return l.find("could not be saved after 6 attempts") !=
+                                       std::string::npos;
                             }),
               1);
 
@@ -156,10 +157,14 @@ TEST_F(Prefs, LoadedValuesAreBroughtIntoRangeWithOneLine) {
         ASSERT_TRUE(store.Commit(b));
         log.Clear();
         EXPECT_EQ(read(c.key), c.expected);
-        EXPECT_EQ(log.Errors().size(), c.logged ? 1u : 0u) << ::testing::PrintToString(log.Errors());
-        if (c.logged) EXPECT_NE(log.Errors()[0].find(std::string("\"") + c.key + "\""), std::string::npos);
+        EXPECT_EQ(log.Errors().size(), c.logged ? 1u : 0u)
+            << ::testing::PrintToString(log.Errors());
+        if (c.logged)
+            EXPECT_NE(log.Errors()[0].find(std::string("\"") + c.key + "\""), std::string::npos);
     }
-    for (auto [saved, expected] : {std::pair{-0.5f, 0.0f}, {1.5f, 1.0f}, {0.25f, 0.25f},
+    for (auto [saved, expected] : {std::pair{-0.5f, 0.0f},
+                                   {1.5f, 1.0f},
+                                   {0.25f, 0.25f},
                                    {std::numeric_limits<float>::infinity(), 0.0f}}) {
         ASSERT_TRUE(store.SetFloat(KeyStore::FillAmountKey, saved));
         EXPECT_EQ(SavedProgress::FillAmount(), expected) << saved;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "SessionFixture.h"
 #include "apps/GameSystems.h"
 #include "engine/app/AdOverlay.h"
 #include "engine/platform/Platform.h"
@@ -15,9 +16,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "game/services/AdsManager.h"
 #include "game/core/KeyStore.h"
-#include "SessionFixture.h"
+#include "game/services/AdsManager.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ struct World {
         engine::Vector2 at = rect->GetCanvas()->CanvasToScreen(rect->ScaledCanvasRect().Center());
         engine::Graphic* hit = engine::EventSystem::Current()->Raycast(at);
         ASSERT_NE(hit, nullptr) << "nothing takes a press on " << path;
-        ASSERT_TRUE(hit->GetTransform().IsChildOf(go->GetTransform()) || &hit->GetGameObject() == go)
+        ASSERT_TRUE(hit->GetTransform().IsChildOf(go->GetTransform()) ||
+                    &hit->GetGameObject() == go)
             << hit->GetGameObject().Name() << " covers " << path;
         app.Click(at);
     }
@@ -252,7 +253,8 @@ TEST(SimulatedNetwork, OfflineAndNoFillReachTheTestIdsToo) {
 
 TEST(SimulatedConsent, TheAnswerIsKeptAcrossStartsOfOneSave) {
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("stampede-consent-" + std::to_string(::getpid()))).string();
+                              ("stampede-consent-" + std::to_string(::getpid())))
+                                 .string();
     std::filesystem::remove(path);
     {
         World w(Settings(0.1), path);

@@ -103,7 +103,8 @@ TEST_F(Executable, ADamagedSaveIsMovedAsideAndTheGameStarts) {
     EXPECT_EQ(play.code, 0) << play.err;
     EXPECT_NE(play.err.find("moved"), std::string::npos) << play.err;
     int files = 0;
-    for (auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().rfind("s.db", 0) == 0;
+    for (auto& e : fs::directory_iterator(dir))
+        files += e.path().filename().string().rfind("s.db", 0) == 0;
     EXPECT_GE(files, 2);  // the fresh save and the damaged one beside it
 }
 
@@ -124,8 +125,8 @@ TEST_F(Executable, ProgressThatCannotBeSavedFailsTheRun) {
     ASSERT_EQ(Run("save set stage int 2 --save " + save).code, 0);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(save.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO prefs VALUES('x', 'int', 1)",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     Result play = Run("--headless --bot --stages 1 --seed 4 --save " + save);
     EXPECT_EQ(play.code, 1) << play.err;
@@ -143,7 +144,8 @@ TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
     const fs::path assets = dir / "assets";
     fs::create_directories(assets / "scenes");
     for (const auto& e : fs::directory_iterator(STAMPEDE_SOURCE_DIR "/assets"))
-        if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+        if (e.path().filename() != "scenes")
+            fs::create_directory_symlink(e.path(), assets / e.path().filename());
     fs::copy_file(STAMPEDE_SOURCE_DIR "/assets/scenes/Entry.json", assets / "scenes/Entry.json");
     std::string game = Slurp(STAMPEDE_SOURCE_DIR "/assets/scenes/Game.json");
     const std::string road = "\"Road\": {\"ref\": \"Road\"}";
@@ -162,16 +164,17 @@ TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
         const std::string err = Slurp(dir / "err");
-        EXPECT_NE(err.find("stampede: the scene \"Game\" cannot be used"), std::string::npos) << err;
+        EXPECT_NE(err.find("stampede: the scene \"Game\" cannot be used"), std::string::npos)
+            << err;
         EXPECT_NE(err.find((assets / "scenes/Game.json").string()), std::string::npos) << err;
         EXPECT_NE(err.find("objects[0]"), std::string::npos) << err;
     }
 }
 
 TEST_F(Executable, SaveSetRefusesWhatTheGameWouldNotRead) {
-    for (const char* args : {"save set tesmSize float 2", "save set tesmSize int 1000000",
-                             "save set coin int -5", "save set fillAmount float 1.5",
-                             "save set selectedChibi int 99", "save set '' int 5"}) {
+    for (const char* args :
+         {"save set tesmSize float 2", "save set tesmSize int 1000000", "save set coin int -5",
+          "save set fillAmount float 1.5", "save set selectedChibi int 99", "save set '' int 5"}) {
         Result r = Run(std::string(args) + " --save " + save);
         EXPECT_EQ(r.code, 2) << args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;

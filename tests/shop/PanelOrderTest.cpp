@@ -76,7 +76,10 @@ TEST_F(PanelOrder, NotEnoughCoinIsDrawnAboveTheSelectorsSlots) {
     Click(ui->ChibiSelectorButton.Get());
     ASSERT_TRUE(app.RunUntil([&] { return ui->chibiSelectPanel->ActiveSelf(); }, 600));
     game::ChibiSelector* selector = rt.FindObjectOfType<game::ChibiSelector>();
-    Click(selector->content->GetChild(1)->GetGameObject().GetComponent<game::ChibiSlot>()->button.Get());
+    Click(selector->content->GetChild(1)
+              ->GetGameObject()
+              .GetComponent<game::ChibiSlot>()
+              ->button.Get());
     Click(selector->OpenButton.Get());
     Seconds(0.6f);  // grown to full size
     engine::Text* notice = ui->notifyMessage.Get();
@@ -89,10 +92,14 @@ TEST_F(PanelOrder, NotEnoughCoinIsDrawnAboveTheSelectorsSlots) {
 // then the same with the canvas's panels listed in the reverse order.
 TEST_F(PanelOrder, PanelsStackByTheirRoleWhateverTheirPlaceInTheSceneFile) {
     Load();
-    std::vector<engine::GameObject*> stack = {
-        ui->completedPanel.Get(),   ui->bonusChibiPanel.Get(),  ui->premiumPanel.Get(),
-        ui->chibiSelectPanel.Get(), Find("CollectionBook"),     ui->illustrationPanel.Get(),
-        &ui->notifyMessage->GetGameObject(), Find("ConnectionAlert")};
+    std::vector<engine::GameObject*> stack = {ui->completedPanel.Get(),
+                                              ui->bonusChibiPanel.Get(),
+                                              ui->premiumPanel.Get(),
+                                              ui->chibiSelectPanel.Get(),
+                                              Find("CollectionBook"),
+                                              ui->illustrationPanel.Get(),
+                                              &ui->notifyMessage->GetGameObject(),
+                                              Find("ConnectionAlert")};
     for (engine::GameObject* go : stack) ASSERT_NE(go, nullptr);
     engine::Transform* safeArea = ui->completedPanel->GetTransform().Parent();
 
@@ -100,7 +107,8 @@ TEST_F(PanelOrder, PanelsStackByTheirRoleWhateverTheirPlaceInTheSceneFile) {
         SCOPED_TRACE(reversed ? "listed in reverse" : "as shipped");
         if (reversed) {
             const int n = static_cast<int>(safeArea->ChildCount());
-            for (int i = 0; i < n; ++i) safeArea->GetChild(static_cast<size_t>(n - 1))->SetSiblingIndex(i);
+            for (int i = 0; i < n; ++i)
+                safeArea->GetChild(static_cast<size_t>(n - 1))->SetSiblingIndex(i);
         }
         for (engine::GameObject* go : stack) go->SetActive(true);
         ui->notifyMessage->GetTransform().SetLocalScale({1, 1, 1});

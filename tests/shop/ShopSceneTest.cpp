@@ -174,7 +174,8 @@ TEST_F(Progress, AfterAClaimOnlyTheWayOnIsLeftAndNoSecondAdPlays) {
         Seconds(c.wait);
         engine::Button* claim = ui->chibiClaimADButton.Get();
         auto* rect = claim->GetGameObject().GetComponent<engine::RectTransform>();
-        const engine::Vector2 at = rect->GetCanvas()->CanvasToScreen(rect->ScaledCanvasRect().Center());
+        const engine::Vector2 at =
+            rect->GetCanvas()->CanvasToScreen(rect->ScaledCanvasRect().Center());
         Click(claim);
         ASSERT_TRUE(AdShowing());
         WatchAd();

@@ -3,11 +3,11 @@
 #include <climits>
 #include <cmath>
 
+#include "TrackFixture.h"
 #include "engine/core/Random.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/track/Coin.h"
 #include "game/track/CoinManager.h"
-#include "TrackFixture.h"
 
 using game::CoinManager;
 
@@ -47,12 +47,11 @@ TEST_F(Coins, CountFollowsIncomeLevelWithTheEmptyRangesResolved) {
     struct Case {
         int level, least, most;
     } cases[] = {
-        {0, 3, 3},      // empty range (3 above 1): the floor of 3
-        {1, 3, 4},   {2, 6, 8},   {12, 36, 48}, {13, 39, 50}, {16, 48, 50},
-        {17, 51, 51},   // both bounds 51
-        {18, 51, 51},   // lower bound 54 above 51: held at 51
-        {40, 51, 51},   {INT_MAX, 51, 51},
-        {-4, 3, 3},     // a corrupt negative level
+        {0, 3, 3},  // empty range (3 above 1): the floor of 3
+        {1, 3, 4},    {2, 6, 8},         {12, 36, 48},
+        {13, 39, 50}, {16, 48, 50},      {17, 51, 51},  // both bounds 51
+        {18, 51, 51},                                   // lower bound 54 above 51: held at 51
+        {40, 51, 51}, {INT_MAX, 51, 51}, {-4, 3, 3},    // a corrupt negative level
     };
     for (const Case& c : cases) {
         int seenLeast = INT_MAX, seenMost = INT_MIN;

@@ -1,9 +1,9 @@
 // An enemy group: its spiral and counter, and the pull towards the crowd.
 #include <cmath>
 
+#include "TrackFixture.h"
 #include "engine/render/Renderers.h"
 #include "game/track/EnemyManager.h"
-#include "TrackFixture.h"
 
 using game::EnemyManager;
 

@@ -2,10 +2,10 @@
 // round the hue circle.
 #include <string>
 
+#include "TrackFixture.h"
 #include "engine/core/Math.h"
 #include "engine/render/Renderers.h"
 #include "game/track/FinishWallManager.h"
-#include "TrackFixture.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST_F(FinishWalls, SixWallsSpreadNumberedAndInRainbowOrder) {
     ASSERT_EQ(row->walls.size(), 6u);
     ASSERT_EQ(row->materials.size(), 6u);
     ASSERT_EQ(row->texts.size(), 6u);
-    const engine::Color rainbow[] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+    const engine::Color rainbow[] = {{1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                     {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
     for (int i = 0; i < 6; ++i) {
         const engine::Vector3 p = row->walls[i].Get()->GetTransform().Position();
         EXPECT_EQ(p, engine::Vector3(-2.9f, 1.25f, 100 + 2.5f * i));

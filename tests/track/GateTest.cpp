@@ -3,11 +3,11 @@
 #include <regex>
 #include <set>
 
+#include "TrackFixture.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderers.h"
 #include "game/track/Gate.h"
 #include "game/track/GateManager.h"
-#include "TrackFixture.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST_F(GatePair, CaptionIsPlainDigits) {
 TEST_F(GatePair, GatesWithoutCaptionOrAListAreSafe) {
     engine::GameObject* element = engine::GameObject::Create("Element");
     element->SetActive(false);
-    game::Gate* bare = engine::GameObject::Create("Bare", &element->GetTransform())
-                           ->AddComponent<game::Gate>();
+    game::Gate* bare =
+        engine::GameObject::Create("Bare", &element->GetTransform())->AddComponent<game::Gate>();
     element->AddComponent<game::GateManager>()->gateList = {bare};
     engine::GameObject* empty = engine::GameObject::Create("Empty");
     empty->AddComponent<game::GateManager>();

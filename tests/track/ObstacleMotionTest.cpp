@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "TrackFixture.h"
 #include "engine/core/Random.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/obstacles/AroundSawBlade.h"
@@ -12,7 +13,6 @@
 #include "game/track/obstacles/HorizontalSawBlade.h"
 #include "game/track/obstacles/Knife.h"
 #include "game/track/obstacles/Spine.h"
-#include "TrackFixture.h"
 
 namespace {
 
@@ -49,8 +49,9 @@ TEST_F(ObstacleMotion, StandingObstaclesShiftOnceWithinTheRoad) {
     float spread = 0;
     for (int run = 0; run < 30; ++run) {
         engine::Random::Seed(run);
-        game::Obstacle* o = run % 2 ? static_cast<game::Obstacle*>(Make<game::Cactus>({0, 0, 30}, 0))
-                                    : Make<game::Spine>({0, 0, 30}, 0);
+        game::Obstacle* o = run % 2
+                                ? static_cast<game::Obstacle*>(Make<game::Cactus>({0, 0, 30}, 0))
+                                : Make<game::Spine>({0, 0, 30}, 0);
         rt.Frame(kDt);
         const engine::Vector3 placed = T(o).Position();
         EXPECT_LE(std::fabs(placed.x), 0.6f * game::roadWidth);
@@ -90,8 +91,9 @@ TEST_P(Stomp, FallsRestsRisesWaitsWithTheSamePauseEveryCycle) {
     const float x = tilt > 0 ? -1.5f : 1.5f;
     for (int seed : {3, 11}) {
         engine::Random::Seed(seed);
-        game::Obstacle* o = tilt > 0 ? static_cast<game::Obstacle*>(Make<game::Hammer>({x, 5, 60}, 1))
-                                     : Make<game::Knife>({x, 5, 60}, 1);
+        game::Obstacle* o = tilt > 0
+                                ? static_cast<game::Obstacle*>(Make<game::Hammer>({x, 5, 60}, 1))
+                                : Make<game::Knife>({x, 5, 60}, 1);
         engine::Transform& t = T(o);
         // Two cycles, sampled every frame from the frame the motion starts in.
         struct Sample {
@@ -120,7 +122,7 @@ TEST_P(Stomp, FallsRestsRisesWaitsWithTheSamePauseEveryCycle) {
         EXPECT_NEAR(at(t0 + 0.4f + e).y, 1, 1e-3f);  // down in 0.4 s, upright
         EXPECT_NEAR(at(t0 + 0.4f + e).tilt, 0, 0.05f);
         EXPECT_NEAR(at(t0 + 0.9f - e).y, 1, 1e-3f);  // rests 0.5 s
-        const float mid = at(t0 + 1.3f).y;          // rising over 0.8 s
+        const float mid = at(t0 + 1.3f).y;           // rising over 0.8 s
         EXPECT_GT(mid, 1.5f);
         EXPECT_LT(mid, 4.5f);
         EXPECT_NEAR(at(t0 + 1.7f + e).y, 5, 1e-3f);
@@ -140,7 +142,9 @@ TEST_F(ObstacleMotion, HorizontalBladeSweepsToTheRightEdgeAndSpins) {
     engine::Transform& b = blade->GetTransform();
     // Times from the frame the motion starts in.
     rt.Frame(kDt);
-    auto until = [&](float time) { Run(time - static_cast<float>(engine::Time::Now()) + kDt, kDt); };
+    auto until = [&](float time) {
+        Run(time - static_cast<float>(engine::Time::Now()) + kDt, kDt);
+    };
     until(0.25f);
     EXPECT_NEAR(b.LocalEulerAngles().z, 90, 2.5f);  // one turn per 2 x 0.5 s
     until(1.2f);

@@ -1,6 +1,7 @@
 // The shipped track templates: what the other parts rely on them to carry.
 #include <string>
 
+#include "TrackFixture.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
@@ -15,7 +16,6 @@
 #include "game/track/TrackManager.h"
 #include "game/track/obstacles/CactusWithJumpPad.h"
 #include "game/track/obstacles/Obstacle.h"
-#include "TrackFixture.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ TEST_F(TrackContent, ObstacleTemplatesCarryTheirHazardsAndMotions) {
         const char* name;
         bool moves;
         bool blade;
-    } kinds[] = {{"AroundSawBlade", true, true},  {"Cactus", false, false},
-                 {"Hammer", true, false},         {"HorizontalSawBlade", true, true},
-                 {"Knife", true, false},          {"Spine", false, false},
-                 {"CactusWithJumpPad", false, false}};
+    } kinds[] = {
+        {"AroundSawBlade", true, true},     {"Cactus", false, false}, {"Hammer", true, false},
+        {"HorizontalSawBlade", true, true}, {"Knife", true, false},   {"Spine", false, false},
+        {"CactusWithJumpPad", false, false}};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
         engine::GameObject* root = Load(k.name);
@@ -54,7 +54,10 @@ TEST_F(TrackContent, ObstacleTemplatesCarryTheirHazardsAndMotions) {
         if (k.moves) EXPECT_GT(obstacle->Speed, 0);
         if (k.blade) {
             ASSERT_GE(root->GetTransform().ChildCount(), 1u);
-            auto* mesh = root->GetTransform().GetChild(0)->GetGameObject().GetComponent<engine::MeshRenderer>();
+            auto* mesh = root->GetTransform()
+                             .GetChild(0)
+                             ->GetGameObject()
+                             .GetComponent<engine::MeshRenderer>();
             ASSERT_TRUE(mesh);
             EXPECT_EQ(mesh->mesh, "blade");
         }

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "TrackFixture.h"
 #include "engine/core/Random.h"
 #include "game/core/KeyStore.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/RoadWidth.h"
 #include "game/track/TrackManager.h"
-#include "TrackFixture.h"
 
 using game::TrackManager;
 
@@ -117,8 +117,10 @@ TEST_F(TrackLayout, GatesStandInTheirRangesWithTheirEnemies) {
         for (engine::Transform* t : Placed())
             if (t->GetGameObject().Name() == "Gate") {
                 EXPECT_EQ(t->Position().z, enemies.empty() ? g1.z : g2.z);
-                enemies.push_back(t->GetChild(0)->GetGameObject()
-                                      .GetComponent<game::EnemyManager>()->enemyCount.Value());
+                enemies.push_back(t->GetChild(0)
+                                      ->GetGameObject()
+                                      .GetComponent<game::EnemyManager>()
+                                      ->enemyCount.Value());
             }
         EXPECT_EQ(enemies, (std::vector<int>{20, 40}));
         engine::DestroyImmediate(road);
@@ -183,12 +185,12 @@ TEST_F(TrackLayout, ObstacleCeilingFollowsSegmentLength) {
         float length, spacing;
         int most;
     } cases[] = {
-        {12, 5, 2},    // n = 2
-        {40, 5, 8},    //
-        {3, 5, 2},     // short: still up to 2
-        {-10, 5, 2},   // reversed segment
-        {40, 0, 2},    // no spacing: a fallback, not a division by zero
-        {40, -3, 2},   //
+        {12, 5, 2},         // n = 2
+        {40, 5, 8},         //
+        {3, 5, 2},          // short: still up to 2
+        {-10, 5, 2},        // reversed segment
+        {40, 0, 2},         // no spacing: a fallback, not a division by zero
+        {40, -3, 2},        //
         {1e30f, 5, 10000},  // capped, so the count stays a defined int
     };
     for (const Case& c : cases)
@@ -197,7 +199,7 @@ TEST_F(TrackLayout, ObstacleCeilingFollowsSegmentLength) {
 }
 
 TEST_F(TrackLayout, CoinGroupsPerSegmentFollowTheIncomeLevel) {
-    const std::pair<int, int> cases[] = {{0, 2}, {5, 2}, {8, 2}, {9, 3}, {11, 3}, {12, 4},
+    const std::pair<int, int> cases[] = {{0, 2},  {5, 2},  {8, 2},  {9, 3},  {11, 3}, {12, 4},
                                          {15, 5}, {17, 5}, {18, 6}, {20, 6}, {500, 6}};
     for (auto [level, groups] : cases) {
         engine::Random::Seed(level);

@@ -9,21 +9,21 @@
 #include <vector>
 
 #include "apps/GameSystems.h"
-#include "engine/physics/BoxCollider.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
-#include "game/crowd/ChibiManager.h"
+#include "engine/save/MemoryStore.h"
+#include "engine/tween/Tweens.h"
 #include "game/core/KeyStore.h"
+#include "game/core/PlayerPrefs.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/FinishWallManager.h"
 #include "game/track/Gate.h"
 #include "game/track/TrackManager.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
-#include "engine/save/MemoryStore.h"
-#include "engine/tween/Tweens.h"
-#include "game/session/GameManager.h"
-#include "game/core/PlayerPrefs.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ protected:
         }
         if (bestGate >= 0) return true;
         std::vector<float> hazards;
-        for (engine::Transform* t : engine::GameObject::Find("Content")->GetTransform().Children()) {
+        for (engine::Transform* t :
+             engine::GameObject::Find("Content")->GetTransform().Children()) {
             std::vector<engine::BoxCollider*> boxes;
             t->GetGameObject().GetComponentsInChildren(boxes);
             for (engine::BoxCollider* b : boxes) {

@@ -25,7 +25,8 @@ protected:
 
     // A stretched-anchor element at a fixed canvas rectangle.
     GameObject* Element(const char* name, Rect r, GameObject* parent = nullptr) {
-        GameObject* go = GameObject::Create(name, &(parent ? parent : canvasObject)->GetTransform());
+        GameObject* go =
+            GameObject::Create(name, &(parent ? parent : canvasObject)->GetTransform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = {0, 0};
         rt->pivot = {0, 0};
@@ -55,12 +56,16 @@ TEST_F(Ui, CanvasScalesTheReferenceLayoutToTheScreen) {
     struct Case {
         int w, h;
         float match, scale;
-    } cases[] = {{1080, 1920, 0.5f, 1.0f}, {540, 960, 0.5f, 0.5f}, {2160, 1920, 0.0f, 2.0f},
-                 {2160, 1920, 1.0f, 1.0f}, {1080, 3840, 0.5f, std::sqrt(2.0f)}};
+    } cases[] = {{1080, 1920, 0.5f, 1.0f},
+                 {540, 960, 0.5f, 0.5f},
+                 {2160, 1920, 0.0f, 2.0f},
+                 {2160, 1920, 1.0f, 1.0f},
+                 {1080, 3840, 0.5f, std::sqrt(2.0f)}};
     for (auto& c : cases) {
         rt.SetScreen(c.w, c.h);
         canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
+        EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f)
+            << c.w << "x" << c.h << " match " << c.match;
     }
 }
 
@@ -69,8 +74,11 @@ TEST_F(Ui, ExpandingCanvasFitsTheWholeReferenceLayoutAtEveryAspect) {
     struct Case {
         int w, h;
         float canvasW, canvasH;
-    } cases[] = {{1080, 1920, 1080, 1920}, {1080, 2340, 1080, 2340}, {1170, 2532, 1080, 2337.23f},
-                 {1536, 2048, 1440, 1920}, {540, 960, 1080, 1920}};
+    } cases[] = {{1080, 1920, 1080, 1920},
+                 {1080, 2340, 1080, 2340},
+                 {1170, 2532, 1080, 2337.23f},
+                 {1536, 2048, 1440, 1920},
+                 {540, 960, 1080, 1920}};
     canvas->expand = true;
     for (auto& c : cases) {
         rt.SetScreen(c.w, c.h);
@@ -305,7 +313,8 @@ TEST_F(Ui, GridLaysOutRowsFromTheTopLeft) {
     g->cellSize = {100, 50};
     g->constraintCount = 2;
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 3; ++i) cells.push_back(Element("cell", {{0, 0}, {1, 1}}, grid)->GetComponent<RectTransform>());
+    for (int i = 0; i < 3; ++i)
+        cells.push_back(Element("cell", {{0, 0}, {1, 1}}, grid)->GetComponent<RectTransform>());
     EventSystem::ArrangeLayouts();
     Rect third = cells[2]->CanvasRect();
     EXPECT_NEAR(third.min.x, 0, 1e-4f);

@@ -23,9 +23,12 @@ Rgba Hex(unsigned v, float a = 1) {
     return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, a};
 }
 Rgba Mix(Rgba x, Rgba y, float t) {
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+            x.a + (y.a - x.a) * t};
 }
-Rgba Shade(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Rgba Shade(Rgba c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // A float RGBA canvas with anti-aliased shapes from signed distances.
 class Canvas {
@@ -36,9 +39,12 @@ public:
 
     // Fills where sdf(x, y) < 0, with a one-pixel soft edge.
     template <class Sdf>
-    void Fill(Sdf sdf, Rgba c, float x0 = -1e9f, float y0 = -1e9f, float x1 = 1e9f, float y1 = 1e9f) {
-        int ix0 = std::max(0, static_cast<int>(x0) - 2), iy0 = std::max(0, static_cast<int>(y0) - 2);
-        int ix1 = std::min(w_, static_cast<int>(x1) + 3), iy1 = std::min(h_, static_cast<int>(y1) + 3);
+    void Fill(Sdf sdf, Rgba c, float x0 = -1e9f, float y0 = -1e9f, float x1 = 1e9f,
+              float y1 = 1e9f) {
+        int ix0 = std::max(0, static_cast<int>(x0) - 2),
+            iy0 = std::max(0, static_cast<int>(y0) - 2);
+        int ix1 = std::min(w_, static_cast<int>(x1) + 3),
+            iy1 = std::min(h_, static_cast<int>(y1) + 3);
         for (int y = iy0; y < iy1; ++y)
             for (int x = ix0; x < ix1; ++x) {
                 float d = sdf(x + 0.5f, y + 0.5f);
@@ -65,8 +71,10 @@ public:
     void Paste(const Canvas& src, float dx, float dy, float dw, float dh) {
         for (int y = std::max(0, (int)dy); y < std::min(h_, (int)(dy + dh)); ++y)
             for (int x = std::max(0, (int)dx); x < std::min(w_, (int)(dx + dw)); ++x) {
-                float u = (x + 0.5f - dx) / dw * src.w_ - 0.5f, v = (y + 0.5f - dy) / dh * src.h_ - 0.5f;
-                int u0 = std::clamp((int)std::floor(u), 0, src.w_ - 1), v0 = std::clamp((int)std::floor(v), 0, src.h_ - 1);
+                float u = (x + 0.5f - dx) / dw * src.w_ - 0.5f,
+                      v = (y + 0.5f - dy) / dh * src.h_ - 0.5f;
+                int u0 = std::clamp((int)std::floor(u), 0, src.w_ - 1),
+                    v0 = std::clamp((int)std::floor(v), 0, src.h_ - 1);
                 int u1 = std::min(u0 + 1, src.w_ - 1), v1 = std::min(v0 + 1, src.h_ - 1);
                 float fu = std::clamp(u - u0, 0.0f, 1.0f), fv = std::clamp(v - v0, 0.0f, 1.0f);
                 auto at = [&](int a, int b) { return src.px_[(size_t)b * src.w_ + a]; };
@@ -81,10 +89,14 @@ public:
     bool Save(const std::string& path) const {
         std::vector<unsigned char> out(static_cast<size_t>(w_) * h_ * 4);
         for (size_t i = 0; i < px_.size(); ++i) {
-            out[i * 4 + 0] = static_cast<unsigned char>(std::clamp(px_[i].r, 0.0f, 1.0f) * 255 + 0.5f);
-            out[i * 4 + 1] = static_cast<unsigned char>(std::clamp(px_[i].g, 0.0f, 1.0f) * 255 + 0.5f);
-            out[i * 4 + 2] = static_cast<unsigned char>(std::clamp(px_[i].b, 0.0f, 1.0f) * 255 + 0.5f);
-            out[i * 4 + 3] = static_cast<unsigned char>(std::clamp(px_[i].a, 0.0f, 1.0f) * 255 + 0.5f);
+            out[i * 4 + 0] =
+                static_cast<unsigned char>(std::clamp(px_[i].r, 0.0f, 1.0f) * 255 + 0.5f);
+            out[i * 4 + 1] =
+                static_cast<unsigned char>(std::clamp(px_[i].g, 0.0f, 1.0f) * 255 + 0.5f);
+            out[i * 4 + 2] =
+                static_cast<unsigned char>(std::clamp(px_[i].b, 0.0f, 1.0f) * 255 + 0.5f);
+            out[i * 4 + 3] =
+                static_cast<unsigned char>(std::clamp(px_[i].a, 0.0f, 1.0f) * 255 + 0.5f);
         }
         return stbi_write_png(path.c_str(), w_, h_, 4, out.data(), w_ * 4) != 0;
     }
@@ -106,9 +118,11 @@ auto Ellipse(float cx, float cy, float rx, float ry) {
 }
 auto RoundRect(float x0, float y0, float x1, float y1, float r) {
     return [=](float x, float y) {
-        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2 - r, hy = (y1 - y0) / 2 - r;
+        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, hx = (x1 - x0) / 2 - r,
+              hy = (y1 - y0) / 2 - r;
         float qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
-        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
+               std::min(std::max(qx, qy), 0.0f) - r;
     };
 }
 auto Triangle(float ax, float ay, float bx, float by, float cx, float cy) {
@@ -118,7 +132,8 @@ auto Triangle(float ax, float ay, float bx, float by, float cx, float cy) {
             return ((x - px) * ey - (y - py) * ex) / len;
         };
         float s = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) > 0 ? 1.0f : -1.0f;
-        return std::max({s * edge(ax, ay, bx, by), s * edge(bx, by, cx, cy), s * edge(cx, cy, ax, ay)});
+        return std::max(
+            {s * edge(ax, ay, bx, by), s * edge(bx, by, cx, cy), s * edge(cx, cy, ax, ay)});
     };
 }
 template <class A>
@@ -137,7 +152,20 @@ auto Star(float cx, float cy, float r, float inner, float turn = 0) {
 
 // ---- characters ------------------------------------------------------------------
 
-enum class Extra { BunnyEars, Beret, Headband, Leaf, CatEars, MapleClip, Helmet, Antenna, StarClip, Flame, ChefHat, WitchHat };
+enum class Extra {
+    BunnyEars,
+    Beret,
+    Headband,
+    Leaf,
+    CatEars,
+    MapleClip,
+    Helmet,
+    Antenna,
+    StarClip,
+    Flame,
+    ChefHat,
+    WitchHat
+};
 
 struct Character {
     const char* id;
@@ -163,7 +191,8 @@ const Character kCharacters[] = {
 const Rgba kInk = Hex(0x2A1E2E);
 
 // A chibi in a box of w x h, facing the viewer: big head, small body.
-void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, float h, bool angry = false) {
+void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, float h,
+               bool angry = false) {
     auto X = [&](float u) { return ox + u * w; };
     auto Y = [&](float v) { return oy + v * h; };
     float s = w;  // unit for radii
@@ -196,12 +225,14 @@ void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, floa
         case Extra::CatEars:
             for (float sgn : {-1.0f, 1.0f}) {
                 float bx = 0.5f + sgn * 0.22f;
-                auto ear = Triangle(X(bx - 0.11f), Y(0.26f), X(bx + 0.11f), Y(0.26f), X(bx + sgn * 0.06f), Y(0.05f));
+                auto ear = Triangle(X(bx - 0.11f), Y(0.26f), X(bx + 0.11f), Y(0.26f),
+                                    X(bx + sgn * 0.06f), Y(0.05f));
                 c.Fill(Grow(ear, o), kInk);
                 c.Fill(ear, hair);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 
     // Head with hair.
@@ -219,12 +250,14 @@ void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, floa
         c.Fill(Circle(X(ex + 0.015f), Y(0.43f), s * 0.016f), Hex(0xFFFFFF));
         if (angry) {
             float sgn = ex < 0.5f ? 1.0f : -1.0f;
-            c.Fill(Triangle(X(ex - 0.07f), Y(0.36f - 0.02f * sgn), X(ex + 0.07f), Y(0.36f + 0.02f * sgn),
-                            X(ex), Y(0.40f)), kInk);
+            c.Fill(Triangle(X(ex - 0.07f), Y(0.36f - 0.02f * sgn), X(ex + 0.07f),
+                            Y(0.36f + 0.02f * sgn), X(ex), Y(0.40f)),
+                   kInk);
         }
     }
     if (!angry)
-        for (float bx : {0.33f, 0.67f}) c.Fill(Ellipse(X(bx), Y(0.52f), s * 0.04f, s * 0.022f), Hex(0xF78FA0, 0.7f));
+        for (float bx : {0.33f, 0.67f})
+            c.Fill(Ellipse(X(bx), Y(0.52f), s * 0.04f, s * 0.022f), Hex(0xF78FA0, 0.7f));
     if (angry)
         c.Fill(RoundRect(X(0.45f), Y(0.54f), X(0.55f), Y(0.565f), s * 0.01f), kInk);
     else
@@ -262,9 +295,12 @@ void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, floa
             c.Fill(Star(X(0.70f), Y(0.18f), s * 0.09f, s * 0.04f, -1.57f), Hex(0xFFE14D));
             break;
         case Extra::Flame:
-            c.Fill(Triangle(X(0.30f), Y(0.16f), X(0.42f), Y(0.16f), X(0.33f), Y(0.00f)), Hex(0xFF8C1A));
-            c.Fill(Triangle(X(0.42f), Y(0.14f), X(0.58f), Y(0.14f), X(0.50f), Y(-0.02f)), Hex(0xFFB31A));
-            c.Fill(Triangle(X(0.58f), Y(0.16f), X(0.70f), Y(0.16f), X(0.67f), Y(0.00f)), Hex(0xFF8C1A));
+            c.Fill(Triangle(X(0.30f), Y(0.16f), X(0.42f), Y(0.16f), X(0.33f), Y(0.00f)),
+                   Hex(0xFF8C1A));
+            c.Fill(Triangle(X(0.42f), Y(0.14f), X(0.58f), Y(0.14f), X(0.50f), Y(-0.02f)),
+                   Hex(0xFFB31A));
+            c.Fill(Triangle(X(0.58f), Y(0.16f), X(0.70f), Y(0.16f), X(0.67f), Y(0.00f)),
+                   Hex(0xFF8C1A));
             break;
         case Extra::ChefHat:
             c.Fill(Grow(RoundRect(X(0.30f), Y(0.02f), X(0.70f), Y(0.16f), s * 0.06f), o), kInk);
@@ -279,7 +315,8 @@ void DrawChibi(Canvas& c, const Character& ch, float ox, float oy, float w, floa
             c.Fill(RoundRect(X(0.36f), Y(0.12f), X(0.64f), Y(0.15f), s * 0.01f), Hex(0xF1C40F));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -310,7 +347,8 @@ void DrawCard(Canvas& c, int stage, int grade) {
     c.Fill(RoundRect(6, 6, W - 6, H - 6, 18), frame);
     // Background: a gradient in the stage's own hue, richer with the grade.
     float hue = std::fmod(stage * 0.137f, 1.0f);
-    Rgba top = HueColor(hue, 0.35f + 0.15f * grade, 0.95f), bottom = HueColor(hue + 0.08f, 0.55f + 0.1f * grade, 0.65f);
+    Rgba top = HueColor(hue, 0.35f + 0.15f * grade, 0.95f),
+         bottom = HueColor(hue + 0.08f, 0.55f + 0.1f * grade, 0.65f);
     auto inner = RoundRect(18, 18, W - 18, H - 18, 12);
     Canvas bg(c.W(), c.H());
     bg.Shader([&](float, float y) { return Mix(top, bottom, y / H); });
@@ -320,7 +358,8 @@ void DrawCard(Canvas& c, int stage, int grade) {
             float a = i * 3.14159265f / 6;
             float cx = W / 2, cy = H * 0.45f;
             bg.Fill(Triangle(cx, cy, cx + std::cos(a - 0.12f) * W, cy + std::sin(a - 0.12f) * W,
-                             cx + std::cos(a + 0.12f) * W, cy + std::sin(a + 0.12f) * W), Rgba{1, 1, 1, 0.18f});
+                             cx + std::cos(a + 0.12f) * W, cy + std::sin(a + 0.12f) * W),
+                    Rgba{1, 1, 1, 0.18f});
         }
     }
     // Mask the background into the inner rounded rectangle.
@@ -342,7 +381,8 @@ void DrawCard(Canvas& c, int stage, int grade) {
     // Re-draw the frame edge over anything that spilled.
     for (int y = 0; y < c.H(); ++y)
         for (int x = 0; x < c.W(); ++x)
-            if (inner(x + 0.5f, y + 0.5f) > 0.5f && RoundRect(6, 6, W - 6, H - 6, 18)(x + 0.5f, y + 0.5f) < 0)
+            if (inner(x + 0.5f, y + 0.5f) > 0.5f &&
+                RoundRect(6, 6, W - 6, H - 6, 18)(x + 0.5f, y + 0.5f) < 0)
                 c.Blend(x, y, frame, 1);
     // Grade stars along the bottom.
     float sy = H - 34;
@@ -366,7 +406,8 @@ void DrawCard(Canvas& c, int stage, int grade) {
         if (m & 8) c.Fill(RoundRect(x0, y0 + ht - t, x0 + wd, y0 + ht, 1), col);
         if (m & 16) c.Fill(RoundRect(x0, y0 + ht / 2, x0 + t, y0 + ht, 1), col);
         if (m & 32) c.Fill(RoundRect(x0, y0, x0 + t, y0 + ht / 2, 1), col);
-        if (m & 64) c.Fill(RoundRect(x0, y0 + ht / 2 - t / 2, x0 + wd, y0 + ht / 2 + t / 2, 1), col);
+        if (m & 64)
+            c.Fill(RoundRect(x0, y0 + ht / 2 - t / 2, x0 + wd, y0 + ht / 2 + t / 2, 1), col);
     };
     digit(tens, W / 2 - 18);
     digit(ones, W / 2 + 4);
@@ -393,9 +434,10 @@ void IconGround(Canvas& c, float radius) {
         return;
     }
     // Masked into a rounded square, with a soft edge.
-        for (int y = 0; y < c.H(); ++y)
+    for (int y = 0; y < c.H(); ++y)
         for (int x = 0; x < c.W(); ++x) {
-            float cov = std::clamp(0.5f - RoundRect(0, 0, W, H, radius)(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
+            float cov =
+                std::clamp(0.5f - RoundRect(0, 0, W, H, radius)(x + 0.5f, y + 0.5f), 0.0f, 1.0f);
             if (cov > 0) c.Blend(x, y, Mix(Hex(0x8FDCFF), Hex(0x3A6FD8), (y + 0.5f) / H), cov);
         }
 }
@@ -463,9 +505,12 @@ int main(int argc, char** argv) {
 
         Canvas ill(384, 480);
         Rgba hair = Hex(ch.hair);
-        ill.Shader([&](float, float y) { return Mix(Mix(hair, Hex(0xFFFFFF), 0.75f), Mix(hair, Hex(0xFFFFFF), 0.35f), y / 480); });
+        ill.Shader([&](float, float y) {
+            return Mix(Mix(hair, Hex(0xFFFFFF), 0.75f), Mix(hair, Hex(0xFFFFFF), 0.35f), y / 480);
+        });
         for (int i = 0; i < 14; ++i)
-            ill.Fill(Star(30 + (i * 97) % 330, 30 + (i * 61) % 420, 10 + i % 3 * 4, 4 + i % 3 * 2), Rgba{1, 1, 1, 0.55f});
+            ill.Fill(Star(30 + (i * 97) % 330, 30 + (i * 61) % 420, 10 + i % 3 * 4, 4 + i % 3 * 2),
+                     Rgba{1, 1, 1, 0.55f});
         DrawChibi(ill, ch, 24, 40, 336, 420);
         ok &= Write(ill, root / "chibis" / (std::string("illust_") + ch.id + ".png"));
     }
@@ -503,7 +548,8 @@ int main(int argc, char** argv) {
         hand.Fill(palm, skin);
         hand.Fill(index, skin);
         hand.Fill(thumb, skin);
-        for (int k = 0; k < 3; ++k) hand.Fill(RoundRect(62, 56 + k * 18.0f, 98, 60 + k * 18.0f, 2), line);
+        for (int k = 0; k < 3; ++k)
+            hand.Fill(RoundRect(62, 56 + k * 18.0f, 98, 60 + k * 18.0f, 2), line);
         hand.Fill(Ellipse(46, 18, 6, 4), Rgba{1, 1, 1, 0.6f});
         ok &= Write(hand, root / "items" / "item_hand.png");
 

@@ -25,7 +25,8 @@ namespace {
 Buffer Button() {
     Buffer b(0.09, 1);
     Play(b, 0, Tone{.wave = Wave::Sine, .hz = 1400, .toHz = 1100, .seconds = 0.09, .decay = 0.05});
-    Play(b, 0, Tone{.wave = Wave::Triangle, .hz = 2800, .seconds = 0.03, .decay = 0.015, .gain = 0.4});
+    Play(b, 0,
+         Tone{.wave = Wave::Triangle, .hz = 2800, .seconds = 0.03, .decay = 0.015, .gain = 0.4});
     return b;
 }
 
@@ -33,18 +34,40 @@ Buffer Button() {
 Buffer GateAdd() {
     Buffer b(0.32, 1);
     Play(b, 0, Tone{.wave = Wave::Triangle, .hz = 520, .toHz = 880, .seconds = 0.3, .decay = 0.28});
-    Play(b, 0.02, Tone{.wave = Wave::Sine, .hz = 1040, .toHz = 1760, .seconds = 0.28, .decay = 0.2, .gain = 0.35});
+    Play(b, 0.02,
+         Tone{.wave = Wave::Sine,
+              .hz = 1040,
+              .toHz = 1760,
+              .seconds = 0.28,
+              .decay = 0.2,
+              .gain = 0.35});
     return b;
 }
 
 // Brighter than the + gate: a square rise and a sparkle on top.
 Buffer GateMultiply() {
     Buffer b(0.42, 1);
-    Play(b, 0, Tone{.wave = Wave::Square, .hz = 660, .toHz = 1320, .seconds = 0.26, .decay = 0.25, .gain = 0.5});
-    Play(b, 0, Tone{.wave = Wave::Triangle, .hz = 660, .toHz = 1320, .seconds = 0.26, .decay = 0.3, .gain = 0.6});
+    Play(b, 0,
+         Tone{.wave = Wave::Square,
+              .hz = 660,
+              .toHz = 1320,
+              .seconds = 0.26,
+              .decay = 0.25,
+              .gain = 0.5});
+    Play(b, 0,
+         Tone{.wave = Wave::Triangle,
+              .hz = 660,
+              .toHz = 1320,
+              .seconds = 0.26,
+              .decay = 0.3,
+              .gain = 0.6});
     for (int i = 0; i < 3; ++i)
         Play(b, 0.12 + 0.07 * i,
-             Tone{.wave = Wave::Sine, .hz = NoteHz(88 + 4 * i), .seconds = 0.2, .decay = 0.12, .gain = 0.35});
+             Tone{.wave = Wave::Sine,
+                  .hz = NoteHz(88 + 4 * i),
+                  .seconds = 0.2,
+                  .decay = 0.12,
+                  .gain = 0.35});
     return b;
 }
 
@@ -58,25 +81,40 @@ Buffer UnitLost() {
 
 Buffer CoinSound() {
     Buffer b(0.35, 1);
-    Play(b, 0, Tone{.wave = Wave::Square, .hz = NoteHz(83), .seconds = 0.07, .decay = 0.2, .gain = 0.35});
-    Play(b, 0, Tone{.wave = Wave::Sine, .hz = NoteHz(83), .seconds = 0.07, .decay = 0.2, .gain = 0.5});
-    Play(b, 0.065, Tone{.wave = Wave::Square, .hz = NoteHz(88), .seconds = 0.28, .decay = 0.22, .gain = 0.35});
-    Play(b, 0.065, Tone{.wave = Wave::Sine, .hz = NoteHz(88), .seconds = 0.28, .decay = 0.25, .gain = 0.5});
+    Play(b, 0,
+         Tone{.wave = Wave::Square, .hz = NoteHz(83), .seconds = 0.07, .decay = 0.2, .gain = 0.35});
+    Play(b, 0,
+         Tone{.wave = Wave::Sine, .hz = NoteHz(83), .seconds = 0.07, .decay = 0.2, .gain = 0.5});
+    Play(
+        b, 0.065,
+        Tone{.wave = Wave::Square, .hz = NoteHz(88), .seconds = 0.28, .decay = 0.22, .gain = 0.35});
+    Play(b, 0.065,
+         Tone{.wave = Wave::Sine, .hz = NoteHz(88), .seconds = 0.28, .decay = 0.25, .gain = 0.5});
     return b;
 }
 
 Buffer Fight() {
     Buffer b(0.2, 1);
     Play(b, 0, Tone{.wave = Wave::Sine, .hz = 160, .toHz = 55, .seconds = 0.18, .decay = 0.14});
-    Play(b, 0, Hiss{.seconds = 0.08, .decay = 0.05, .gain = 0.6, .lowHz = 5000, .highHz = 600, .seed = 11});
-    Play(b, 0.01, Tone{.wave = Wave::Square, .hz = 330, .toHz = 200, .seconds = 0.06, .decay = 0.04, .gain = 0.2});
+    Play(
+        b, 0,
+        Hiss{
+            .seconds = 0.08, .decay = 0.05, .gain = 0.6, .lowHz = 5000, .highHz = 600, .seed = 11});
+    Play(b, 0.01,
+         Tone{.wave = Wave::Square,
+              .hz = 330,
+              .toHz = 200,
+              .seconds = 0.06,
+              .decay = 0.04,
+              .gain = 0.2});
     return b;
 }
 
 Buffer WallHit() {
     Buffer b(0.16, 1);
     Play(b, 0, Tone{.wave = Wave::Sine, .hz = 210, .toHz = 120, .seconds = 0.15, .decay = 0.09});
-    Play(b, 0, Tone{.wave = Wave::Triangle, .hz = 640, .seconds = 0.05, .decay = 0.025, .gain = 0.3});
+    Play(b, 0,
+         Tone{.wave = Wave::Triangle, .hz = 640, .seconds = 0.05, .decay = 0.025, .gain = 0.3});
     Play(b, 0, Hiss{.seconds = 0.04, .decay = 0.02, .gain = 0.35, .lowHz = 3000, .seed = 3});
     return b;
 }
@@ -89,17 +127,32 @@ Buffer WallFall() {
     Noise pick(21);
     for (int i = 0; i < 9; ++i) {
         const double at = 0.08 + i * 0.07 + 0.03 * pick.Next();
-        Play(b, at, Tone{.wave = Wave::Triangle, .hz = 300 + 120 * pick.Next(), .toHz = 150,
-                         .seconds = 0.08, .decay = 0.05, .gain = 0.35 * (1 - i / 12.0)});
+        Play(b, at,
+             Tone{.wave = Wave::Triangle,
+                  .hz = 300 + 120 * pick.Next(),
+                  .toHz = 150,
+                  .seconds = 0.08,
+                  .decay = 0.05,
+                  .gain = 0.35 * (1 - i / 12.0)});
     }
     return b;
 }
 
 Buffer Ramp() {
     Buffer b(0.7, 1);
-    Play(b, 0, Tone{.wave = Wave::Saw, .hz = 180, .toHz = 720, .seconds = 0.65, .decay = 0,
-                    .attack = 0.05, .release = 0.25, .gain = 0.35});
-    Play(b, 0, Hiss{.seconds = 0.65, .decay = 1.2, .gain = 0.25, .lowHz = 6000, .highHz = 1500, .seed = 9});
+    Play(b, 0,
+         Tone{.wave = Wave::Saw,
+              .hz = 180,
+              .toHz = 720,
+              .seconds = 0.65,
+              .decay = 0,
+              .attack = 0.05,
+              .release = 0.25,
+              .gain = 0.35});
+    Play(
+        b, 0,
+        Hiss{
+            .seconds = 0.65, .decay = 1.2, .gain = 0.25, .lowHz = 6000, .highHz = 1500, .seed = 9});
     return b;
 }
 
@@ -109,12 +162,26 @@ Buffer CardGrade(int grade) {
     const int root = 72 + 2 * grade;
     const int steps[] = {0, 4, 7, 12};
     for (int i = 0; i <= grade; ++i)
-        Play(b, 0.06 * i, Tone{.wave = Wave::Triangle, .hz = NoteHz(root + steps[i]), .seconds = 0.5,
-                               .decay = 0.45, .gain = 0.6});
-    Play(b, 0, Tone{.wave = Wave::Sine, .hz = NoteHz(root + 24), .seconds = 0.4, .decay = 0.3, .gain = 0.2 + 0.1 * grade});
+        Play(b, 0.06 * i,
+             Tone{.wave = Wave::Triangle,
+                  .hz = NoteHz(root + steps[i]),
+                  .seconds = 0.5,
+                  .decay = 0.45,
+                  .gain = 0.6});
+    Play(b, 0,
+         Tone{.wave = Wave::Sine,
+              .hz = NoteHz(root + 24),
+              .seconds = 0.4,
+              .decay = 0.3,
+              .gain = 0.2 + 0.1 * grade});
     if (grade == 3)
         for (int i = 0; i < 5; ++i)
-            Play(b, 0.25 + 0.05 * i, Tone{.wave = Wave::Sine, .hz = NoteHz(96 + 2 * i), .seconds = 0.2, .decay = 0.15, .gain = 0.25});
+            Play(b, 0.25 + 0.05 * i,
+                 Tone{.wave = Wave::Sine,
+                      .hz = NoteHz(96 + 2 * i),
+                      .seconds = 0.2,
+                      .decay = 0.15,
+                      .gain = 0.25});
     return b;
 }
 
@@ -122,10 +189,19 @@ Buffer StageCleared() {
     Buffer b(1.5, 1);
     const int notes[] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i)
-        Play(b, 0.12 * i, Tone{.wave = Wave::Square, .hz = NoteHz(notes[i]), .seconds = i == 3 ? 1.0 : 0.14,
-                               .decay = i == 3 ? 0.9 : 0.2, .gain = 0.35});
+        Play(b, 0.12 * i,
+             Tone{.wave = Wave::Square,
+                  .hz = NoteHz(notes[i]),
+                  .seconds = i == 3 ? 1.0 : 0.14,
+                  .decay = i == 3 ? 0.9 : 0.2,
+                  .gain = 0.35});
     for (int n : {60, 64, 67, 72})
-        Play(b, 0.36, Tone{.wave = Wave::Triangle, .hz = NoteHz(n), .seconds = 1.1, .decay = 1.0, .gain = 0.3});
+        Play(b, 0.36,
+             Tone{.wave = Wave::Triangle,
+                  .hz = NoteHz(n),
+                  .seconds = 1.1,
+                  .decay = 1.0,
+                  .gain = 0.3});
     return b;
 }
 
@@ -133,25 +209,46 @@ Buffer StageFailed() {
     Buffer b(1.2, 1);
     const int notes[] = {67, 66, 65, 62};
     for (int i = 0; i < 4; ++i)
-        Play(b, 0.22 * i, Tone{.wave = Wave::Triangle, .hz = NoteHz(notes[i]), .seconds = i == 3 ? 0.55 : 0.22,
-                               .decay = i == 3 ? 0.5 : 0.25, .gain = 0.7, .vibrato = i == 3 ? 0.3 : 0});
+        Play(b, 0.22 * i,
+             Tone{.wave = Wave::Triangle,
+                  .hz = NoteHz(notes[i]),
+                  .seconds = i == 3 ? 0.55 : 0.22,
+                  .decay = i == 3 ? 0.5 : 0.25,
+                  .gain = 0.7,
+                  .vibrato = i == 3 ? 0.3 : 0});
     return b;
 }
 
 Buffer Purchase() {
     Buffer b(0.5, 1);
-    Play(b, 0, Hiss{.seconds = 0.05, .decay = 0.03, .gain = 0.3, .lowHz = 9000, .highHz = 3000, .seed = 13});
-    Play(b, 0.04, Tone{.wave = Wave::Sine, .hz = NoteHz(84), .seconds = 0.4, .decay = 0.35, .gain = 0.6});
-    Play(b, 0.1, Tone{.wave = Wave::Sine, .hz = NoteHz(91), .seconds = 0.4, .decay = 0.35, .gain = 0.5});
-    Play(b, 0.04, Tone{.wave = Wave::Triangle, .hz = NoteHz(72), .seconds = 0.3, .decay = 0.25, .gain = 0.3});
+    Play(b, 0,
+         Hiss{.seconds = 0.05,
+              .decay = 0.03,
+              .gain = 0.3,
+              .lowHz = 9000,
+              .highHz = 3000,
+              .seed = 13});
+    Play(b, 0.04,
+         Tone{.wave = Wave::Sine, .hz = NoteHz(84), .seconds = 0.4, .decay = 0.35, .gain = 0.6});
+    Play(b, 0.1,
+         Tone{.wave = Wave::Sine, .hz = NoteHz(91), .seconds = 0.4, .decay = 0.35, .gain = 0.5});
+    Play(
+        b, 0.04,
+        Tone{.wave = Wave::Triangle, .hz = NoteHz(72), .seconds = 0.3, .decay = 0.25, .gain = 0.3});
     return b;
 }
 
 Buffer NotEnoughCoins() {
     Buffer b(0.34, 1);
     for (int i = 0; i < 2; ++i)
-        Play(b, 0.16 * i, Tone{.wave = Wave::Square, .hz = 190, .seconds = 0.13, .decay = 0, .attack = 0.005,
-                               .release = 0.03, .gain = 0.45});
+        Play(b, 0.16 * i,
+             Tone{.wave = Wave::Square,
+                  .hz = 190,
+                  .seconds = 0.13,
+                  .decay = 0,
+                  .attack = 0.005,
+                  .release = 0.03,
+                  .gain = 0.45});
     return b;
 }
 
@@ -159,14 +256,30 @@ Buffer CharacterUnlocked() {
     Buffer b(1.6, 1);
     const int notes[] = {72, 76, 79, 83, 84, 88};
     for (int i = 0; i < 6; ++i)
-        Play(b, 0.07 * i, Tone{.wave = Wave::Triangle, .hz = NoteHz(notes[i]), .seconds = 0.3, .decay = 0.25, .gain = 0.5});
+        Play(b, 0.07 * i,
+             Tone{.wave = Wave::Triangle,
+                  .hz = NoteHz(notes[i]),
+                  .seconds = 0.3,
+                  .decay = 0.25,
+                  .gain = 0.5});
     for (int n : {64, 67, 72, 76})
-        Play(b, 0.45, Tone{.wave = Wave::Saw, .hz = NoteHz(n), .seconds = 1.1, .decay = 0, .attack = 0.03,
-                           .release = 0.6, .gain = 0.12});
+        Play(b, 0.45,
+             Tone{.wave = Wave::Saw,
+                  .hz = NoteHz(n),
+                  .seconds = 1.1,
+                  .decay = 0,
+                  .attack = 0.03,
+                  .release = 0.6,
+                  .gain = 0.12});
     Noise pick(31);
     for (int i = 0; i < 10; ++i)
-        Play(b, 0.45 + 0.08 * i, Tone{.wave = Wave::Sine, .hz = NoteHz(96) * (1 + 0.2 * pick.Next()),
-                                      .seconds = 0.12, .decay = 0.08, .gain = 0.2, .pan = pick.Next() * 0.6});
+        Play(b, 0.45 + 0.08 * i,
+             Tone{.wave = Wave::Sine,
+                  .hz = NoteHz(96) * (1 + 0.2 * pick.Next()),
+                  .seconds = 0.12,
+                  .decay = 0.08,
+                  .gain = 0.2,
+                  .pan = pick.Next() * 0.6});
     return b;
 }
 
@@ -188,41 +301,77 @@ Buffer Music() {
         // Bass on the eighths, a bounce on the off-beats.
         for (int e = 0; e < 8; ++e)
             Play(b, t0 + e * kBeat / 2,
-                 Tone{.wave = Wave::Triangle, .hz = NoteHz(roots[c] + (e % 2 ? 12 : 0)), .seconds = 0.22,
-                      .decay = 0.3, .gain = e % 2 ? 0.32 : 0.45});
+                 Tone{.wave = Wave::Triangle,
+                      .hz = NoteHz(roots[c] + (e % 2 ? 12 : 0)),
+                      .seconds = 0.22,
+                      .decay = 0.3,
+                      .gain = e % 2 ? 0.32 : 0.45});
         // A soft pad holding the chord.
         for (int n = 0; n < 3; ++n)
-            Play(b, t0, Tone{.wave = Wave::Saw, .hz = NoteHz(chords[c][n]), .seconds = 4 * kBeat, .decay = 0,
-                             .attack = 0.3, .release = 0.4, .gain = 0.045, .pan = (n - 1) * 0.5});
+            Play(b, t0,
+                 Tone{.wave = Wave::Saw,
+                      .hz = NoteHz(chords[c][n]),
+                      .seconds = 4 * kBeat,
+                      .decay = 0,
+                      .attack = 0.3,
+                      .release = 0.4,
+                      .gain = 0.045,
+                      .pan = (n - 1) * 0.5});
         // An arpeggio on the sixteenths, from the second phrase on, left to right.
         if (bar >= 4)
             for (int s = 0; s < 16; ++s) {
                 const int note = chords[c][s % 3] + 12 * ((s / 3) % 2);
                 Play(b, t0 + s * kBeat / 4,
-                     Tone{.wave = Wave::Square, .hz = NoteHz(note + 12), .seconds = 0.1, .decay = 0.09,
-                          .gain = 0.07, .pan = std::sin(s * 0.8) * 0.6});
+                     Tone{.wave = Wave::Square,
+                          .hz = NoteHz(note + 12),
+                          .seconds = 0.1,
+                          .decay = 0.09,
+                          .gain = 0.07,
+                          .pan = std::sin(s * 0.8) * 0.6});
             }
         // A little tune over the last eight bars, on the chord's notes.
         if (bar >= 8)
             for (int q = 0; q < 4; ++q) {
                 if ((bar * 4 + q) % 7 == 3) continue;  // rests, so it breathes
                 const int note = chords[c][static_cast<int>((pick.Next() + 1) * 1.5) % 3] + 12;
-                Play(b, t0 + q * kBeat, Tone{.wave = Wave::Triangle, .hz = NoteHz(note), .seconds = kBeat * 0.9,
-                                             .decay = 0.6, .gain = 0.22, .vibrato = 0.1});
+                Play(b, t0 + q * kBeat,
+                     Tone{.wave = Wave::Triangle,
+                          .hz = NoteHz(note),
+                          .seconds = kBeat * 0.9,
+                          .decay = 0.6,
+                          .gain = 0.22,
+                          .vibrato = 0.1});
             }
         // Drums: kick on 1 and 3, clap on 2 and 4, hats on the eighths.
         for (int beat = 0; beat < 4; ++beat) {
             const double t = t0 + beat * kBeat;
             if (beat % 2 == 0)
-                Play(b, t, Tone{.wave = Wave::Sine, .hz = 130, .toHz = 45, .seconds = 0.25, .decay = 0.2, .gain = 0.6});
+                Play(b, t,
+                     Tone{.wave = Wave::Sine,
+                          .hz = 130,
+                          .toHz = 45,
+                          .seconds = 0.25,
+                          .decay = 0.2,
+                          .gain = 0.6});
             else
-                Play(b, t, Hiss{.seconds = 0.15, .decay = 0.1, .gain = 0.22, .lowHz = 6000, .highHz = 900,
-                                .pan = 0.1, .seed = static_cast<std::uint32_t>(100 + bar * 4 + beat)});
+                Play(b, t,
+                     Hiss{.seconds = 0.15,
+                          .decay = 0.1,
+                          .gain = 0.22,
+                          .lowHz = 6000,
+                          .highHz = 900,
+                          .pan = 0.1,
+                          .seed = static_cast<std::uint32_t>(100 + bar * 4 + beat)});
         }
         for (int e = 0; e < 8; ++e)
             Play(b, t0 + e * kBeat / 2,
-                 Hiss{.seconds = 0.04, .decay = 0.03, .gain = e % 2 ? 0.09 : 0.06, .lowHz = 12000, .highHz = 6000,
-                      .pan = 0.35, .seed = static_cast<std::uint32_t>(500 + bar * 8 + e)});
+                 Hiss{.seconds = 0.04,
+                      .decay = 0.03,
+                      .gain = e % 2 ? 0.09 : 0.06,
+                      .lowHz = 12000,
+                      .highHz = 6000,
+                      .pan = 0.35,
+                      .seed = static_cast<std::uint32_t>(500 + bar * 8 + e)});
     }
     // A gentle saturation, so the drums' peaks do not set the whole track's level.
     b.Normalize(0);
@@ -363,11 +512,12 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        const engine::SoundLevels levels = engine::MeasureLevels(decoded.samples.data(), decoded.samples.size());
+        const engine::SoundLevels levels =
+            engine::MeasureLevels(decoded.samples.data(), decoded.samples.size());
         const long lost = static_cast<long>(b.Frames()) - static_cast<long>(decoded.Frames());
-        std::printf("%-20s %5.2f s  %d ch  peak %6.2f dBFS  rms %6.2f dBFS  %6zu bytes%s\n", m.name.c_str(),
-                    decoded.Seconds(), decoded.channels, levels.peakDb, levels.rmsDb,
-                    static_cast<size_t>(std::filesystem::file_size(path, ec)),
+        std::printf("%-20s %5.2f s  %d ch  peak %6.2f dBFS  rms %6.2f dBFS  %6zu bytes%s\n",
+                    m.name.c_str(), decoded.Seconds(), decoded.channels, levels.peakDb,
+                    levels.rmsDb, static_cast<size_t>(std::filesystem::file_size(path, ec)),
                     lost != 0 ? ("  (" + std::to_string(lost) + " frames off)").c_str() : "");
         if (levels.peakDb >= -1.0 || (m.loop && lost != 0)) {
             std::fprintf(stderr, "sound_tool: %s fails its check\n", m.name.c_str());

@@ -7,7 +7,8 @@ namespace sound {
 double Osc(Wave w, double phase, double hz) {
     const double nyquist = kRate * 0.45;
     switch (w) {
-        case Wave::Sine: return std::sin(kTau * phase);
+        case Wave::Sine:
+            return std::sin(kTau * phase);
         case Wave::Triangle: {
             double v = 0;
             for (int k = 1; k * hz < nyquist && k < 16; k += 2)
@@ -42,7 +43,9 @@ double Pad(double t, double length, double attack, double release) {
     return v;
 }
 
-double NoteHz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double NoteHz(int midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 double Buffer::Peak() const {
     double p = 0;
@@ -72,8 +75,9 @@ void Play(Buffer& b, double at, const Tone& t) {
         if (t.vibrato > 0) hz *= std::pow(2.0, t.vibrato / 12.0 * std::sin(kTau * 5.5 * time));
         phase += hz / kRate;
         phase -= std::floor(phase);
-        const double env = t.decay > 0 ? Decay(time, t.decay, t.attack) * Pad(time, t.seconds, 0, t.release)
-                                       : Pad(time, t.seconds, t.attack, t.release);
+        const double env = t.decay > 0
+                               ? Decay(time, t.decay, t.attack) * Pad(time, t.seconds, 0, t.release)
+                               : Pad(time, t.seconds, t.attack, t.release);
         b.AddMono(start + i, t.gain * env * Osc(t.wave, phase, hz), t.pan);
     }
 }
@@ -88,7 +92,8 @@ void Play(Buffer& b, double at, const Hiss& h) {
         const double time = static_cast<double>(i) / kRate;
         double v = low.Low(noise.Next());
         if (h.highHz > 0) v = high.High(v);
-        b.AddMono(start + i, h.gain * Decay(time, h.decay, 0.001) * Pad(time, h.seconds, 0, 0.01) * v, h.pan);
+        b.AddMono(start + i,
+                  h.gain * Decay(time, h.decay, 0.001) * Pad(time, h.seconds, 0, 0.01) * v, h.pan);
     }
 }
 

@@ -7,7 +7,9 @@ HeadlessApp::HeadlessApp(Runtime& runtime, int width, int height, float frameDel
     runtime_.SetScreen(width, height);
 }
 
-void HeadlessApp::Step(float delta) { runtime_.Frame(delta); }
+void HeadlessApp::Step(float delta) {
+    runtime_.Frame(delta);
+}
 
 void HeadlessApp::PointerDown(Vector2 position) {
     PointerState& p = runtime_.Pointer();
@@ -16,7 +18,9 @@ void HeadlessApp::PointerDown(Vector2 position) {
     p.position = position;
 }
 
-void HeadlessApp::PointerMove(Vector2 position) { runtime_.Pointer().position = position; }
+void HeadlessApp::PointerMove(Vector2 position) {
+    runtime_.Pointer().position = position;
+}
 
 void HeadlessApp::PointerUp() {
     PointerState& p = runtime_.Pointer();

@@ -9,9 +9,13 @@
 
 namespace engine {
 
-std::unique_ptr<SaveFileLock> NewSaveFileLock() { return std::make_unique<InodeLock>(); }
+std::unique_ptr<SaveFileLock> NewSaveFileLock() {
+    return std::make_unique<InodeLock>();
+}
 
-InodeLock::~InodeLock() { Release(); }
+InodeLock::~InodeLock() {
+    Release();
+}
 
 void InodeLock::Release() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock

@@ -74,9 +74,9 @@ bool SdlApp::Open(const SdlAppOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, options.windowWidth, options.windowHeight,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
+        options.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
         Log::Error(std::string("Cannot open a window: ") + SDL_GetError());
         return false;
@@ -102,7 +102,9 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             switch (e.type) {
-                case SDL_QUIT: quit_ = true; break;
+                case SDL_QUIT:
+                    quit_ = true;
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->Layout(runtime_);
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
@@ -156,14 +158,24 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     switch (e.key.keysym.sym) {
-                        case SDLK_ESCAPE: quit_ = true; break;
-                        case SDLK_F9: Platform::SetForcedOffline(!Platform::ForcedOffline()); break;
-                        case SDLK_F10: Platform::SendPause(runtime_, !Platform::Paused()); break;
-                        case SDLK_F12: pendingShot_ = "screenshot.png"; break;
-                        default: break;
+                        case SDLK_ESCAPE:
+                            quit_ = true;
+                            break;
+                        case SDLK_F9:
+                            Platform::SetForcedOffline(!Platform::ForcedOffline());
+                            break;
+                        case SDLK_F10:
+                            Platform::SendPause(runtime_, !Platform::Paused());
+                            break;
+                        case SDLK_F12:
+                            pendingShot_ = "screenshot.png";
+                            break;
+                        default:
+                            break;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (quit_) break;
@@ -183,8 +195,8 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         if (onStep) onStep(Step::Submitted);
 
         float elapsed = std::chrono::duration<float>(Clock::now() - start).count();
-        if (!shotTaken && impl_->options.screenshotAt >= 0 && elapsed >= impl_->options.screenshotAt &&
-            !impl_->options.screenshotPath.empty()) {
+        if (!shotTaken && impl_->options.screenshotAt >= 0 &&
+            elapsed >= impl_->options.screenshotAt && !impl_->options.screenshotPath.empty()) {
             impl_->renderer.SaveScreenshot(impl_->options.screenshotPath, impl_->vx, impl_->vy,
                                            impl_->vw, impl_->vh);
             Log::Info("Screenshot saved to " + impl_->options.screenshotPath);
@@ -195,14 +207,18 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
             if (shotWidth_ > 0 && shotHeight_ > 0) {
                 // The same frame laid out for the bigger screen, with the safe area
                 // scaled alike, then the window's own layout back.
-                float perPoint = impl_->windowW > 0 ? static_cast<float>(shotWidth_) / impl_->windowW : 1;
-                runtime_.SetScreen(shotWidth_, shotHeight_,
-                                   SafeAreaFromInsets(shotWidth_, shotHeight_, impl_->InsetsAt(perPoint)));
+                float perPoint =
+                    impl_->windowW > 0 ? static_cast<float>(shotWidth_) / impl_->windowW : 1;
+                runtime_.SetScreen(
+                    shotWidth_, shotHeight_,
+                    SafeAreaFromInsets(shotWidth_, shotHeight_, impl_->InsetsAt(perPoint)));
                 impl_->builder.Build(shotWidth_, shotHeight_, impl_->shotList);
-                impl_->renderer.SaveOffscreen(impl_->shotList, shotWidth_, shotHeight_, pendingShot_);
+                impl_->renderer.SaveOffscreen(impl_->shotList, shotWidth_, shotHeight_,
+                                              pendingShot_);
                 impl_->Layout(runtime_);
             } else {
-                impl_->renderer.SaveScreenshot(pendingShot_, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+                impl_->renderer.SaveScreenshot(pendingShot_, impl_->vx, impl_->vy, impl_->vw,
+                                               impl_->vh);
             }
             Log::Info("Screenshot saved to " + pendingShot_);
             pendingShot_.clear();

@@ -16,8 +16,8 @@ struct SdlAppOptions {
     int windowWidth = 540;
     int windowHeight = 960;
     std::string title = "Chibi Stampede";
-    std::string screenshotPath;   // with screenshotAt: save one PNG then quit
-    float screenshotAt = -1;      // seconds of real time after start
+    std::string screenshotPath;  // with screenshotAt: save one PNG then quit
+    float screenshotAt = -1;     // seconds of real time after start
     bool vsync = true;
     ScreenInsets safeInsets;  // window points kept clear at each edge
 };

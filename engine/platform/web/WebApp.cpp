@@ -124,8 +124,9 @@ struct WebApp::Impl {
         vx = vy = 0;
         vw = canvasW;
         vh = canvasH;
-        ScreenInsets in{static_cast<float>(insets[0]) * pixelScale, static_cast<float>(insets[1]) * pixelScale,
-                        static_cast<float>(insets[2]) * pixelScale, static_cast<float>(insets[3]) * pixelScale};
+        ScreenInsets in{
+            static_cast<float>(insets[0]) * pixelScale, static_cast<float>(insets[1]) * pixelScale,
+            static_cast<float>(insets[2]) * pixelScale, static_cast<float>(insets[3]) * pixelScale};
         runtime.SetScreen(vw, vh, SafeAreaFromInsets(vw, vh, in));
     }
 

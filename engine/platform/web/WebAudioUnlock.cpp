@@ -32,6 +32,8 @@ EM_JS(void, stampede_audio_unlock, (), {
 
 namespace engine {
 
-void InstallWebAudioUnlock() { stampede_audio_unlock(); }
+void InstallWebAudioUnlock() {
+    stampede_audio_unlock();
+}
 
 }  // namespace engine

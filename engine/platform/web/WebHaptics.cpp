@@ -18,6 +18,8 @@ EM_JS(void, stampede_vibrate, (int ms), {
 
 }  // namespace
 
-void WebHaptics::Pulse(HapticPulse pulse) { stampede_vibrate(HapticMilliseconds(pulse)); }
+void WebHaptics::Pulse(HapticPulse pulse) {
+    stampede_vibrate(HapticMilliseconds(pulse));
+}
 
 }  // namespace engine

@@ -248,13 +248,16 @@ bool GlRenderer::Init() {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 3));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(sizeof(float) * 3));
     glVertexAttribDivisor(2, 1);
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 7));
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(sizeof(float) * 7));
     glVertexAttribDivisor(3, 1);
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 11));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(sizeof(float) * 11));
     glVertexAttribDivisor(4, 1);
 
     glGenVertexArrays(1, &overlayVao_);
@@ -265,9 +268,11 @@ bool GlRenderer::Init() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(sizeof(float) * 2));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, ostride,
+                          reinterpret_cast<void*>(sizeof(float) * 2));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ostride, reinterpret_cast<void*>(sizeof(float) * 4));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, ostride,
+                          reinterpret_cast<void*>(sizeof(float) * 4));
 
     glGenVertexArrays(1, &skyVao_);
     glBindVertexArray(0);
@@ -338,7 +343,8 @@ GlRenderer::GpuMesh& GlRenderer::Mesh(uint32_t id) {
         glVertexAttribDivisor(2 + c, 1);
     }
     glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 16));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(sizeof(float) * 16));
     glVertexAttribDivisor(6, 1);
     m.version = data.version;
     glBindVertexArray(0);
@@ -381,7 +387,8 @@ void GlRenderer::DrawSky(const DrawList& list) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& batches, bool blend) {
+void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& batches,
+                            bool blend) {
     if (batches.empty()) return;
     glUseProgram(litProgram_);
     Matrix4 vp = list.projection * list.view;
@@ -424,7 +431,8 @@ void GlRenderer::DrawMeshes(const DrawList& list, const std::vector<MeshBatch>& 
 void GlRenderer::DrawBillboards(const DrawList& list) {
     glUseProgram(billboardProgram_);
     Matrix4 vp = list.projection * list.view;
-    glUniformMatrix4fv(glGetUniformLocation(billboardProgram_, "uViewProj"), 1, GL_FALSE, &vp[0][0]);
+    glUniformMatrix4fv(glGetUniformLocation(billboardProgram_, "uViewProj"), 1, GL_FALSE,
+                       &vp[0][0]);
     glUniform3f(glGetUniformLocation(billboardProgram_, "uRight"), list.cameraRight.x,
                 list.cameraRight.y, list.cameraRight.z);
     glUniform3f(glGetUniformLocation(billboardProgram_, "uUp"), list.cameraUp.x, list.cameraUp.y,
@@ -471,7 +479,8 @@ void GlRenderer::DrawBillboards(const DrawList& list) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, Texture(b.texture));
             glUniform1i(glGetUniformLocation(billboardProgram_, "uMode"), ModeOf(b.texture));
-            glUniform1f(glGetUniformLocation(billboardProgram_, "uCutout"), b.blended ? 0.01f : 0.5f);
+            glUniform1f(glGetUniformLocation(billboardProgram_, "uCutout"),
+                        b.blended ? 0.01f : 0.5f);
             glUniform1f(glGetUniformLocation(billboardProgram_, "uLift"),
                         b.texture == textures::kFont ? 0.8f : 0.0f);
             if (b.blended) {
@@ -506,12 +515,13 @@ void GlRenderer::DrawOverlay(const DrawList& list, int w, int h) {
         scratch_.clear();
         while (end < list.overlay.size() && list.overlay[end].texture == tex) {
             const Quad2D& q = list.overlay[end];
-            float v[6][8] = {{q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                             {q.max.x, q.min.y, q.uv.z, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                             {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
-                             {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                             {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
-                             {q.min.x, q.max.y, q.uv.x, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a}};
+            float v[6][8] = {
+                {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.min.y, q.uv.z, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.min.x, q.max.y, q.uv.x, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a}};
             scratch_.insert(scratch_.end(), &v[0][0], &v[0][0] + 48);
             ++end;
         }
@@ -547,8 +557,8 @@ bool GlRenderer::SaveOffscreen(const DrawList& list, int w, int h, const std::st
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxSize);
     if (w <= 0 || h <= 0 || w > maxSize || h > maxSize) {
-        Log::Error("Renderer: an off-screen shot of " + std::to_string(w) + "x" + std::to_string(h) +
-                   " is beyond this GL's " + std::to_string(maxSize));
+        Log::Error("Renderer: an off-screen shot of " + std::to_string(w) + "x" +
+                   std::to_string(h) + " is beyond this GL's " + std::to_string(maxSize));
         return false;
     }
     GLint previous = 0;

@@ -8,7 +8,9 @@ namespace game {
 
 STAMPEDE_REGISTER_COMPONENT(game::RotationTweener)
 
-void RotationTweener::Fields(engine::FieldVisitor& v) { v.Field("speed", speed); }
+void RotationTweener::Fields(engine::FieldVisitor& v) {
+    v.Field("speed", speed);
+}
 
 void RotationTweener::StartRotating() {
     // Speed-based: the duration argument is read as degrees per second.

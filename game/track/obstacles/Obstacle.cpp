@@ -28,7 +28,9 @@ void Obstacle::MovementPattern::Static(Obstacle& obstacle) {
     t.SetPosition(t.Position() + engine::Vector3(shift, 0, 0));
 }
 
-void Obstacle::MovementPattern::Stomping_LeftSide(Obstacle& obstacle) { Stomp(obstacle, kStompTilt); }
+void Obstacle::MovementPattern::Stomping_LeftSide(Obstacle& obstacle) {
+    Stomp(obstacle, kStompTilt);
+}
 
 void Obstacle::MovementPattern::Stomping_RightSide(Obstacle& obstacle) {
     Stomp(obstacle, -kStompTilt);

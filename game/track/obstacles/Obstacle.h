@@ -30,16 +30,16 @@ public:
         // Circles its placed position at radius roadWidth; the blade spins.
         static void MoveAround(Obstacle& obstacle);
 
-        static constexpr float kStaticShift = 0.6f;     // of roadWidth
+        static constexpr float kStaticShift = 0.6f;  // of roadWidth
         static constexpr float kStompHeight = 1.0f;
-        static constexpr float kStompFall = 0.4f;       // seconds
+        static constexpr float kStompFall = 0.4f;  // seconds
         static constexpr float kStompRest = 0.5f;
         static constexpr float kStompRise = 0.8f;
         static constexpr float kStompWait = 1.0f;
-        static constexpr float kStompTilt = 30.0f;      // degrees about z
-        static constexpr float kSweepFactor = 1.2f;     // one sweep takes Speed x this
-        static constexpr float kSpinFactor = 0.5f;      // one blade turn takes Speed x this
-        static constexpr float kLapFactor = 2.0f;       // one lap takes Speed x this
+        static constexpr float kStompTilt = 30.0f;   // degrees about z
+        static constexpr float kSweepFactor = 1.2f;  // one sweep takes Speed x this
+        static constexpr float kSpinFactor = 0.5f;   // one blade turn takes Speed x this
+        static constexpr float kLapFactor = 2.0f;    // one lap takes Speed x this
         static constexpr int kLapPoints = 36;
 
     private:
