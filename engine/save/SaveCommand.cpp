@@ -89,8 +89,7 @@ std::string RuleProblem(const std::string& key, const SaveValue& value, const Sa
     if ((rule.min && v < *rule.min) || (rule.max && v > *rule.max)) {
         std::string range = (rule.min ? Bound(*rule.min, kind) : "") + ".." +
                             (rule.max ? Bound(*rule.max, kind) : "");
-        return "the game accepts " + range + " under \"" + key + "\" and would clamp " +
-               ValueText(value);
+        return "the game accepts " + range + " under \"" + key + "\", not " + ValueText(value);
     }
     return {};
 }
