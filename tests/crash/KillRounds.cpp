@@ -160,12 +160,22 @@ KillReport RunKillRounds(const KillSettings& s) {
         starts.push_back(TimedRun({s.exe, "--headless", "--frames", "1", "--save", scratch}, dir));
     std::sort(starts.begin(), starts.end());
     double startupMs = starts[1];
+    // A fresh save for the attempts, so the first-start ad is in the figure
+    // as it is in each chain's first round.
+    RemoveSave(scratch);
     double played = TimedRun(
         {s.exe, "--headless", "--bot", "--stages", "3", "--json", "--save", scratch, "--seed", "1"},
         dir);
     double attemptSum = std::max(1.0, (played - startupMs) / 3) * 3;
     int attemptCount = 3;
     RemoveSave(scratch);
+
+    // Kills that all land before the first attempt ends teach the model
+    // nothing (no attempt line is seen), so a slower machine than the
+    // calibration saw would stay unseen: each run of such rounds stretches
+    // the life it draws kill moments from.
+    double stretch = 1.0;
+    int roundsWithoutAttempt = 0;
 
     Snapshot previous;
     std::set<std::string> keys;
@@ -181,7 +191,7 @@ KillReport RunKillRounds(const KillSettings& s) {
         const bool ads = rng() % 2 == 0;
         const double attemptMs = attemptSum / attemptCount;
         // A little past the expected end, so some runs also finish and exit.
-        const double life = (startupMs + stages * attemptMs) * 1.15;
+        const double life = (startupMs + stages * attemptMs) * 1.15 * stretch;
         const double delayMs = std::uniform_real_distribution<double>(0, life)(rng);
 
         std::vector<std::string> args = {s.exe,
@@ -230,6 +240,11 @@ KillReport RunKillRounds(const KillSettings& s) {
             if (ms > 0) attemptSum += ms, ++attemptCount;
         }
         report.attemptsPlayed += static_cast<int>(watch.lines.size());
+        roundsWithoutAttempt = watch.lines.empty() ? roundsWithoutAttempt + 1 : 0;
+        if (roundsWithoutAttempt >= 8) {
+            stretch *= 1.5;
+            roundsWithoutAttempt = 0;
+        }
 
         if (killed && WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL) {
             ++report.killed;
