@@ -13,6 +13,7 @@ import { execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { createSiteServer } from '../../apps/web/serve.mjs';
+import { findChromium, kChromeArgs, kRoot } from './browser.mjs';
 import { decodePng } from './png.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -24,26 +25,6 @@ const kLoadTimeout = 90_000;
 const kFirstVisitBudget = 3.5 * 1024 * 1024;
 // A phone's network for the first visit: 10 Mbit/s down, 40 ms round trip.
 const kPhoneNetwork = { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 5e6 / 8 };
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const p = path.join(dir, name);
-      try {
-        fs.accessSync(p, fs.constants.X_OK);
-        return p;
-      } catch { /* next */ }
-    }
-  }
-  throw new Error('no chromium on PATH (apt-get install chromium, or set CHROMIUM)');
-}
-
-// ANGLE on SwiftShader for WebGL2 and the compositor alike: without it each
-// frame's commit reads the canvas back to the CPU, which no phone does.
-const kChromeArgs = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-                     '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-const kRoot = process.getuid?.() === 0;  // Chromium refuses to start as root without --no-sandbox
 
 let server, port, browser, context, page, url;
 const served = [];    // every answer of the server: {path, status, bytes, encoding}
@@ -332,6 +313,56 @@ async function withCdp(fn) {
     await cdp.detach();
   }
 }
+
+describe('web build with ?profile=1', () => {
+  it('records the frames, and the P key and the page\'s link download them as trace events', async () => {
+    const ctx = await browser.newContext({ viewport: { width: 432, height: 768 }, acceptDownloads: true });
+    try {
+      const p = watch(await ctx.newPage());
+      problems.length = 0;
+      await p.goto(`${url}?profile=1`);
+      await p.waitForFunction(() => typeof Module !== 'undefined' && Module.stampedeState &&
+                              Module.stampedeState().frame >= 30, null, { timeout: kLoadTimeout });
+      const traceOf = async (download) => {
+        assert.equal(download.suggestedFilename(), 'stampede-profile.json');
+        const file = path.join(shots, 'test-profile.json');
+        await download.saveAs(file);
+        return JSON.parse(fs.readFileSync(file, 'utf8'));
+      };
+      for (const how of ['key', 'link']) {
+        const [download] = await Promise.all([
+          p.waitForEvent('download', { timeout: kLoadTimeout }),
+          how === 'key' ? p.keyboard.press('P') : p.click('#stampede-profile'),
+        ]);
+        const trace = await traceOf(download);
+        const frames = trace.traceEvents.filter((e) => e.name === 'frame' && e.ph === 'X');
+        assert.ok(frames.length >= 30, `${how}: ${frames.length} frames in the profile`);
+        for (const e of trace.traceEvents.filter((t) => t.ph === 'X')) {
+          assert.ok(Number.isFinite(e.ts) && Number.isFinite(e.dur) && e.dur >= 0, `${how}: ${JSON.stringify(e)}`);
+        }
+        const stages = new Set(trace.traceEvents.map((e) => e.name));
+        for (const name of ['routines and scripts', 'draw list', 'UI', 'GPU submit'])
+          assert.ok(stages.has(name), `${how}: the profile has the ${name} stage`);
+      }
+      assert.deepEqual(problems, []);
+    } finally {
+      await ctx.close();
+    }
+  });
+
+  it('without it, nothing is recorded and no link shows', async () => {
+    const ctx = await browser.newContext({ viewport: { width: 432, height: 768 } });
+    try {
+      const p = await ctx.newPage();
+      await p.goto(url);
+      await p.waitForFunction(() => typeof Module !== 'undefined' && Module.stampedeState &&
+                              Module.stampedeState().frame >= 5, null, { timeout: kLoadTimeout });
+      assert.equal(await p.locator('#stampede-profile').count(), 0);
+    } finally {
+      await ctx.close();
+    }
+  });
+});
 
 describe('web build with a broken download', () => {
   it('a game file that does not come says so on the splash, with no script error', async () => {

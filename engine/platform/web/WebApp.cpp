@@ -5,6 +5,8 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -91,8 +93,11 @@ struct WebApp::Impl {
     FrameBuilder builder;
     DrawList list;
     std::function<void()> beforeFrame;
+    std::function<void(Step)> onStep;
+    std::vector<std::pair<std::string, std::function<void()>>> keys;
     double lastMs = 0;
     bool firstFrameShown = false;
+    bool parallelCompile = false;
     // The game viewport: the whole canvas (GL origin bottom left).
     int vx = 0, vy = 0, vw = 0, vh = 0;
     int canvasW = 0, canvasH = 0;
@@ -210,6 +215,21 @@ struct WebApp::Impl {
 
     static void Tick(void* data) { static_cast<Impl*>(data)->Frame(); }
 
+    void Tell(Step step) {
+        if (onStep) onStep(step);
+    }
+
+    static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* data) {
+        auto* self = static_cast<Impl*>(data);
+        if (e->repeat) return EM_FALSE;
+        for (auto& [key, handler] : self->keys)
+            if (key == e->key) {
+                handler();
+                return EM_TRUE;
+            }
+        return EM_FALSE;
+    }
+
     void Frame() {
         double now = emscripten_get_now();
         double elapsed = (now - lastMs) / 1000.0;
@@ -223,8 +243,14 @@ struct WebApp::Impl {
         Layout();
         if (beforeFrame) beforeFrame();
         runtime.Frame(dt);
-        builder.Build(vw, vh, list);
+        builder.BuildScene(vw, vh, list);
+        Tell(Step::SceneBuilt);
+        builder.BuildOverlays(list);
+        Tell(Step::OverlaysBuilt);
         renderer.Draw(list, vx, vy, vw, vh);
+        Tell(Step::Submitted);
+        // The browser shows the frame when this returns: nothing to wait on.
+        Tell(Step::Swapped);
         if (!firstFrameShown) {
             firstFrameShown = true;
             stampede_page_event("stampede-first-frame", "");
@@ -245,6 +271,10 @@ void WebApp::ShowPageMessage(const std::string& text) {
 }
 
 bool WebApp::Open(const WebAppOptions& options) {
+    return OpenContext(options) && FinishOpen();
+}
+
+bool WebApp::OpenContext(const WebAppOptions& options) {
     impl_->options = options;
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -265,7 +295,20 @@ bool WebApp::Open(const WebAppOptions& options) {
         return false;
     }
     emscripten_webgl_make_context_current(impl_->context);
-    if (!impl_->renderer.Init()) {
+    // Lets the page ask whether the shaders are done instead of waiting on them.
+    impl_->parallelCompile =
+        emscripten_webgl_enable_extension(impl_->context, "KHR_parallel_shader_compile");
+    impl_->renderer.StartInit();
+    return true;
+}
+
+bool WebApp::ShadersReady() const {
+    return !impl_->parallelCompile || impl_->renderer.InitDone();
+}
+
+bool WebApp::FinishOpen() {
+    if (impl_->context <= 0) return false;
+    if (!impl_->renderer.FinishInit()) {
         ShowPageMessage("The game's shaders could not be made (see the console)");
         return false;
     }
@@ -293,6 +336,17 @@ void WebApp::Run(std::function<void()> beforeFrame) {
     // fps 0: the browser's animation frame; no simulated infinite loop, so the
     // caller's main returns and the page keeps running.
     emscripten_set_main_loop_arg(&Impl::Tick, impl_.get(), 0, EM_FALSE);
+}
+
+void WebApp::OnStep(std::function<void(Step)> handler) {
+    impl_->onStep = std::move(handler);
+}
+
+void WebApp::OnKey(const std::string& key, std::function<void()> handler) {
+    if (impl_->keys.empty())
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, impl_.get(), EM_TRUE,
+                                        &Impl::OnKey);
+    impl_->keys.emplace_back(key, std::move(handler));
 }
 
 void WebApp::SetDebugState(std::function<std::string()> state) {

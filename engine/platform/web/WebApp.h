@@ -26,10 +26,25 @@ public:
     // Makes the context and the renderer and listens to the page; false with
     // a logged reason (also shown on the page).
     bool Open(const WebAppOptions& options);
+    // Open in two halves, with other work between them while the browser
+    // compiles the shaders: the context (and the shaders handed over), then
+    // the renderer checked and the page listened to.
+    bool OpenContext(const WebAppOptions& options);
+    bool FinishOpen();
+    // Whether FinishOpen would find the shaders done, without waiting; true
+    // where the browser cannot tell.
+    bool ShadersReady() const;
     // Starts the frame loop and returns at once: the browser calls back each
     // animation frame, so this object must live for the rest of the page.
     // `beforeFrame` runs each frame before the runtime steps.
     void Run(std::function<void()> beforeFrame = {});
+
+    // Each frame's stretches after the runtime's own, for a profiler.
+    enum class Step { SceneBuilt, OverlaysBuilt, Submitted, Swapped };
+    void OnStep(std::function<void(Step)> handler);
+    // `handler` runs when the page hears that key go down (a KeyboardEvent
+    // key name, such as "P" or "F8").
+    void OnKey(const std::string& key, std::function<void()> handler);
 
     // A JSON text for the page's `Module.stampedeState()` (tests read it).
     void SetDebugState(std::function<std::string()> state);

@@ -11,6 +11,11 @@ EM_JS(void, stampede_audio_unlock, (), {
     var made = [];
     Module['stampedeAudioContexts'] = made;
     var Kept = function(options) {
+        var spare = Module['stampedeAudioSpare'];
+        if (options === undefined && spare) {
+            Module['stampedeAudioSpare'] = null;
+            return spare;
+        }
         var ctx = options === undefined ? new Base() : new Base(options);
         made.push(ctx);
         return ctx;
@@ -28,12 +33,27 @@ EM_JS(void, stampede_audio_unlock, (), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, stampede_audio_prepare, (), {
+    if (!Module['stampedeAudioContexts'] || Module['stampedeAudioSpare']) return;
+    try {
+        Module['stampedeAudioSpare'] = new window.AudioContext();
+    } catch (e) {
+        // The sound device opens later and says what went wrong there.
+    }
+});
+// clang-format on
+
 }  // namespace
 
 namespace engine {
 
 void InstallWebAudioUnlock() {
     stampede_audio_unlock();
+}
+
+void PrepareWebAudioContext() {
+    stampede_audio_prepare();
 }
 
 }  // namespace engine

@@ -6,5 +6,9 @@
 namespace engine {
 
 void InstallWebAudioUnlock();
+// Makes the page's sound context ahead of the sound device, in a task of its
+// own (making one takes a while); the device's request then gets it. Needs
+// the unlock installed.
+void PrepareWebAudioContext();
 
 }  // namespace engine

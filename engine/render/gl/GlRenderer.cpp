@@ -149,36 +149,48 @@ GLuint Compile(GLenum type, const char* src) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: shader does not compile: ") + log);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) return 0;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: shaders do not link: ") + log);
-        return 0;
-    }
+// Asks for a program without waiting on it: a driver may compile and link on
+// other threads, and only the status query waits.
+GlRenderer::PendingProgram StartProgram(const char* vs, const char* fs) {
+    GlRenderer::PendingProgram p;
+    p.vs = Compile(GL_VERTEX_SHADER, vs);
+    p.fs = Compile(GL_FRAGMENT_SHADER, fs);
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vs);
+    glAttachShader(p.program, p.fs);
+    glLinkProgram(p.program);
     return p;
+}
+
+bool CompiledOk(GLuint s) {
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error(std::string("Renderer: shader does not compile: ") + log);
+    return false;
+}
+
+// The program, or 0 with the compiler's or the linker's message logged.
+GLuint FinishProgram(const GlRenderer::PendingProgram& p) {
+    GLint ok = 0;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &ok);
+    // Only a failed link asks about the shaders: each query is a round trip.
+    bool shadersOk = ok || (CompiledOk(p.vs) && CompiledOk(p.fs));
+    glDeleteShader(p.vs);
+    glDeleteShader(p.fs);
+    if (ok) return p.program;
+    if (shadersOk) {
+        char log[1024];
+        glGetProgramInfoLog(p.program, sizeof log, nullptr, log);
+        Log::Error(std::string("Renderer: shaders do not link: ") + log);
+    }
+    glDeleteProgram(p.program);
+    return 0;
 }
 
 GLuint MakeTexture(int w, int h, GLenum format, const void* pixels) {
@@ -220,6 +232,11 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.instanceVbo);
     }
     for (auto& [id, t] : textures_) glDeleteTextures(1, &t);
+    for (const PendingProgram& p : pending_) {
+        glDeleteShader(p.vs);
+        glDeleteShader(p.fs);
+        glDeleteProgram(p.program);
+    }
     glDeleteProgram(litProgram_);
     glDeleteProgram(billboardProgram_);
     glDeleteProgram(skyProgram_);
@@ -227,10 +244,33 @@ GlRenderer::~GlRenderer() {
 }
 
 bool GlRenderer::Init() {
-    litProgram_ = Link(kLitVs, kLitFs);
-    billboardProgram_ = Link(kBillboardVs, kBillboardFs);
-    skyProgram_ = Link(kSkyVs, kSkyFs);
-    overlayProgram_ = Link(kOverlayVs, kOverlayFs);
+    StartInit();
+    return FinishInit();
+}
+
+void GlRenderer::StartInit() {
+    pending_ = {StartProgram(kLitVs, kLitFs), StartProgram(kBillboardVs, kBillboardFs),
+                StartProgram(kSkyVs, kSkyFs), StartProgram(kOverlayVs, kOverlayFs)};
+    glFlush();  // the compiles start now, not at the first query
+}
+
+bool GlRenderer::InitDone() const {
+    constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+    for (const PendingProgram& p : pending_) {
+        GLint done = 1;
+        glGetProgramiv(p.program, kCompletionStatus, &done);
+        if (!done) return false;
+    }
+    return true;
+}
+
+bool GlRenderer::FinishInit() {
+    if (pending_.size() != 4) return false;
+    litProgram_ = FinishProgram(pending_[0]);
+    billboardProgram_ = FinishProgram(pending_[1]);
+    skyProgram_ = FinishProgram(pending_[2]);
+    overlayProgram_ = FinishProgram(pending_[3]);
+    pending_.clear();
     if (!litProgram_ || !billboardProgram_ || !skyProgram_ || !overlayProgram_) return false;
 
     const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};

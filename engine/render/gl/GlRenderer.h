@@ -20,6 +20,18 @@ public:
 
     // False (with a logged reason) when shaders or buffers cannot be made.
     bool Init();
+    // Init in two halves, for a start-up that must not wait on the driver:
+    // StartInit hands the shaders over, FinishInit (later) checks them and
+    // makes the buffers.
+    void StartInit();
+    bool FinishInit();
+    // With KHR_parallel_shader_compile on: whether the driver has finished
+    // the shaders StartInit handed over (asking does not wait).
+    bool InitDone() const;
+
+    struct PendingProgram {
+        uint32_t program = 0, vs = 0, fs = 0;
+    };
     // Draws into the current framebuffer's viewport (x, y, w, h in pixels).
     void Draw(const DrawList& list, int viewportX, int viewportY, int viewportW, int viewportH);
     int LastDrawCalls() const { return drawCalls_; }
@@ -49,6 +61,7 @@ private:
     uint32_t overlayVao_ = 0, overlayVbo_ = 0;
     size_t overlayCapacity_ = 0;
     uint32_t skyVao_ = 0;
+    std::vector<PendingProgram> pending_;
     std::unordered_map<uint32_t, GpuMesh> meshes_;
     std::unordered_map<uint32_t, uint32_t> textures_;
     std::vector<float> scratch_;
