@@ -4,6 +4,8 @@
 
 #include "HudFixture.h"
 #include "engine/core/Time.h"
+#include "engine/sdk/SdkServices.h"
+#include "engine/sdk/SimulatedServices.h"
 #include "game/loading/LoadingSceneController.h"
 
 using namespace hud_test;
@@ -13,6 +15,14 @@ namespace {
 
 class Loading : public HudScene {
 protected:
+    // The hook below decides when the ad is ready; a real ad loading on the
+    // wall clock would show as the first start's ad whenever the machine is
+    // slow enough for it to arrive inside the hold. On a clock nobody moves
+    // it never does.
+    Loading() {
+        engine::SdkServices::Install(
+            engine::SimulatedServices::Make({}, engine::SimScheduler::Mode::Manual).Services());
+    }
     ~Loading() override { LoadingSceneController::appOpenAdReady = nullptr; }
 
     bool InGame() {
