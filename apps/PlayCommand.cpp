@@ -171,9 +171,10 @@ public:
         if (!first_) first_ = ms;
         if (!MainMenuShown()) return false;
         menu_ = ms;
-        std::printf("start-up: first frame %s at %.1f ms, the main menu's first frame at %.1f ms "
-                    "(frame %d)\n",
-                    done, *first_, ms, frames_);
+        std::printf(
+            "start-up: first frame %s at %.1f ms, the main menu's first frame at %.1f ms "
+            "(frame %d)\n",
+            done, *first_, ms, frames_);
         std::fflush(stdout);
         return true;
     }

@@ -382,8 +382,7 @@ InputRecorder::~InputRecorder() {
 void InputRecorder::BeforeFrame(float delta) {
     if (!delta_ || Bits(*delta_) != Bits(delta)) inputs_.push_back({frame_, DeltaChange{delta}});
     delta_ = delta;
-    const ScreenChange screen{runtime_.ScreenWidth(), runtime_.ScreenHeight(),
-                              runtime_.SafeArea()};
+    const ScreenChange screen{runtime_.ScreenWidth(), runtime_.ScreenHeight(), runtime_.SafeArea()};
     if (!screen_ || !(*screen_ == screen)) inputs_.push_back({frame_, screen});
     screen_ = screen;
     const engine::NetworkReachability network = engine::Platform::InternetReachability();

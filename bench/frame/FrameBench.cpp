@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "apps/GameSystems.h"
-#include "bench/frame/CountingNew.h"
 #include "apps/Replay.h"
 #include "apps/ReplaySession.h"
+#include "bench/frame/CountingNew.h"
 #include "engine/app/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -61,9 +61,8 @@ struct Size {
 };
 
 // One frame stepped and its draw list built, timed, with what it allocated.
-void TimedFrame(engine::HeadlessApp& app, float delta, Size screen,
-                engine::FrameProfiler& profiler, engine::FrameBuilder& builder,
-                engine::DrawList& list, StageFrames& out) {
+void TimedFrame(engine::HeadlessApp& app, float delta, Size screen, engine::FrameProfiler& profiler,
+                engine::FrameBuilder& builder, engine::DrawList& list, StageFrames& out) {
     using Clock = std::chrono::steady_clock;
     const long before = bench::Allocations();
     const auto start = Clock::now();
