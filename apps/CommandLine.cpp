@@ -79,8 +79,15 @@ const char* UsageText() {
            "  --profile FILE.json\n"
            "                write each frame's stages as trace events (chrome://tracing, "
            "Perfetto)\n"
-           "  --record FILE write the seed, the save's starting values and every pointer event\n"
-           "  --replay FILE play a recording back, refused when it does not fit this build\n"
+           "  --give-units N  with --bot: the crowd gets N more units before the first start\n"
+           "                line (big crowds for frame benchmarks)\n"
+           "  --record FILE write the seed, the save's starting values and every input by\n"
+           "                frame (pointer, frame time, screen, network, pauses), headless or\n"
+           "                in the window (which then runs its services on game time)\n"
+           "  --replay FILE with --headless: play a recording back, refused when it does not\n"
+           "                fit this build or ends another way\n"
+           "  --time-start  print the time from start to the first frame and to the main\n"
+           "                menu's first frame (drawn, in the window), then quit\n"
            "  --audio-out FILE.wav\n"
            "                with --headless, write everything the run played (16-bit, 44.1 kHz)\n"
            "  --mute        no sound or music for this run\n";
@@ -216,6 +223,15 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             o.threaded = true;
         } else if (a == "--watch-ads") {
             o.watchAds = true;
+        } else if (a == "--give-units") {
+            const std::string* v = value();
+            int n = 0;
+            if (!v || !ParseNumber(*v, n) || n < 1 || n > 100000)
+                return fail("--give-units needs a whole number from 1 to 100000");
+            if (o.giveUnits) return fail("--give-units is given twice");
+            o.giveUnits = n;
+        } else if (a == "--time-start") {
+            o.timeStart = true;
         } else if (a == "--profile" || a == "--record" || a == "--replay") {
             std::string& path = a == "--profile"  ? o.profilePath
                                 : a == "--record" ? o.recordPath
@@ -240,7 +256,8 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
             return fail("unexpected argument " + a);
         }
     }
-    if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot && o.replayPath.empty())
+    if (o.mode == Options::Mode::Play && o.headless && !o.frames && !o.bot &&
+        o.replayPath.empty() && !o.timeStart)
         return fail("--headless needs --frames N (or --bot)");
     if (o.threaded && !o.headless) return fail("--threaded goes with --headless");
     if (sawShot != sawAt) return fail("--screenshot and --at go together");
@@ -248,8 +265,14 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
     if (sawShot && o.headless) return fail("--screenshot needs the window (not --headless)");
     if (!o.screenshotMoment.empty() && !o.bot)
         return fail("--at " + o.screenshotMoment + " needs --bot");
-    if ((o.stages || o.json || o.watchAds) && !o.bot)
-        return fail("--stages, --json and --watch-ads go with --bot");
+    if ((o.stages || o.json || o.watchAds || o.giveUnits) && !o.bot)
+        return fail("--stages, --json, --watch-ads and --give-units go with --bot");
+    if (!o.replayPath.empty() && !o.headless)
+        return fail("--replay needs --headless (a window recording replays there too)");
+    if (!o.replayPath.empty() && (o.giveUnits || o.offline))
+        return fail("--replay brings its own units and network: no --give-units or --offline");
+    if (!o.recordPath.empty() && o.threaded)
+        return fail("--record runs on the main loop (no --threaded), so that it replays");
     if (!o.recordPath.empty() && !o.replayPath.empty())
         return fail("--record and --replay cannot go together");
     if (!o.replayPath.empty() && sawSeed)

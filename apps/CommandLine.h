@@ -38,6 +38,7 @@ struct Options {
     std::optional<int> stages;          // --stages N (with --bot)
     bool json = false;                  // --json: one object per stage
     bool watchAds = false;              // --watch-ads: the bot takes rewarded offers
+    int giveUnits = 0;  // --give-units N: the crowd gets N more before the first start line
 
     // Frame timing and repeatable runs.
     std::string profilePath;  // --profile FILE.json: every frame's stages as trace events
@@ -45,6 +46,7 @@ struct Options {
     std::string replayPath;   // --replay FILE: plays a recording back
     std::string audioOut;     // --audio-out FILE.wav (headless)
     bool mute = false;        // --mute: no sound at all
+    bool timeStart = false;   // --time-start: print the start-up times, quit at the main menu
 };
 
 // The file for one moment of a several-moment --at.

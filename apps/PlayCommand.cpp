@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -36,6 +37,7 @@
 #include "game/session/GameManager.h"
 #include "game/session/SavedProgress.h"
 #include "game/ui/FPSText.h"
+#include "game/ui/UIManager.h"
 
 #if defined(STAMPEDE_HAVE_SDL)
 #include "engine/platform/sdl/SdlApp.h"
@@ -106,10 +108,10 @@ struct HeadlessProfile {
     engine::FrameBuilder builder;
     engine::DrawList list;
     explicit HeadlessProfile(engine::Runtime& rt) : profiler(rt) {}
-    void Frame(engine::HeadlessApp& app) {
+    void Frame(engine::HeadlessApp& app, float delta) {
         using Slice = engine::FrameProfiler::Slice;
         profiler.BeginFrame();
-        app.Step();
+        app.Step(delta);
         builder.BuildScene(1080, 1920, list);
         profiler.Mark(Slice::DrawList);
         builder.BuildOverlays(list);
@@ -133,6 +135,62 @@ bool SceneFailed(engine::Runtime& runtime) {
 int Play(const Options& options, const std::optional<Recording>& replay,
          engine::KeyValueStore* store, const std::string& path);
 
+bool FinishRecording(const std::string& file, Recording& recording, InputRecorder& recorder,
+                     const engine::KeyValueStore& store) {
+    recording.inputs = std::move(recorder.Inputs());
+    recording.frames = recorder.Frames();
+    recording.endSave = store.Entries();
+    std::string why;
+    if (SaveRecording(file, recording, why)) return true;
+    std::cerr << "stampede: " << why << "\n";
+    return false;
+}
+
+// Taken while the program's statics are set up, before main: the nearest to
+// the process's start that the program itself can see.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
+bool MainMenuShown() {
+    const game::UIManager* ui = game::UIManager::Existing();
+    const engine::GameObject* menu = ui ? ui->mainMenu.Get() : nullptr;
+    return menu && menu->ActiveInHierarchy();
+}
+
+// --time-start: when the first frame and the main menu's first frame were
+// done (drawn and shown, in a window), counted from the process's start.
+class StartupTimes {
+public:
+    explicit StartupTimes(bool on) : on_(on) {}
+    // After each frame; true once the main menu's first frame is done.
+    bool AfterFrame(const char* done) {
+        if (!on_ || menu_) return false;
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - g_processStart)
+                              .count();
+        ++frames_;
+        if (!first_) first_ = ms;
+        if (!MainMenuShown()) return false;
+        menu_ = ms;
+        std::printf(
+            "start-up: first frame %s at %.1f ms, the main menu's first frame at %.1f ms "
+            "(frame %d)\n",
+            done, *first_, ms, frames_);
+        std::fflush(stdout);
+        return true;
+    }
+    // False, with a line on stderr, when the menu was asked for and never came.
+    bool Reached() const {
+        if (!on_ || menu_) return true;
+        std::cerr << "stampede: the main menu never came (" << frames_ << " frames)\n";
+        return false;
+    }
+
+private:
+    bool on_;
+    int frames_ = 0;
+    std::optional<double> first_, menu_;
+};
+
 }  // namespace
 
 engine::SaveKeyRules SaveCommandRules() {
@@ -152,23 +210,12 @@ engine::SaveKeyRules SaveCommandRules() {
 
 int RunGame(const Options& options) {
     FindAssets();
-    if ((!options.recordPath.empty() || !options.replayPath.empty()) && !options.headless) {
-        std::cerr << "stampede: --record and --replay need --headless for now\n";
-        return 2;
-    }
     std::optional<Recording> replay;
     if (!options.replayPath.empty()) {
         std::string why;
-        replay = LoadRecording(options.replayPath, why);
+        replay = LoadRecordingForThisBuild(options.replayPath, why);
         if (!replay) {
             std::cerr << "stampede: " << why << "\n";
-            return 1;
-        }
-        const std::string here = ReplayFingerprint();
-        if (replay->fingerprint != here) {
-            std::cerr << "stampede: " << options.replayPath
-                      << " was recorded with other game data (" << replay->fingerprint
-                      << ", this build has " << here << "); refused\n";
             return 1;
         }
     }
@@ -196,18 +243,7 @@ int RunGame(const Options& options) {
                       << " already holds values\n";
             return 1;
         }
-        for (const engine::SaveEntry& e : replay->startSave)
-            std::visit(
-                [&](auto v) {
-                    using V = decltype(v);
-                    if constexpr (std::is_same_v<V, bool>)
-                        store->SetBool(e.key, v);
-                    else if constexpr (std::is_same_v<V, float>)
-                        store->SetFloat(e.key, v);
-                    else
-                        store->SetInt(e.key, v);
-                },
-                e.value);
+        FillStore(*store, replay->startSave);
     }
     StoreInstall install(store.get());
     int code = Play(options, replay, store.get(), path);
@@ -248,8 +284,11 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // Headless, the simulated services run on game time: frames are not paced
     // to the clock, so an ad's latency in real time would outlast the run.
     // --threaded keeps the window's threads (a worker delivers the services'
-    // answers, scenes parse in the background) on that same game time.
-    const bool gameClock = options.headless;
+    // answers, scenes parse in the background) on that same game time. A
+    // recorded window does as headless does: an answer from another thread
+    // lands in whichever frame is running then, which no replay could match.
+    // Its frames follow the clock, so the services' delays feel the same.
+    const bool gameClock = options.headless || !options.recordPath.empty();
     GameSystems systems(runtime, options.sim,
                         !gameClock         ? engine::SimScheduler::Mode::Threaded
                         : options.threaded ? engine::SimScheduler::Mode::Worker
@@ -262,6 +301,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         runtime.Scenes().SetThreaded(options.threaded);
     }
     game::FPSText::enabledByCommandLine = options.fps;
+    std::optional<InputPlayer> player;  // before the first scene: it sets the recorded network
+    if (replay) player.emplace(*replay, runtime);
 
     // Headless runs mix only when asked to write what they played; a window
     // plays to the sound card unless muted.
@@ -308,15 +349,15 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         if (m == "failed") botOptions.keepForRamp = 25;
     game::BotPlayer bot(runtime, botOptions);
     if (options.bot) PrintStages(bot, options.json);
+    StartupTimes startup(options.timeStart);
 
     if (options.headless) {
-        engine::HeadlessApp app(runtime, 1080, 1920, replay ? replay->delta : kHeadlessDelta);
-        recording.delta = app.FrameDelta();
+        engine::HeadlessApp app(runtime, 1080, 1920, kHeadlessDelta);
         std::unique_ptr<HeadlessProfile> profile;
         if (!options.profilePath.empty()) profile = std::make_unique<HeadlessProfile>(runtime);
-        PointerRecorder recorder;
-        size_t nextEvent = 0;
-        engine::PointerState pointerLeft = runtime.Pointer();
+        std::optional<InputRecorder> recorder;
+        if (!options.recordPath.empty()) recorder.emplace(runtime);
+        bool unitsGiven = options.giveUnits <= 0;
         const long long limit =
             replay           ? static_cast<long long>(replay->frames)
             : options.frames ? *options.frames
@@ -332,28 +373,28 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         for (long long i = 0; i < limit; ++i) {
             frame = i;
             engine::WatchedFrame watched(watchdog ? &*watchdog : nullptr);
-            reachability.Poll();
+            if (!player) reachability.Poll();  // a replay has the recorded network
             if (options.bot) {
                 if (bot.Done() && !replay) break;
                 bot.BeforeFrame();
             }
-            if (replay) {
-                // Only the recording moves the pointer; a bot along for its
-                // report lines gets no say.
-                runtime.Pointer() = pointerLeft;
-                if (nextEvent < replay->events.size() &&
-                    replay->events[nextEvent].frame == static_cast<uint64_t>(i))
-                    runtime.Pointer() = replay->events[nextEvent++].state;
+            if (!unitsGiven && GiveCrowdUnits(options.giveUnits)) {
+                unitsGiven = true;
+                if (recorder) recorder->GaveUnits(options.giveUnits);
             }
-            if (!options.recordPath.empty()) recorder.BeforeFrame(runtime.Pointer());
+            // Only a recording being played moves the pointer; a bot along for
+            // its report lines gets no say.
+            const float delta = player ? player->BeforeFrame() : kHeadlessDelta;
+            if (recorder) recorder->BeforeFrame(delta);
             if (profile) {
-                profile->Frame(app);
+                profile->Frame(app, delta);
             } else {
-                app.Step();
+                app.Step(delta);
             }
-            if (!options.recordPath.empty()) recorder.AfterFrame(runtime.Pointer());
-            pointerLeft = runtime.Pointer();
+            if (recorder) recorder->AfterFrame();
+            if (player) player->AfterFrame();
             if (SceneFailed(runtime)) return 1;
+            if (startup.AfterFrame("stepped")) break;
         }
         if (profile) {
             std::string why;
@@ -362,16 +403,9 @@ int Play(const Options& options, const std::optional<Recording>& replay,
                 return 1;
             }
         }
-        if (!options.recordPath.empty()) {
-            recording.events = std::move(recorder.Events());
-            recording.frames = recorder.Frames();
-            recording.endSave = store->Entries();
-            std::string why;
-            if (!SaveRecording(options.recordPath, recording, why)) {
-                std::cerr << "stampede: " << why << "\n";
-                return 1;
-            }
-        }
+        if (recorder && !FinishRecording(options.recordPath, recording, *recorder, *store))
+            return 1;
+        if (!startup.Reached()) return 1;
         if (replay) {
             const std::string diff = SaveDifference(replay->endSave, store->Entries());
             if (!diff.empty()) {
@@ -390,7 +424,7 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         }
         if (options.bot) {
             if (!options.json) PrintSummary(bot);
-            if (!bot.Done() && !options.frames && !replay) {
+            if (!bot.Done() && !options.frames && !replay && !options.timeStart) {
                 std::cerr << "stampede: the bot got stuck (" << bot.Reports().size() << " of "
                           << botOptions.stages << " stages played)\n";
                 return 1;
@@ -423,27 +457,40 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     std::unique_ptr<engine::FrameGraph> frameGraph;
     if (options.fps) frameGraph = std::make_unique<engine::FrameGraph>();
     std::unique_ptr<engine::FrameProfiler> profiler;
-    if (!options.profilePath.empty()) {
-        profiler = std::make_unique<engine::FrameProfiler>(runtime);
-        window.onStep = [&profiler](engine::SdlApp::Step step) {
-            using Slice = engine::FrameProfiler::Slice;
-            switch (step) {
-                case engine::SdlApp::Step::SceneBuilt:
-                    profiler->Mark(Slice::DrawList);
-                    break;
-                case engine::SdlApp::Step::OverlaysBuilt:
-                    profiler->Mark(Slice::UI);
-                    break;
-                case engine::SdlApp::Step::Submitted:
-                    profiler->Mark(Slice::GpuSubmit);
-                    break;
-                case engine::SdlApp::Step::Swapped:
+    if (!options.profilePath.empty()) profiler = std::make_unique<engine::FrameProfiler>(runtime);
+    // The window's frames take what the clock gives; a recording notes each
+    // one's delta with the rest of what the frame reads.
+    std::optional<InputRecorder> recorder;
+    if (!options.recordPath.empty()) recorder.emplace(runtime);
+    window.frameDelta = [&](float measured) {
+        if (recorder) recorder->BeforeFrame(measured);
+        // Here, after the bot and the options had their say: every frame is timed.
+        if (profiler) profiler->BeginFrame();
+        return measured;
+    };
+    bool unitsGiven = options.giveUnits <= 0;
+    window.onStep = [&](engine::SdlApp::Step step) {
+        using Slice = engine::FrameProfiler::Slice;
+        switch (step) {
+            case engine::SdlApp::Step::SceneBuilt:
+                if (recorder) recorder->AfterFrame();
+                if (profiler) profiler->Mark(Slice::DrawList);
+                break;
+            case engine::SdlApp::Step::OverlaysBuilt:
+                if (profiler) profiler->Mark(Slice::UI);
+                break;
+            case engine::SdlApp::Step::Submitted:
+                if (profiler) profiler->Mark(Slice::GpuSubmit);
+                break;
+            case engine::SdlApp::Step::Swapped:
+                if (profiler) {
                     profiler->Mark(Slice::Swap);
                     profiler->EndFrame();
-                    break;
-            }
-        };
-    }
+                }
+                if (startup.AfterFrame("drawn")) window.RequestQuit();
+                break;
+        }
+    };
     bool sceneFailed = false;
     int code = window.Run([&] {
         reachability.Poll();
@@ -455,6 +502,10 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         if (options.bot) {
             bot.BeforeFrame();
             if (bot.Done() && options.screenshotPath.empty()) window.RequestQuit();
+        }
+        if (!unitsGiven && GiveCrowdUnits(options.giveUnits)) {
+            unitsGiven = true;
+            if (recorder) recorder->GaveUnits(options.giveUnits);
         }
         if (options.screenshotPath.empty() || shotAsked) return;
         if (moments.empty()) {
@@ -486,7 +537,6 @@ int Play(const Options& options, const std::optional<Recording>& replay,
                     std::cerr << "stampede: the run never reached " << moments[i] << "\n";
             window.RequestQuit();
         }
-        if (profiler) profiler->BeginFrame();  // the runtime's frame comes next
     });
     if (profiler) {
         std::string why;
@@ -496,6 +546,8 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         }
     }
     if (sceneFailed) return 1;
+    if (recorder && !FinishRecording(options.recordPath, recording, *recorder, *store)) return 1;
+    if (!startup.Reached()) return 1;
     if (options.bot && !options.json) PrintSummary(bot);
     if (!options.screenshotPath.empty() && !shotAsked) return 1;
     return code;

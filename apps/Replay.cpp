@@ -7,14 +7,18 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 
+#include "engine/core/Runtime.h"
 #include "engine/data/Resources.h"
+#include "game/crowd/ChibiManager.h"
+#include "game/session/GameManager.h"
 
 namespace app {
 
 namespace {
 
-constexpr const char* kMagic = "stampede-replay 1";
+constexpr const char* kMagic = "stampede-replay 2";
 
 uint64_t Fnv(const char* data, size_t n, uint64_t h = 1469598103934665603ull) {
     for (size_t i = 0; i < n; ++i) {
@@ -143,23 +147,102 @@ std::string ReplayFingerprint() {
     return out;
 }
 
+namespace {
+
+void WriteInput(std::string& out, const RecordedInput& in) {
+    char buf[128];
+    int n = 0;
+    if (auto* p = std::get_if<engine::PointerState>(&in.what)) {
+        n = std::snprintf(buf, sizeof buf, "%" PRIu64 " pointer %d%d%d %08" PRIx32 " %08" PRIx32,
+                          in.frame, p->down, p->held, p->up, Bits(p->position.x),
+                          Bits(p->position.y));
+    } else if (auto* d = std::get_if<DeltaChange>(&in.what)) {
+        n = std::snprintf(buf, sizeof buf, "%" PRIu64 " delta %08" PRIx32, in.frame,
+                          Bits(d->seconds));
+    } else if (auto* s = std::get_if<ScreenChange>(&in.what)) {
+        n = std::snprintf(buf, sizeof buf,
+                          "%" PRIu64 " screen %d %d %08" PRIx32 " %08" PRIx32 " %08" PRIx32
+                          " %08" PRIx32,
+                          in.frame, s->width, s->height, Bits(s->safeArea.x), Bits(s->safeArea.y),
+                          Bits(s->safeArea.width), Bits(s->safeArea.height));
+    } else if (auto* net = std::get_if<NetworkChange>(&in.what)) {
+        n = std::snprintf(buf, sizeof buf, "%" PRIu64 " network %d", in.frame,
+                          static_cast<int>(net->reachability));
+    } else if (auto* z = std::get_if<PauseChange>(&in.what)) {
+        n = std::snprintf(buf, sizeof buf, "%" PRIu64 " pause %d", in.frame, z->paused ? 1 : 0);
+    } else {
+        n = std::snprintf(buf, sizeof buf, "%" PRIu64 " units %d", in.frame,
+                          std::get<UnitsGiven>(in.what).units);
+    }
+    out.append(buf, size_t(n));
+    out += '\n';
+}
+
+// One input line; false when it is not one this format knows.
+bool ReadInput(const std::string& line, RecordedInput& in) {
+    char kind[16];
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%" SCNu64 " %15s %n", &in.frame, kind, &used) != 2) return false;
+    const char* rest = line.c_str() + used;
+    char end;
+    if (std::strcmp(kind, "pointer") == 0) {
+        int down, held, up;
+        uint32_t x, y;
+        if (std::sscanf(rest, "%1d%1d%1d %8" SCNx32 " %8" SCNx32 "%c", &down, &held, &up, &x, &y,
+                        &end) != 5 ||
+            down < 0 || down > 1 || held < 0 || held > 1 || up < 0 || up > 1)
+            return false;
+        in.what = engine::PointerState{down == 1, held == 1, up == 1, {FromBits(x), FromBits(y)}};
+        return true;
+    }
+    if (std::strcmp(kind, "delta") == 0) {
+        uint32_t bits;
+        if (std::sscanf(rest, "%8" SCNx32 "%c", &bits, &end) != 1) return false;
+        const float seconds = FromBits(bits);
+        if (!(seconds > 0 && seconds <= 1)) return false;  // also refuses NaN
+        in.what = DeltaChange{seconds};
+        return true;
+    }
+    if (std::strcmp(kind, "screen") == 0) {
+        ScreenChange s;
+        uint32_t x, y, w, h;
+        if (std::sscanf(rest, "%d %d %8" SCNx32 " %8" SCNx32 " %8" SCNx32 " %8" SCNx32 "%c",
+                        &s.width, &s.height, &x, &y, &w, &h, &end) != 6 ||
+            s.width <= 0 || s.height <= 0 || s.width > 65536 || s.height > 65536)
+            return false;
+        s.safeArea = {FromBits(x), FromBits(y), FromBits(w), FromBits(h)};
+        in.what = s;
+        return true;
+    }
+    int value;
+    if (std::sscanf(rest, "%d%c", &value, &end) != 1) return false;
+    if (std::strcmp(kind, "network") == 0 && value >= 0 && value <= 2) {
+        in.what = NetworkChange{static_cast<engine::NetworkReachability>(value)};
+        return true;
+    }
+    if (std::strcmp(kind, "pause") == 0 && (value == 0 || value == 1)) {
+        in.what = PauseChange{value == 1};
+        return true;
+    }
+    if (std::strcmp(kind, "units") == 0 && value > 0 && value <= 100000) {
+        in.what = UnitsGiven{value};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string WriteRecording(const Recording& r) {
     std::string out = std::string(kMagic) + "\n";
     out += "build " + r.fingerprint + "\n";
     out += "seed " + std::to_string(r.seed) + "\n";
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "delta %08" PRIx32 "\n", Bits(r.delta));
-    out += buf;
     WriteSave(out, "start", r.startSave);
-    out += "events " + std::to_string(r.events.size()) + "\n";
-    for (const PointerEvent& e : r.events) {
-        std::snprintf(buf, sizeof buf, "%" PRIu64 " %d%d%d %08" PRIx32 " %08" PRIx32 "\n", e.frame,
-                      e.state.down, e.state.held, e.state.up, Bits(e.state.position.x),
-                      Bits(e.state.position.y));
-        out += buf;
-    }
+    out += "inputs " + std::to_string(r.inputs.size()) + "\n";
+    for (const RecordedInput& in : r.inputs) WriteInput(out, in);
     out += "frames " + std::to_string(r.frames) + "\n";
     WriteSave(out, "end", r.endSave);
+    char buf[32];
     std::snprintf(buf, sizeof buf, "check %016" PRIx64 "\n", Fnv(out.data(), out.size()));
     return out + buf;
 }
@@ -168,7 +251,8 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
     // The checksum first: any damage anywhere refuses the whole file.
     const size_t checkAt = text.rfind("check ");
     uint64_t check = 0;
-    if (text.compare(0, std::strlen(kMagic), kMagic) != 0) {
+    if (text.compare(0, std::strlen(kMagic), kMagic) != 0 ||
+        (text.size() > std::strlen(kMagic) && text[std::strlen(kMagic)] != '\n')) {
         error = "not a stampede recording (or of another format version)";
         return std::nullopt;
     }
@@ -183,7 +267,6 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
     std::string line;
     lines.Next(line);  // the magic, checked above
     char word[80];
-    uint32_t bits = 0;
     size_t count = 0;
     auto bad = [&](const char* what) {
         error = std::string("expected ") + what + " at line " + std::to_string(lines.number);
@@ -194,27 +277,20 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
     r.fingerprint = word;
     if (!lines.Next(line) || std::sscanf(line.c_str(), "seed %" SCNu64, &r.seed) != 1)
         return bad("the seed");
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "delta %8" SCNx32, &bits) != 1)
-        return bad("the delta");
-    r.delta = FromBits(bits);
-    if (!(r.delta > 0 && r.delta < 1)) return bad("a frame delta between 0 and 1 s");
     if (!ReadSave(lines, "start", r.startSave, error)) return std::nullopt;
-    if (!lines.Next(line) || std::sscanf(line.c_str(), "events %zu", &count) != 1)
-        return bad("the events");
+    if (!lines.Next(line) || std::sscanf(line.c_str(), "inputs %zu", &count) != 1 ||
+        count > 100000000)
+        return bad("the inputs");
+    r.inputs.reserve(std::min<size_t>(count, 1 << 20));
     for (size_t i = 0; i < count; ++i) {
-        PointerEvent e;
-        int down, held, up;
-        uint32_t x, y;
-        if (!lines.Next(line) ||
-            std::sscanf(line.c_str(), "%" SCNu64 " %1d%1d%1d %8" SCNx32 " %8" SCNx32, &e.frame,
-                        &down, &held, &up, &x, &y) != 6 ||
-            (!r.events.empty() && e.frame <= r.events.back().frame))
-            return bad("a pointer event in frame order");
-        e.state = {down == 1, held == 1, up == 1, {FromBits(x), FromBits(y)}};
-        r.events.push_back(e);
+        RecordedInput in;
+        if (!lines.Next(line) || !ReadInput(line, in) ||
+            (!r.inputs.empty() && in.frame < r.inputs.back().frame))
+            return bad("an input in frame order");
+        r.inputs.push_back(in);
     }
     if (!lines.Next(line) || std::sscanf(line.c_str(), "frames %" SCNu64, &r.frames) != 1 ||
-        (!r.events.empty() && r.events.back().frame >= r.frames))
+        (!r.inputs.empty() && r.inputs.back().frame >= r.frames))
         return bad("the frame count");
     if (!ReadSave(lines, "end", r.endSave, error)) return std::nullopt;
     return r;
@@ -256,8 +332,110 @@ std::string SaveDifference(const std::vector<engine::SaveEntry>& want,
     return "";
 }
 
-void PointerRecorder::BeforeFrame(const engine::PointerState& now) {
-    if (!Same(now, last_)) events_.push_back({frame_, now});
+std::optional<Recording> LoadRecordingForThisBuild(const std::string& path, std::string& error) {
+    std::optional<Recording> r = LoadRecording(path, error);
+    if (!r) return r;
+    const std::string here = ReplayFingerprint();
+    if (r->fingerprint != here) {
+        error = path + " was recorded with other game data (" + r->fingerprint +
+                ", this build has " + here + "); refused";
+        return std::nullopt;
+    }
+    return r;
+}
+
+void FillStore(engine::KeyValueStore& store, const std::vector<engine::SaveEntry>& values) {
+    for (const engine::SaveEntry& e : values)
+        std::visit(
+            [&](auto v) {
+                using V = decltype(v);
+                if constexpr (std::is_same_v<V, bool>)
+                    store.SetBool(e.key, v);
+                else if constexpr (std::is_same_v<V, float>)
+                    store.SetFloat(e.key, v);
+                else
+                    store.SetInt(e.key, v);
+            },
+            e.value);
+}
+
+bool GiveCrowdUnits(int units) {
+    // Before the start line: the crowd stands and the run has not begun.
+    game::ChibiManager* crowd = game::ChibiManager::Existing();
+    const game::GameManager* manager = game::GameManager::Existing();
+    if (!crowd || !manager || manager->State || crowd->ChibiCount.Value() <= 0) return false;
+    crowd->CreateChibi(units);
+    return true;
+}
+
+InputRecorder::InputRecorder(engine::Runtime& runtime) : runtime_(runtime) {
+    pointer_ = runtime.Pointer();
+    pauseListener_ = engine::Platform::SubscribePause([this](bool paused) {
+        if (!inFrame_) inputs_.push_back({frame_, PauseChange{paused}});
+    });
+}
+
+InputRecorder::~InputRecorder() {
+    engine::Platform::UnsubscribePause(pauseListener_);
+}
+
+void InputRecorder::BeforeFrame(float delta) {
+    if (!delta_ || Bits(*delta_) != Bits(delta)) inputs_.push_back({frame_, DeltaChange{delta}});
+    delta_ = delta;
+    const ScreenChange screen{runtime_.ScreenWidth(), runtime_.ScreenHeight(), runtime_.SafeArea()};
+    if (!screen_ || !(*screen_ == screen)) inputs_.push_back({frame_, screen});
+    screen_ = screen;
+    const engine::NetworkReachability network = engine::Platform::InternetReachability();
+    if (!network_ || *network_ != network) inputs_.push_back({frame_, NetworkChange{network}});
+    network_ = network;
+    if (!Same(runtime_.Pointer(), pointer_)) inputs_.push_back({frame_, runtime_.Pointer()});
+    inFrame_ = true;
+}
+
+void InputRecorder::AfterFrame() {
+    pointer_ = runtime_.Pointer();
+    inFrame_ = false;
+    ++frame_;
+}
+
+InputPlayer::InputPlayer(const Recording& recording, engine::Runtime& runtime)
+    : recording_(recording), runtime_(runtime), pointer_(runtime.Pointer()) {
+    // The recorded network, whatever this machine's is, from before the
+    // first scene loads.
+    engine::Platform::SetForcedOffline(false);
+    for (const RecordedInput& in : recording.inputs) {
+        if (in.frame > 0) break;
+        if (auto* n = std::get_if<NetworkChange>(&in.what))
+            engine::Platform::SetInternetReachability(n->reachability);
+    }
+    screen_ = {runtime.ScreenWidth(), runtime.ScreenHeight(), runtime.SafeArea()};
+}
+
+float InputPlayer::BeforeFrame() {
+    runtime_.Pointer() = pointer_;
+    for (; next_ < recording_.inputs.size() && recording_.inputs[next_].frame == frame_; ++next_) {
+        const auto& what = recording_.inputs[next_].what;
+        if (auto* p = std::get_if<engine::PointerState>(&what)) {
+            runtime_.Pointer() = *p;
+        } else if (auto* d = std::get_if<DeltaChange>(&what)) {
+            delta_ = d->seconds;
+        } else if (auto* s = std::get_if<ScreenChange>(&what)) {
+            screen_ = *s;
+            runtime_.SetScreen(s->width, s->height, s->safeArea);
+        } else if (auto* n = std::get_if<NetworkChange>(&what)) {
+            engine::Platform::SetInternetReachability(n->reachability);
+        } else if (auto* z = std::get_if<PauseChange>(&what)) {
+            engine::Platform::SendPause(runtime_, z->paused);
+        } else if (auto* u = std::get_if<UnitsGiven>(&what)) {
+            // A miss shows at the end: the saves differ.
+            GiveCrowdUnits(u->units);
+        }
+    }
+    return delta_;
+}
+
+void InputPlayer::AfterFrame() {
+    pointer_ = runtime_.Pointer();
     ++frame_;
 }
 

@@ -1,23 +1,29 @@
-// Whole frames of real stages: the bot plays through the real scene headless,
-// and every frame also builds the draw list a window would submit. Each case
-// is one stage from a save chosen so the crowd reaches a given size. Only running frames count
-// (from the start line to the ramp), after the run's first second. Reported: p50, p99 and the
+// Whole frames of real stages through the real scene headless, every frame
+// also building the draw list a window would submit. Two kinds of case: the
+// bot plays one stage from a save chosen so the crowd reaches a given size,
+// or a committed recording (bench/frame/recordings) is played back, the same
+// frames on every machine. Only running frames count (from the start line to
+// the ramp), after the run's first second. Reported: p50, p99 and the
 // worst frame in microseconds (the worst one's longest stage in the label), heap allocations per
 // running frame (a replaced operator new counts them), the same for the frames in which no unit
 // was made (objects are heap objects: a gate's new units allocate), and the worst frame in which
-// a gate added 500 units or more. Each case plays its stage once unmeasured first.
+// a gate added 500 units or more. Each case plays its stage once unmeasured first. A recording
+// that no longer fits the game data fails the run, naming the script that remakes them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "apps/GameSystems.h"
+#include "apps/Replay.h"
+#include "apps/ReplaySession.h"
+#include "bench/frame/CountingNew.h"
 #include "engine/app/FrameProfiler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -30,31 +36,6 @@
 #include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -74,6 +55,36 @@ struct StageFrames {
     std::vector<engine::FrameProfiler::Slice> worstSlice;
     int maxUnits = 0;
 };
+
+struct Size {
+    int width, height;
+};
+
+// One frame stepped and its draw list built, timed, with what it allocated.
+void TimedFrame(engine::HeadlessApp& app, float delta, Size screen, engine::FrameProfiler& profiler,
+                engine::FrameBuilder& builder, engine::DrawList& list, StageFrames& out) {
+    using Clock = std::chrono::steady_clock;
+    const long before = bench::Allocations();
+    const auto start = Clock::now();
+    profiler.BeginFrame();
+    app.Step(delta);
+    builder.BuildScene(screen.width, screen.height, list);
+    profiler.Mark(engine::FrameProfiler::Slice::DrawList);
+    builder.BuildOverlays(list);
+    profiler.Mark(engine::FrameProfiler::Slice::UI);
+    profiler.EndFrame();
+    const auto end = Clock::now();
+    out.allocations.push_back(bench::Allocations() - before);
+    out.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    out.worstSlice.push_back(profiler.WorstSlice(profiler.Frames().back()));
+    // Never a stand-in: the entry scene has no crowd and no manager.
+    game::ChibiManager* cm = game::ChibiManager::Existing();
+    const int units = cm ? cm->ChibiCount.Value() : 0;
+    out.units.push_back(units);
+    const game::GameManager* gm = game::GameManager::Existing();
+    out.running.push_back(gm && gm->State);
+    out.maxUnits = std::max(out.maxUnits, units);
+}
 
 StageFrames PlayStage(const StageCase& c) {
     engine::Log::SetEcho(false);
@@ -98,38 +109,19 @@ StageFrames PlayStage(const StageCase& c) {
         engine::FrameProfiler profiler(runtime);
         engine::FrameBuilder builder;
         engine::DrawList list;
-        using Clock = std::chrono::steady_clock;
         bool grown = c.startUnits <= 0;
         for (int frame = 0; frame < 60 * 240 && !bot.Done(); ++frame) {
             if (!grown) {
                 // Before the start line and outside the timed frame.
-                game::ChibiManager* crowd = game::ChibiManager::Instance();
-                const game::GameManager* manager = game::GameManager::Instance();
+                game::ChibiManager* crowd = game::ChibiManager::Existing();
+                const game::GameManager* manager = game::GameManager::Existing();
                 if (crowd && manager && !manager->State && crowd->ChibiCount.Value() > 0) {
                     crowd->CreateChibi(c.startUnits);
                     grown = true;
                 }
             }
             bot.BeforeFrame();
-            const long before = g_allocations.load(std::memory_order_relaxed);
-            const auto start = Clock::now();
-            profiler.BeginFrame();
-            app.Step();
-            builder.BuildScene(1080, 1920, list);
-            profiler.Mark(engine::FrameProfiler::Slice::DrawList);
-            builder.BuildOverlays(list);
-            profiler.Mark(engine::FrameProfiler::Slice::UI);
-            profiler.EndFrame();
-            const auto end = Clock::now();
-            out.allocations.push_back(g_allocations.load(std::memory_order_relaxed) - before);
-            out.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-            out.worstSlice.push_back(profiler.WorstSlice(profiler.Frames().back()));
-            game::ChibiManager* cm = game::ChibiManager::Instance();
-            const int units = cm ? cm->ChibiCount.Value() : 0;
-            out.units.push_back(units);
-            const game::GameManager* gm = game::GameManager::Instance();
-            out.running.push_back(gm && gm->State);
-            out.maxUnits = std::max(out.maxUnits, units);
+            TimedFrame(app, 1.0f / 60.0f, {1080, 1920}, profiler, builder, list, out);
         }
     }
     game::PlayerPrefs::SetStore(nullptr);
@@ -142,16 +134,7 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-void BM_StageFrames(benchmark::State& state, StageCase c) {
-    // One unmeasured play first: a session plays many stages, and the pools
-    // (tweens, objects, lists) are sized by the first.
-    PlayStage(c);
-    StageFrames f;
-    for (auto _ : state) f = PlayStage(c);
-    if (f.us.empty()) {
-        state.SkipWithError("the Entry scene did not load");
-        return;
-    }
+void Report(benchmark::State& state, const StageFrames& f) {
     // Running frames after a warm second of the run.
     std::vector<double> running;
     long allocs = 0, runningFrames = 0, quietAllocs = 0, quietFrames = 0;
@@ -186,6 +169,86 @@ void BM_StageFrames(benchmark::State& state, StageCase c) {
                    engine::FrameProfiler::Name(f.worstSlice[worstAt]));
 }
 
+void BM_StageFrames(benchmark::State& state, StageCase c) {
+    // One unmeasured play first: a session plays many stages, and the pools
+    // (tweens, objects, lists) are sized by the first.
+    PlayStage(c);
+    StageFrames f;
+    for (auto _ : state) f = PlayStage(c);
+    if (f.us.empty()) {
+        state.SkipWithError("the Entry scene did not load");
+        return;
+    }
+    Report(state, f);
+}
+
+bool g_failed = false;
+
+// Plays the recording back; "" and the frames, or why it could not.
+std::string ReplayFrames(const app::Recording& r, StageFrames& out) {
+    engine::Log::SetEcho(false);
+    app::ReplaySession session(r);
+    std::string error;
+    if (!session.Start(error)) return error;
+    engine::FrameProfiler profiler(session.GetRuntime());
+    engine::FrameBuilder builder;
+    engine::DrawList list;
+    while (!session.Done()) {
+        const float delta = session.BeforeFrame();
+        TimedFrame(session.App(), delta, {session.Screen().width, session.Screen().height},
+                   profiler, builder, list, out);
+        session.AfterFrame();
+    }
+    const std::string diff = session.Difference();
+    if (!diff.empty())
+        return "the replay went another way than the recording (" + diff +
+               "); remake the recordings with " + app::kMakeRecordingsScript;
+    return "";
+}
+
+void BM_Replay(benchmark::State& state, std::string path) {
+    engine::Resources::SetRoot(STAMPEDE_BENCH_ASSETS);
+    std::string error;
+    std::optional<app::Recording> r = app::LoadRecordingForThisBuild(path, error);
+    StageFrames f;
+    if (r) {
+        StageFrames warm;
+        error = ReplayFrames(*r, warm);
+    }
+    if (r && error.empty())
+        for (auto _ : state) {
+            f = StageFrames{};
+            error = ReplayFrames(*r, f);
+        }
+    else
+        for (auto _ : state) {
+        }
+    if (!error.empty()) {
+        if (!r) error += "; remake the recordings with " + std::string(app::kMakeRecordingsScript);
+        std::cerr << "bench_frame: " << error << "\n";
+        g_failed = true;
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Report(state, f);
+}
+
+// One case per committed recording, by file name.
+const bool g_recordings = [] {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(STAMPEDE_BENCH_RECORDINGS, ec))
+        if (e.path().extension() == ".rec") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& p : files)
+        benchmark::RegisterBenchmark(("BM_Replay/" + p.stem().string()).c_str(), BM_Replay,
+                                     p.string())
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    return true;
+}();
+
 // Seeds picked so the crowd reaches about 50, 300 and 2,000 units. A saved
 // team stops at 28, from which the track's gates reach about 190 at most, so
 // the larger crowds are given their units before the start line.
@@ -211,3 +274,12 @@ const bool g_custom = [] {
 }();
 
 }  // namespace
+
+// Our own main, so that a recording which no longer fits fails the run.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_failed ? 1 : 0;
+}

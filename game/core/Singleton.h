@@ -42,6 +42,14 @@ public:
         return instance_.Get();
     }
 
+    // The scene's own, or nothing: never a stand-in, for tools that only look.
+    static T* Existing() {
+        if (T* live = instance_.Get()) return live;
+        auto found = engine::Runtime::Current().FindObjectsOfType<T>(false);
+        if (!found.empty()) instance_ = found.front();
+        return instance_.Get();
+    }
+
 private:
     static inline engine::Ref<T> instance_;
 };

@@ -61,6 +61,15 @@ TEST(CommandLine, AcceptedForms) {
     EXPECT_EQ(o->audioOut, "run.wav");
     EXPECT_TRUE(o->mute);
 
+    // A window may record; the start-up times need no frame count headless.
+    o = ParseCommandLine({"--bot", "--record", "w.rec", "--give-units", "700"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->recordPath, "w.rec");
+    EXPECT_EQ(o->giveUnits, 700);
+    o = ParseCommandLine({"--headless", "--time-start"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_TRUE(o->timeStart);
+
     o = ParseCommandLine({}, error);  // a window, until closed
     ASSERT_TRUE(o);
     EXPECT_FALSE(o->headless);
@@ -101,6 +110,14 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--record", "a", "--record", "b"}, "--record is given twice"},
         {{"--headless", "--bot", "--record", "a", "--replay", "b"}, "cannot go together"},
         {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
+        {{"--replay", "a"}, "--replay needs --headless"},
+        {{"--headless", "--replay", "a", "--offline"}, "--replay brings its own units and network"},
+        {{"--headless", "--bot", "--replay", "a", "--give-units", "5"}, "--replay brings its own"},
+        {{"--headless", "--threaded", "--bot", "--record", "a"}, "no --threaded"},
+        {{"--headless", "--frames", "9", "--give-units", "5"}, "go with --bot"},
+        {{"--bot", "--give-units", "0"}, "--give-units needs a whole number from 1"},
+        {{"--bot", "--give-units", "100001"}, "--give-units needs a whole number from 1"},
+        {{"--bot", "--give-units", "5", "--give-units", "6"}, "--give-units is given twice"},
         {{"--headless", "--bot", "--audio-out"}, "--audio-out needs a file path"},
         {{"--audio-out", "a.wav", "--bot"}, "--audio-out needs --headless"},
         {{"--headless", "--bot", "--audio-out", "a.wav", "--audio-out", "b.wav"},

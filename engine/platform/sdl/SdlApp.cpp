@@ -185,6 +185,7 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         last = now;
         if (dt > 0.25f) dt = 0.25f;  // a stall (window drag) must not jump the game
         if (beforeFrame) beforeFrame();
+        if (frameDelta) dt = frameDelta(dt);
         runtime_.Frame(dt);
 
         impl_->builder.BuildScene(impl_->vw, impl_->vh, impl_->list);

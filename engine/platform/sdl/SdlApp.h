@@ -42,6 +42,10 @@ public:
         shotHeight_ = height;
     }
 
+    // Right before the runtime steps: given the clock's delta, returns the one
+    // to step by (a recording notes it here).
+    std::function<float(float measured)> frameDelta;
+
     // The loop's own stretches after the runtime's frame, for a profiler.
     enum class Step { SceneBuilt, OverlaysBuilt, Submitted, Swapped };
     std::function<void(Step)> onStep;
