@@ -243,7 +243,12 @@ int RunGame(const Options& options) {
                       << " already holds values\n";
             return 1;
         }
-        FillStore(*store, replay->startSave);
+        if (!FillStore(*store, replay->startSave)) {
+            // A replay from other starting values would only go another way.
+            std::cerr << "stampede: --replay could not write the recording's starting values into "
+                      << options.savePath << "\n";
+            return 1;
+        }
     }
     StoreInstall install(store.get());
     int code = Play(options, replay, store.get(), path);

@@ -344,19 +344,11 @@ std::optional<Recording> LoadRecordingForThisBuild(const std::string& path, std:
     return r;
 }
 
-void FillStore(engine::KeyValueStore& store, const std::vector<engine::SaveEntry>& values) {
-    for (const engine::SaveEntry& e : values)
-        std::visit(
-            [&](auto v) {
-                using V = decltype(v);
-                if constexpr (std::is_same_v<V, bool>)
-                    store.SetBool(e.key, v);
-                else if constexpr (std::is_same_v<V, float>)
-                    store.SetFloat(e.key, v);
-                else
-                    store.SetInt(e.key, v);
-            },
-            e.value);
+bool FillStore(engine::KeyValueStore& store, const std::vector<engine::SaveEntry>& values) {
+    if (values.empty()) return true;
+    engine::SaveBatch batch;
+    for (const engine::SaveEntry& e : values) batch.Set(e.key, e.value);
+    return store.Commit(batch);
 }
 
 bool GiveCrowdUnits(int units) {

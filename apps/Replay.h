@@ -80,8 +80,10 @@ std::optional<Recording> LoadRecordingForThisBuild(const std::string& path, std:
 std::string SaveDifference(const std::vector<engine::SaveEntry>& want,
                            const std::vector<engine::SaveEntry>& got);
 
-// Writes the recording's starting values into an empty store.
-void FillStore(engine::KeyValueStore& store, const std::vector<engine::SaveEntry>& values);
+// Writes the recording's starting values into an empty store, as one batch:
+// false (logged by the store) when it refused them.
+[[nodiscard]] bool FillStore(engine::KeyValueStore& store,
+                             const std::vector<engine::SaveEntry>& values);
 
 // Gives the crowd `units` more before its first start line: true once done,
 // false while there is no standing crowd yet.

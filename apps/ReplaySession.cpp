@@ -1,6 +1,7 @@
 #include "apps/ReplaySession.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Platform.h"
 #include "game/core/PlayerPrefs.h"
@@ -12,7 +13,8 @@ constexpr const char* kEntryScene = "Entry";
 }
 
 HeadlessGame::HeadlessGame(const std::vector<engine::SaveEntry>& values, uint64_t seed) {
-    FillStore(store_, values);
+    if (!FillStore(store_, values))
+        engine::Log::Error("replay: the recording's starting values were refused");
     game::PlayerPrefs::SetStore(&store_);
     engine::Random::Seed(seed);
     engine::Platform::SetForcedOffline(false);
