@@ -259,9 +259,11 @@ TEST_F(Executable, AudioOutWritesTheRunAndTheSettingsOrMuteSilenceIt) {
         const fs::path wavPath = dir / "out.wav";
         fs::remove(wavPath);
         ASSERT_EQ(Run("save set startTutorialDone bool true --save " + s).code, 0);
-        if (c.settingsOff)
-            for (const char* key : {"soundOn", "musicOn"})
+        if (c.settingsOff) {
+            for (const char* key : {"soundOn", "musicOn"}) {
                 ASSERT_EQ(Run(std::string("save set ") + key + " bool false --save " + s).code, 0);
+            }
+        }
         Result play = Run("--headless --bot --seed 3 --frames " + std::to_string(kFrames) +
                           " --audio-out " + wavPath.string() + " --save " + s + c.options);
         ASSERT_EQ(play.code, 0) << play.err;
