@@ -1,5 +1,7 @@
 #include "engine/platform/Haptics.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -15,8 +17,19 @@ struct HapticsState {
     bool enabled = true;
     bool any = false;  // a pulse has gone through since the backend was set
     double last = 0;
+    HapticPulse lastPulse = HapticPulse::Light;
+    // When the last kMaxPerSecond pulses went through, oldest at `next`.
+    std::array<double, Haptics::kMaxPerSecond> recent{};
+    int kept = 0;  // entries of `recent` in use
+    int next = 0;
     int dropped = 0;
 };
+
+// `since` is in the last `window` seconds (a clock that went back, as a new
+// runtime's does, counts as long ago).
+bool Within(double now, double since, double window) {
+    return now - since < window && now >= since;
+}
 
 HapticsState& State() {
     static HapticsState state;
@@ -63,12 +76,18 @@ void Haptics::Pulse(HapticPulse pulse) {
 void Haptics::Pulse(HapticPulse pulse, double now) {
     HapticsState& s = State();
     if (!s.enabled) return;
-    if (s.any && now - s.last < kMinInterval && now >= s.last) {
+    const bool tooSoon = s.any && Within(now, s.last, kMinInterval) && pulse <= s.lastPulse;
+    const bool tooMany = s.kept == kMaxPerSecond && Within(now, s.recent[s.next], 1.0);
+    if (tooSoon || tooMany) {
         ++s.dropped;
         return;
     }
     s.any = true;
     s.last = now;
+    s.lastPulse = pulse;
+    s.recent[s.next] = now;
+    s.next = (s.next + 1) % kMaxPerSecond;
+    s.kept = std::min(s.kept + 1, kMaxPerSecond);
     s.backend->Pulse(pulse);
 }
 
@@ -84,6 +103,8 @@ void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) {
     s.backend = backend ? std::move(backend) : std::make_unique<RecordingHaptics>();
     s.any = false;
     s.last = 0;
+    s.kept = 0;
+    s.next = 0;
     s.dropped = 0;
 }
 

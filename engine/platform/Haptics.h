@@ -38,9 +38,12 @@ private:
 
 class Haptics {
 public:
-    // Pulses closer together than this are dropped: a crowd's events would
-    // otherwise buzz the phone without pause.
+    // A pulse this soon after the last one is dropped, unless it is stronger
+    // (a lost fight's heavy pulse right after a gate's light one): a crowd's
+    // events would otherwise buzz the phone without pause.
     static constexpr double kMinInterval = 0.25;
+    // Stronger pulses included, never more than this many within a second.
+    static constexpr int kMaxPerSecond = 4;
 
     // Uses the runtime's unscaled clock (a paused game still feels a button).
     static void Pulse(HapticPulse pulse);

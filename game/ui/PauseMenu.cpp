@@ -5,7 +5,9 @@
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
 #include "engine/data/Resources.h"
+#include "engine/ui/Canvas.h"
 #include "game/session/GameManager.h"
+#include "game/ui/RunHud.h"
 #include "game/ui/SettingsMenu.h"
 
 namespace game {
@@ -21,6 +23,14 @@ engine::Button* ButtonAt(engine::Transform& root, std::string_view path) {
 
 void Show(engine::GameObject* go, bool shown) {
     if (go && go->ActiveSelf() != shown) go->SetActive(shown);
+}
+
+// The run's overlay has a canvas above all of the game's panels: it goes while
+// the pause panel covers the run, or its bar would stand out over the dim.
+void ShowRunHud(bool shown) {
+    RunHud* hud = RunHud::Current();
+    auto* canvas = hud ? hud->GetGameObject().GetComponent<engine::Canvas>() : nullptr;
+    if (canvas && canvas->Enabled() != shown) canvas->SetEnabled(shown);
 }
 
 }  // namespace
@@ -66,6 +76,7 @@ void PauseMenu::Pause() {
     paused_ = true;
     engine::Time::SetTimeScale(0.0f);
     Show(panel_.Get(), true);
+    ShowRunHud(false);
     if (engine::Button* b = pauseButton.Get()) Show(&b->GetGameObject(), false);
 }
 
@@ -74,6 +85,7 @@ void PauseMenu::Resume() {
     paused_ = false;
     if (SettingsMenu* s = settings.Get()) s->Close();
     Show(panel_.Get(), false);
+    ShowRunHud(true);
     // Offline keeps its own pause: the alert's checker restarts time when back.
     GameManager* gm = GameManager::Instance();
     engine::Time::SetTimeScale(gm && !gm->isConnected ? 0.0f : 1.0f);
@@ -97,7 +109,8 @@ void InstallGameMenus() {
     engine::GameObject* settingsTemplate = engine::Resources::Load("SettingsMenu");
     engine::GameObject* pauseTemplate = engine::Resources::Load("PauseMenu");
     if (!settingsTemplate || !pauseTemplate) return;  // logged by the loader
-    // The pause menu first, so the settings it opens draw over it.
+    // Their panels' layers put them over the HUD, and the settings over the
+    // pause panel, wherever they stand under the safe area.
     engine::GameObject* pause = engine::Instantiate(*pauseTemplate, safeArea);
     engine::GameObject* settings = engine::Instantiate(*settingsTemplate, safeArea);
     pause->SetActive(true);

@@ -88,6 +88,8 @@ void UIManager::PremiumADButtonOnClicked() {
         // Collected before the flight, which may end the stage at once.
         if (engine::Image* img = ui.premiumImage.Get(); img && img->sprite)
             StageEndSave::CollectCard(img->sprite->AssetName());
+        // The grade is won here, not by the units: its sound as the grading's would be.
+        SoundDirector::PlayCardGrade(static_cast<int>(CardGrade::Premium));
         ChibiManager::Instance()->NextChibiAnimation();
     });
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "apps/GameSystems.h"
 #include "engine/core/Log.h"
@@ -14,10 +16,12 @@
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/save/MemoryStore.h"
 #include "game/bot/BotPlayer.h"
+#include "game/collection/CardGrade.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
+#include "game/ui/UIManager.h"
 
 namespace {
 
@@ -39,7 +43,9 @@ struct Session {
 
 // Plays `stages` attempts, checking the count every frame; false if stuck. A
 // frame that never returns ends the whole test program with a message.
-bool Play(Session& s, game::BotPlayer& bot, int maxFrames, int& lowestCount) {
+// `afterFrame`, when given, looks at the scene after each frame.
+bool Play(Session& s, game::BotPlayer& bot, int maxFrames, int& lowestCount,
+          const std::function<void()>& afterFrame = {}) {
     engine::HeadlessApp app(s.rt, 1080, 1920, 1.0f / 60.0f);
     engine::FrameWatchdog watchdog(60.0, [](double seconds) {
         std::fprintf(stderr, "one frame of the bot has run for %.0f s\n", seconds);
@@ -52,6 +58,7 @@ bool Play(Session& s, game::BotPlayer& bot, int maxFrames, int& lowestCount) {
         app.Step();
         if (!crowd && frame % 30 == 0) crowd = s.rt.FindObjectOfType<game::ChibiManager>();
         if (crowd) lowestCount = std::min(lowestCount, crowd->ChibiCount.Value());
+        if (afterFrame) afterFrame();
     }
     return bot.Done();
 }
@@ -120,17 +127,43 @@ TEST(Bot, WithNoAdToWatchItDeclinesTheOffersAndPlaysOn) {
     engine::SimSettings noAds;
     noAds.ads.fillRate = 0;
     Session s(7, noAds);
+    // Stage 3 opens with the bonus offer; a full team reaches the premium one.
     game::PlayerPrefs::SetInt(::KeyStore::StageKey, 3);
-    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 120);  // enough to reach the card offers
+    game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 28);
     ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
     game::BotPlayer bot(s.rt, {.stages = 2, .watchAds = true});
+    bool bonusOffered = false;
+    std::string premiumCard;  // the offered card's key, once the offer shows
+    auto shown = [](const engine::Ref<engine::GameObject>& panel) {
+        return panel && panel->ActiveInHierarchy();
+    };
     int lowest = 0;
-    ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest)) << bot.Reports().size() << " stages played";
-    EXPECT_LT(bot.Reports().front().startUnits, 120 + 50);  // no bonus without an ad
+    ASSERT_TRUE(Play(s, bot, 2 * 60 * 240, lowest,
+                     [&] {
+                         // Looked up, never made: Instance() would put a stand-in in the entry
+                         // scene.
+                         auto* ui = s.rt.FindObjectOfType<game::UIManager>();
+                         auto* gm = s.rt.FindObjectOfType<game::GameManager>();
+                         if (!ui || !gm) return;
+                         bonusOffered = bonusOffered || shown(ui->bonusChibiPanel);
+                         if (premiumCard.empty() && shown(ui->premiumPanel))
+                             premiumCard = gm->GetCardData(gm->Stage - 1)
+                                               .GetCardSprite(game::CardGrade::Premium)
+                                               ->AssetName();
+                     }))
+        << bot.Reports().size() << " stages played";
+    const game::BotStageReport& first = bot.Reports().front();
+    EXPECT_TRUE(bonusOffered);
+    EXPECT_EQ(first.startUnits, 28) << "no bonus without an ad";
+    ASSERT_FALSE(premiumCard.empty()) << "no premium offer: " << first.Line();
+    // Declined: the stage went on to its end without the premium card.
+    EXPECT_TRUE(first.cleared) << first.Line();
+    EXPECT_EQ(first.grade, 3) << first.Line();
+    EXPECT_FALSE(s.store.HasKey(premiumCard));
 }
 
-// A save left with no team: every attempt dies at the start, the bot reports
-// it and goes on to the next, and no loop of its own runs away.
+// A save left with a team of 0: it is read as a team of one, and the bot
+// plays its attempts with it, one report each.
 TEST(Bot, ASavedTeamOfNoUnitsIsMendedAndTheBotPlaysOn) {
     Session s(3);
     game::PlayerPrefs::SetInt(::KeyStore::TeamSizeKey, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HudFixture.h"
+#include "engine/data/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/save/SqliteStore.h"
 #include "engine/tween/Tweens.h"
@@ -186,6 +187,30 @@ TEST_F(StageEnd, ARunWithNoUnitsEndsOnTheDiedPanelAtOnce) {
     EXPECT_FALSE(gm->State);
     EXPECT_FALSE(crowd->Attack);
     Press(Find(kPanels + "DiedPanel/RetryButton"));
+    app.Step();
+    Bind();
+    EXPECT_TRUE(Shown(kPanels + "MainMenu"));
+}
+
+// A crowd whose unit template is missing makes no units: its run starts with
+// nobody and no change of count, and still ends on the died panel at once.
+TEST_F(StageEnd, ARunThatStartsWithAnEmptyCrowdEndsOnTheDiedPanel) {
+    engine::GameObject* crowdTemplate = engine::Resources::Load("Crowd");
+    ASSERT_NE(crowdTemplate, nullptr);
+    crowdTemplate->GetComponent<game::ChibiManager>()->chibiPrefab = {};
+    Load();
+    ASSERT_EQ(crowd->LiveChibiCount(), 0);
+    ASSERT_EQ(crowd->ChibiCount.Value(), 0);
+    EXPECT_FALSE(log.Errors().empty()) << "the missing template is logged";
+    app.Run(30);
+    EXPECT_FALSE(Shown(kPanels + "DiedPanel")) << "no run yet";
+    Press(Find(kPanels + "MainMenu/StartButton"));
+    app.Step();
+    EXPECT_TRUE(app.RunUntil([&] { return Shown(kPanels + "DiedPanel"); }, 3 * 60))
+        << "no panel within 3 s of the start";
+    EXPECT_FALSE(gm->State);
+    Press(Find(kPanels + "DiedPanel/RetryButton"));
+    app.Step();
     app.Step();
     Bind();
     EXPECT_TRUE(Shown(kPanels + "MainMenu"));

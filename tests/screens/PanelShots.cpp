@@ -5,7 +5,9 @@
 //   notice   the selector's "Not enough coin" after a purchase it cannot pay;
 //   selector the character selector with a locked slot picked,
 //   cards    the card book's first page,
-//   died     the died panel of a run whose last unit is lost at its start:
+//   died     the died panel of a run whose last unit is lost at its start,
+//   settings the settings opened by the menu's gear,
+//   pause    the pause panel opened by the run's pause control:
 //            every caption's ink at least as tall as "TEAM SIZE" on the menu
 //            (shot first), and with a safe area the panel's backdrop over the
 //            strips outside it.
@@ -41,6 +43,8 @@
 #include "game/shop/Collection.h"
 #include "game/shop/Slot.h"
 #include "game/shop/Slot_CardData.h"
+#include "game/ui/PauseMenu.h"
+#include "game/ui/SettingsMenu.h"
 #include "game/ui/StartTutorial.h"
 #include "game/ui/UIManager.h"
 #include "tests/screens/Pixels.h"
@@ -229,12 +233,22 @@ struct CaptionShot {
     float backdropAlpha = 0;
 };
 
+// The "Panel" child of a menu built from a template (both menus have one).
+template <class Menu>
+engine::GameObject* MenuPanel(engine::Runtime& rt) {
+    Menu* menu = rt.FindObjectOfType<Menu>();
+    engine::Transform* t = menu ? menu->GetTransform().Find("Panel") : nullptr;
+    return t ? &t->GetGameObject() : nullptr;
+}
+
 engine::GameObject* PanelOf(engine::Runtime& rt, const std::string& kind) {
     game::UIManager* ui = Ui(rt);
     if (!ui) return nullptr;
     if (kind == "selector") return ui->chibiSelectPanel.Get();
     if (kind == "cards") return Named(rt, "CollectionBook");
     if (kind == "died") return ui->diedPanel.Get();
+    if (kind == "settings") return MenuPanel<game::SettingsMenu>(rt);
+    if (kind == "pause") return MenuPanel<game::PauseMenu>(rt);
     return nullptr;
 }
 
@@ -272,7 +286,7 @@ bool ParseSize(const char* v, int& w, int& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* kinds[] = {"book", "notice", "selector", "cards", "died"};
+    const char* kinds[] = {"book", "notice", "selector", "cards", "died", "settings", "pause"};
     const bool known =
         argc >= 3 && std::any_of(std::begin(kinds), std::end(kinds),
                                  [&](const char* k) { return std::strcmp(argv[1], k) == 0; });
@@ -295,12 +309,14 @@ int main(int argc, char** argv) {
     }
     if (!ok) {
         std::fprintf(stderr,
-                     "usage: panel_shots book|notice|selector|cards|died FILE.png [--window WxH] "
+                     "usage: panel_shots book|notice|selector|cards|died|settings|pause FILE.png "
+                     "[--window WxH] "
                      "[--shot-size WxH] [--safe T,B,L,R]\n");
         return 2;
     }
     const std::string shot = argv[1], path = argv[2];
-    const bool captions = shot == "selector" || shot == "cards" || shot == "died";
+    const bool captions = shot == "selector" || shot == "cards" || shot == "died" ||
+                          shot == "settings" || shot == "pause";
     const std::string refPath = path + ".menu.png";
 #if defined(STAMPEDE_SOURCE_ASSETS)
     engine::Resources::SetRoot(STAMPEDE_SOURCE_ASSETS);
@@ -369,6 +385,22 @@ int main(int argc, char** argv) {
             return true;
         });
         script.push_back(UntilShown("DiedPanel"));
+    } else if (shot == "settings") {
+        script.push_back(ClickOn([](engine::Runtime& rt) -> engine::GameObject* {
+            auto* s = rt.FindObjectOfType<game::SettingsMenu>();
+            return s && s->gearButton ? &s->gearButton->GetGameObject() : nullptr;
+        }));
+        script.push_back(
+            [](engine::Runtime& rt) { return Shown(MenuPanel<game::SettingsMenu>(rt)); });
+    } else if (shot == "pause") {
+        script.push_back(ClickNamed("StartButton"));
+        // The control shows from the run's first frame; a little road first.
+        script.push_back(Wait(60));
+        script.push_back(ClickOn([](engine::Runtime& rt) -> engine::GameObject* {
+            auto* p = rt.FindObjectOfType<game::PauseMenu>();
+            return p && p->pauseButton ? &p->pauseButton->GetGameObject() : nullptr;
+        }));
+        script.push_back([](engine::Runtime& rt) { return Shown(MenuPanel<game::PauseMenu>(rt)); });
     } else {  // notice, selector
         script.push_back(ClickOn([](engine::Runtime& rt) -> engine::GameObject* {
             game::UIManager* ui = Ui(rt);

@@ -4,9 +4,10 @@
 # fight, the finish walls, the ramp, the card grading and a failed finish;
 # then panels reached by scripted presses, which panel_shots checks itself:
 # two opened over others (the book with a card's viewer, the selector's "Not
-# enough coin") and, at every shape, the selector, the book and the died
-# panel, their captions against "TEAM SIZE" and their backdrops over the
-# notch and home-bar strips. The PNGs stay in <build>/screens.
+# enough coin") and, at every shape, the selector, the book, the died panel,
+# the settings and the pause panel, their captions against "TEAM SIZE" and
+# their backdrops over the notch and home-bar strips. The PNGs stay in
+# <build>/screens.
 #   tests/screens/run.sh [build folder, default build/dev]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -71,7 +72,7 @@ panel notice notice &
 panelNames="book notice"
 for pair in $sizes; do
   size=${pair%%:*} window=${pair##*:}
-  for kind in selector cards died; do
+  for kind in selector cards died settings pause; do
     panel "$kind-$size" "$kind" --window "$window" --shot-size "$size" --safe "$safe" &
     panelNames="$panelNames $kind-$size"
   done

@@ -1,17 +1,24 @@
-// The `stampede` executable end to end: exit codes, the save commands and a
-// headless run on a fresh save that records the stage 3 review invitation.
+// The `stampede` executable end to end: exit codes, the save commands, a
+// headless run on a fresh save that records the stage 3 review invitation,
+// and the WAV a headless run writes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
+#include "engine/audio/SoundData.h"
 #include "engine/save/SqliteStore.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +192,104 @@ TEST_F(Executable, SaveSetRefusesWhatTheGameWouldNotRead) {
     Result play = Run("--headless --frames 600 --save " + save);
     EXPECT_EQ(play.code, 0) << play.err;
     EXPECT_NE(play.err.find("\"tesmSize\" holds a float"), std::string::npos) << play.err;
+}
+
+// The WAV that --audio-out writes, as a player of the file reads it.
+struct Wav {
+    int format = 0, channels = 0, rate = 0, byteRate = 0, blockAlign = 0, bits = 0;
+    bool riffSizeRight = false;
+    std::vector<std::int16_t> samples;
+};
+
+std::uint32_t Le(const std::string& b, size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+bool ReadWav(const fs::path& p, Wav& out, std::string& why) {
+    std::ifstream in(p, std::ios::binary);
+    const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0)
+        return why = "no RIFF/WAVE header", false;
+    out.riffSizeRight = Le(b, 4, 4) == b.size() - 8;
+    bool haveFormat = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const std::string id = b.substr(at, 4);
+        const size_t size = Le(b, at + 4, 4), body = at + 8;
+        if (body + size > b.size()) return why = "chunk " + id + " runs past the file", false;
+        if (id == "fmt " && size >= 16) {
+            haveFormat = true;
+            out.format = static_cast<int>(Le(b, body, 2));
+            out.channels = static_cast<int>(Le(b, body + 2, 2));
+            out.rate = static_cast<int>(Le(b, body + 4, 4));
+            out.byteRate = static_cast<int>(Le(b, body + 8, 4));
+            out.blockAlign = static_cast<int>(Le(b, body + 12, 2));
+            out.bits = static_cast<int>(Le(b, body + 14, 2));
+        } else if (id == "data") {
+            if (!haveFormat) return why = "data before fmt", false;
+            out.samples.resize(size / 2);
+            std::memcpy(out.samples.data(), b.data() + body, out.samples.size() * 2);
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    return why = "no data chunk", false;
+}
+
+// A short headless bot run writes what it played: 16-bit stereo at 44.1 kHz,
+// exactly as long as the frames run, heard and never near clipping; the
+// player's sound and music settings off, or --mute, leave it silent.
+TEST_F(Executable, AudioOutWritesTheRunAndTheSettingsOrMuteSilenceIt) {
+    constexpr int kFrames = 900;  // 15 s at 60 fps
+    struct Case {
+        const char* what;
+        const char* options;
+        bool settingsOff;
+        bool heard;
+    } cases[] = {
+        {"as shipped", "", false, true},
+        {"sound and music off in the save", "", true, false},
+        {"--mute", " --mute", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string s = (dir / ("run" + std::to_string(++n) + ".db")).string();
+        const fs::path wavPath = dir / "out.wav";
+        fs::remove(wavPath);
+        ASSERT_EQ(Run("save set startTutorialDone bool true --save " + s).code, 0);
+        if (c.settingsOff) {
+            for (const char* key : {"soundOn", "musicOn"}) {
+                ASSERT_EQ(Run(std::string("save set ") + key + " bool false --save " + s).code, 0);
+            }
+        }
+        Result play = Run("--headless --bot --seed 3 --frames " + std::to_string(kFrames) +
+                          " --audio-out " + wavPath.string() + " --save " + s + c.options);
+        ASSERT_EQ(play.code, 0) << play.err;
+
+        Wav wav;
+        std::string why;
+        ASSERT_TRUE(ReadWav(wavPath, wav, why)) << why;
+        EXPECT_EQ(wav.format, 1) << "PCM";
+        EXPECT_EQ(wav.channels, 2);
+        EXPECT_EQ(wav.rate, 44100);
+        EXPECT_EQ(wav.bits, 16);
+        EXPECT_EQ(wav.blockAlign, 4);
+        EXPECT_EQ(wav.byteRate, 44100 * 4);
+        EXPECT_TRUE(wav.riffSizeRight);
+        EXPECT_EQ(wav.samples.size(), static_cast<size_t>(kFrames) * 44100 / 60 * 2);
+        const engine::SoundLevels levels =
+            engine::MeasureLevels(wav.samples.data(), wav.samples.size());
+        if (c.heard) {
+            EXPECT_GT(levels.rmsDb, -50.0) << "well above silence";
+            EXPECT_LT(levels.peakDb, -1.0) << "never near clipping";
+        } else {
+            const bool silent = std::all_of(wav.samples.begin(), wav.samples.end(),
+                                            [](std::int16_t v) { return v == 0; });
+            EXPECT_TRUE(silent) << "peak " << levels.peakDb << " dBFS";
+        }
+    }
 }
 
 }  // namespace

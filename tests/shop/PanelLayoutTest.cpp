@@ -14,6 +14,8 @@
 #include "game/core/KeyStore.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
+#include "game/ui/PauseMenu.h"
+#include "game/ui/SettingsMenu.h"
 #include "tests/shop/ShopFixture.h"
 
 namespace {
@@ -167,6 +169,8 @@ TEST_F(PanelLayout, PanelBackdropsReachTheWholeScreenAndTheirControlsStayInTheSa
             {"viewer", ui->illustrationPanel.Get()},
             {"selector", ui->chibiSelectPanel.Get()},
             {"book", Find("CollectionBook")},
+            {"settings", MenuPanel<game::SettingsMenu>()},
+            {"pause", MenuPanel<game::PauseMenu>()},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);

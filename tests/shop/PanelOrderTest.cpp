@@ -14,6 +14,9 @@
 #include "game/shop/Collection.h"
 #include "game/shop/Slot.h"
 #include "game/shop/Slot_CardData.h"
+#include "game/ui/PauseMenu.h"
+#include "game/ui/RunHud.h"
+#include "game/ui/SettingsMenu.h"
 #include "tests/shop/ShopFixture.h"
 
 namespace {
@@ -88,6 +91,41 @@ TEST_F(PanelOrder, NotEnoughCoinIsDrawnAboveTheSelectorsSlots) {
     ExpectDrawnAbove(notice->GetGameObject(), *ui->chibiSelectPanel);
 }
 
+// A run paused through its control: the pause panel covers the HUD's coin
+// counter and the run's own overlay, and the settings it opens cover it.
+TEST_F(PanelOrder, ThePauseCoversTheRunAndTheSettingsItOpensCoverThePause) {
+    Load();
+    Click("GameCanvas/SafeArea/MainMenu/StartButton");
+    app.Step();
+    auto* pause = rt.FindObjectOfType<game::PauseMenu>();
+    ASSERT_NE(pause, nullptr);
+    game::RunHud* runHud = game::RunHud::Current();
+    ASSERT_NE(runHud, nullptr);
+    ASSERT_TRUE(engine::EventSystem::Shows(*runHud->progressBar.Get()))
+        << "the run shows its progress";
+    Click(pause->pauseButton.Get());
+    app.Step();
+    engine::GameObject* pausePanel = MenuPanel<game::PauseMenu>();
+    ASSERT_TRUE(pause->IsPaused() && pausePanel->ActiveInHierarchy());
+    ExpectDrawnAbove(*pausePanel, *Find("GameCanvas/SafeArea/HUD/CoinBox"));
+    EXPECT_TRUE(IsWithin(*HitAtCentre(), *pausePanel));
+    // That canvas draws above all of the game's, the pause panel too.
+    EXPECT_FALSE(engine::EventSystem::Shows(*runHud->progressBar.Get())) << "over the pause panel";
+
+    Click(pause->settingsButton.Get());
+    app.Step();
+    engine::GameObject* settingsPanel = MenuPanel<game::SettingsMenu>();
+    ASSERT_TRUE(settingsPanel->ActiveInHierarchy());
+    ExpectDrawnAbove(*settingsPanel, *pausePanel);
+    EXPECT_TRUE(IsWithin(*HitAtCentre(), *settingsPanel));
+
+    Click(rt.FindObjectOfType<game::SettingsMenu>()->closeButton.Get());
+    Click(pause->resumeButton.Get());
+    app.Step();
+    EXPECT_FALSE(pausePanel->ActiveSelf());
+    EXPECT_TRUE(engine::EventSystem::Shows(*runHud->progressBar.Get())) << "back with the run";
+}
+
 // Every panel at once, bottom to top, as the game opens them over each other;
 // then the same with the canvas's panels listed in the reverse order.
 TEST_F(PanelOrder, PanelsStackByTheirRoleWhateverTheirPlaceInTheSceneFile) {
@@ -97,6 +135,8 @@ TEST_F(PanelOrder, PanelsStackByTheirRoleWhateverTheirPlaceInTheSceneFile) {
                                               ui->premiumPanel.Get(),
                                               ui->chibiSelectPanel.Get(),
                                               Find("CollectionBook"),
+                                              MenuPanel<game::PauseMenu>(),
+                                              MenuPanel<game::SettingsMenu>(),
                                               ui->illustrationPanel.Get(),
                                               &ui->notifyMessage->GetGameObject(),
                                               Find("ConnectionAlert")};

@@ -63,6 +63,15 @@ protected:
     }
     bool AdShowing() { return systems.Services().ads->CurrentOverlay().visible; }
 
+    // The "Panel" of a menu built from its template under the safe area
+    // (the settings, the pause menu).
+    template <class Menu>
+    engine::GameObject* MenuPanel() {
+        Menu* menu = rt.FindObjectOfType<Menu>();
+        engine::Transform* t = menu ? menu->GetTransform().Find("Panel") : nullptr;
+        return t ? &t->GetGameObject() : nullptr;
+    }
+
     engine::Button* ButtonNamed(const std::string& name) {
         engine::GameObject* go = Find(name);
         return go ? go->GetComponent<engine::Button>() : nullptr;

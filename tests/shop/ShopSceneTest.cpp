@@ -3,6 +3,8 @@
 // through the buttons a player presses.
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSystem.h"
+#include "game/audio/SoundDirector.h"
 #include "game/core/KeyStore.h"
 #include "game/shop/ChibiSelector.h"
 #include "game/shop/ChibiSlot.h"
@@ -310,6 +312,42 @@ TEST_F(Offers, OnlyACompletedPremiumAdOwnsThePremiumCard) {
         EXPECT_FALSE(ui->premiumPanel->ActiveSelf());
         Seconds(1.5f);  // the card flight, whose stage end saves the card with the stage
         EXPECT_EQ(store.HasKey(key), c.watch);
+    }
+}
+
+// The premium card sounds however it is won: units paying for the grade play
+// it in the grading, and a watched offer's ad plays it too (declined: silence).
+TEST_F(Offers, APremiumCardWonThroughTheAdPlaysItsSound) {
+    engine::AudioSystem& audio =
+        engine::AudioSystem::Install(rt, {engine::AudioOutput::Loopback, 24, 44100});
+    for (bool watch : {false, true}) {
+        SCOPED_TRACE(watch ? "watched" : "declined");
+        if (gm)
+            Reload();
+        else
+            Load();
+        auto* director = rt.GetService<game::SoundDirector>();
+        ASSERT_NE(director, nullptr);
+        const engine::SoundId premium = director->Id(game::Sfx::CardPremium);
+        ASSERT_NE(premium, engine::kNoSound);
+        Click("GameCanvas/SafeArea/MainMenu/StartButton");
+        // 100 units at the ramp pay for Middle and High and fall short of Premium.
+        gm->Finish = true;
+        crowd->CreateChibi(100);
+        crowd->CardAnimation();
+        ASSERT_TRUE(app.RunUntil([&] { return ui->premiumPanel->ActiveSelf(); }, 10 * 60));
+        EXPECT_EQ(audio.Playing(premium), 0);
+        Seconds(1.6f);  // the no-thanks button grows in
+        if (watch) {
+            Click(ui->premiumADButton.Get());
+            ASSERT_TRUE(AdShowing());
+            WatchAd();
+        } else {
+            Click(ui->premiumNoThanksButton.Get());
+            app.Step();
+        }
+        ASSERT_FALSE(ui->premiumPanel->ActiveSelf());
+        EXPECT_EQ(audio.Playing(premium) > 0, watch);
     }
 }
 
