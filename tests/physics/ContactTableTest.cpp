@@ -16,7 +16,7 @@ void ExpectSame(const ContactTable& table, const std::set<uint64_t>& model, uint
     ASSERT_EQ(table.Size(), model.size());
     std::set<uint64_t> listed;
     for (const auto& e : table.Entries()) {
-        listed.insert(e.key);
+        listed.insert(uint32_t(e.key));
         EXPECT_EQ(e.slotHi, uint32_t(e.key)) << "an entry kept another key's slots";
     }
     EXPECT_EQ(listed, model);
