@@ -33,6 +33,30 @@ bool ContactTable::Insert(uint64_t key, uint32_t slotLo, uint32_t slotHi) {
     return true;
 }
 
+bool ContactTable::Erase(uint64_t key) {
+    if (index_.empty()) return false;
+    size_t hole = Find(key);
+    if (index_[hole] == 0) return false;
+    const uint32_t at = index_[hole] - 1;
+    // Close the gap in the probe run: later keys that would be cut off from
+    // their home position move back into it.
+    for (size_t i = (hole + 1) & mask_; index_[i] != 0; i = (i + 1) & mask_) {
+        const size_t home = Hash(entries_[index_[i] - 1].key) & mask_;
+        if (((i - home) & mask_) < ((i - hole) & mask_)) continue;
+        index_[hole] = index_[i];
+        entries_[index_[hole] - 1].position = static_cast<uint32_t>(hole);
+        hole = i;
+    }
+    index_[hole] = 0;
+    const uint32_t last = static_cast<uint32_t>(entries_.size() - 1);
+    if (at != last) {
+        entries_[at] = entries_[last];
+        index_[entries_[at].position] = at + 1;
+    }
+    entries_.pop_back();
+    return true;
+}
+
 void ContactTable::Grow() {
     size_t capacity = std::max<size_t>(64, index_.size() * 2);
     index_.assign(capacity, 0);

@@ -25,6 +25,8 @@ public:
     // False if the key was there already.
     bool Insert(uint64_t key, uint32_t slotLo, uint32_t slotHi);
     bool Contains(uint64_t key) const;
+    // False if the key was not there. The last entry takes the erased one's place.
+    bool Erase(uint64_t key);
     void Clear();
     size_t Size() const { return entries_.size(); }
     const std::vector<Entry>& Entries() const { return entries_; }

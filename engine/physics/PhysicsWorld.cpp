@@ -474,6 +474,19 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     if (zero.x + zero.y + zero.z != 0.0f) return false;
     const float det = glm::determinant(linear);
     if (!(std::fabs(det) > 0.0f)) return false;
+    // A formed rig whose parent only translated: nothing but the shift is
+    // new, which the sweeps may follow without a search.
+    if (g.rigged && SameBits(linear[0], g.rigLinear[0]) && SameBits(linear[1], g.rigLinear[1]) &&
+        SameBits(linear[2], g.rigLinear[2])) {
+        g.lastStride = g.stride;
+        g.stride = OrientedBox::MaxAbs(shift - g.rigShift);
+        g.rigShift = shift;
+        g.rigParentVersion = g.rigParent->WorldVersion();
+        changedLayers_ |= 1u << g.layer;
+        shiftedLayers_ |= 1u << g.layer;
+        searchStale_ = true;
+        return true;
+    }
     const glm::mat3 inverse = glm::inverse(linear);
     const float inverseNorm = RowSumNorm(inverse);
     if (!(RowSumNorm(linear) * inverseNorm <= 64.0f)) return false;
@@ -626,20 +639,28 @@ void PhysicsWorld::Candidate(uint32_t a, uint32_t b) {
     Candidate(a, b, boxes_[a], boxes_[b], slots_[a].axisAligned, slots_[b].axisAligned);
 }
 
-void PhysicsWorld::Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA,
-                             const OrientedBox& boxB, bool alignedA, bool alignedB) {
+bool PhysicsWorld::CanMeet(uint32_t a, uint32_t b) const {
     const Slot& sa = slots_[a];
     const Slot& sb = slots_[b];
-    if (!sa.trigger && !sb.trigger) return;
-    if (sa.object == sb.object) return;  // an object's own colliders never meet
-    if (!(alignedA && alignedB) && !Overlaps(boxA, boxB)) return;
+    if (!sa.trigger && !sb.trigger) return false;
+    return sa.object != sb.object;  // an object's own colliders never meet
+}
+
+void PhysicsWorld::Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA,
+                             const OrientedBox& boxB, bool alignedA, bool alignedB) {
+    if (CanMeet(a, b) && BoxesMeet(boxA, boxB, alignedA, alignedB)) Record(a, b);
+}
+
+void PhysicsWorld::Record(uint32_t a, uint32_t b) {
+    const Slot& sa = slots_[a];
+    const Slot& sb = slots_[b];
     uint64_t key = ContactTable::Key(sa.serial, sb.serial);
     bool aLow = sa.serial < sb.serial;
     if (!contacts_.Insert(key, aLow ? a : b, aLow ? b : a)) return;
     if (previous_.Contains(key)) return;
     const Slot& lo = aLow ? sa : sb;
     const Slot& hi = aLow ? sb : sa;
-    events_.push_back({key, lo.collider->Id(), hi.collider->Id(), true});
+    events_.push_back(MakeEvent(key, lo, hi, true));
 }
 
 void PhysicsWorld::PrepareGrid(Group& g) {
@@ -710,13 +731,29 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
                                  OrientedBox::MaxAbs(shift));
     const float wide = 1e-5f * (1.0f + reach);
     const Aabb bound{center - half - wide, center + half + wide};
-    auto lookInside = [&](uint32_t otherSlot, const Aabb& box, const OrientedBox& otherBox,
-                          bool otherAligned) {
+    // Against a plain group the search also leaves a sweep for the steps in
+    // which the parent only translates: the pairs within `window` of the
+    // bounds meeting, so a few strides of the parent go without a search.
+    Sweep* sweep = other.rigged ? nullptr : &SweepFor(rig.layer, other.layer);
+    float window = 0;
+    if (sweep) {
+        window = std::min(3.0f * std::min(rig.stride, rig.lastStride), OrientedBox::MaxAbs(half));
+        if (!(window >= 0)) window = 0;  // NaN
+        sweep->search = searches_;
+        sweep->base = shift;
+        sweep->window = window;
+        sweep->pairs.clear();
+    }
+    float largest = reach;
+    auto lookInside = [&](uint32_t otherSlot, uint32_t otherIndex, const Aabb& box,
+                          const OrientedBox& otherBox, bool otherAligned) {
         const Vector3 c = Middle(box), h = Half(box);
         const float size = std::max(reach, OrientedBox::MaxAbs(c) + OrientedBox::MaxAbs(h));
-        const float margin = 1e-4f * rig.rigInverseNorm * (1.0f + size);
+        largest = std::max(largest, size);
+        const float margin = 1e-4f * rig.rigInverseNorm * (1.0f + size + window);
         const Vector3 lc = rig.rigInverse * (c - shift);
-        const Vector3 lh = backAbs * (h + 1e-5f * (1.0f + size)) + margin;
+        const Vector3 lh =
+            backAbs * (h + 1e-5f * (1.0f + size)) + margin + rig.rigInverseNorm * window;
         // Found first, then made and tested with the next ones' data already
         // on its way: the members near one volume lie all over memory.
         found_.clear();
@@ -732,23 +769,126 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
                 __builtin_prefetch(&slots_[rig.slots[ahead]]);
             }
             const uint32_t j = found_[k];
-            if (WorldBoxNow(rig, j) && box.Overlaps(rig.boxes[j]))
-                Candidate(otherSlot, rig.slots[j], otherBox, rig.worldObbs[j], otherAligned,
-                          rig.made[j].aligned);
+            const uint32_t member = rig.slots[j];
+            if (!CanMeet(otherSlot, member)) continue;
+            const bool finite = WorldBoxNow(rig, j);
+            const bool touching =
+                finite && box.Overlaps(rig.boxes[j]) &&
+                BoxesMeet(otherBox, rig.worldObbs[j], otherAligned, rig.made[j].aligned);
+            if (touching) Record(otherSlot, member);
+            if (!sweep) continue;
+            SweepPair p;
+            if (finite) {
+                // The bounds overlap while lo <= shift <= hi, each axis.
+                const Aabb& b = rig.boxes[j];
+                p.lo = box.min - b.max + shift;
+                p.hi = box.max - b.min + shift;
+            } else {  // always in doubt: re-tested every step
+                p.lo = Vector3(-INFINITY);
+                p.hi = Vector3(INFINITY);
+            }
+            p.member = j;
+            p.other = otherSlot;
+            p.otherIndex = otherIndex;
+            p.aligned = finite && otherAligned && rig.made[j].aligned;
+            p.touching = touching;
+            sweep->pairs.push_back(p);
         }
     };
     if (!other.rigged) {
         PrepareGrid(other);
-        other.grid.Query(bound, [&](uint32_t i) {
+        const Aabb wideBound{bound.min - window, bound.max + window};
+        other.grid.Query(wideBound, [&](uint32_t i) {
             const uint32_t slot = other.slots[i];
-            lookInside(slot, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
+            lookInside(slot, i, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
         });
+        sweep->slack = 1e-5f * (1.0f + largest + window);
         return;
     }
     // Two rigs: the smaller one's members, each with its world box.
     for (uint32_t i = 0; i < other.slots.size(); ++i)
         if (WorldBoxNow(other, i) && other.boxes[i].Overlaps(bound))
-            lookInside(other.slots[i], other.boxes[i], other.worldObbs[i], other.made[i].aligned);
+            lookInside(other.slots[i], i, other.boxes[i], other.worldObbs[i],
+                       other.made[i].aligned);
+}
+
+PhysicsWorld::Sweep& PhysicsWorld::SweepFor(int rigLayer, int otherLayer) {
+    for (Sweep& sw : sweeps_)
+        if (sw.rigLayer == rigLayer && sw.otherLayer == otherLayer) return sw;
+    Sweep& sw = sweeps_.emplace_back();
+    sw.rigLayer = rigLayer;
+    sw.otherLayer = otherLayer;
+    return sw;
+}
+
+// True (and the contacts brought up to date in place) when every layer that
+// changed since the last search is a rig that only translated, within its
+// sweeps' windows, against plain groups alone.
+bool PhysicsWorld::SweepOnly() {
+    if (edits_ != searchedEdits_ || (changedLayers_ & ~shiftedLayers_)) return false;
+    // Every sweep the step needs, checked before any is used.
+    uint32_t needed = 0;  // bit per sweeps_ entry
+    for (uint32_t rest = shiftedLayers_; rest; rest &= rest - 1) {
+        const int layer = std::countr_zero(rest);
+        const Group& rig = rigs_[layer];
+        if (!rig.rigged) return false;
+        uint32_t partners = usedLayers_ & ~ignore_[layer] & ~(1u << layer);
+        for (; partners; partners &= partners - 1) {
+            const int b = std::countr_zero(partners);
+            if (!rigs_[b].slots.empty()) return false;  // rig against rig: searched
+            if (groups_[b].slots.empty() || rig.slots.empty()) continue;
+            size_t k = 0;
+            while (k < sweeps_.size() &&
+                   !(sweeps_[k].rigLayer == layer && sweeps_[k].otherLayer == b))
+                ++k;
+            if (k == sweeps_.size() || k >= 32) return false;
+            const Sweep& sw = sweeps_[k];
+            if (sw.search != searches_ ||
+                !(OrientedBox::MaxAbs(rig.rigShift - sw.base) <= sw.window))
+                return false;
+            needed |= 1u << k;
+        }
+    }
+    for (; needed; needed &= needed - 1) SweepStep(sweeps_[std::countr_zero(needed)]);
+    return true;
+}
+
+// One sweep brought up to date for the rig's shift now: a pair whose bounds
+// are apart by more than the slack is apart; one of two boxes that equal
+// their bounds, overlapping by more than the slack, touches; the rest are
+// tested as the search would.
+void PhysicsWorld::SweepStep(Sweep& sw) {
+    Group& rig = rigs_[sw.rigLayer];
+    const Group& other = groups_[sw.otherLayer];
+    const Vector3 up = rig.rigShift + sw.slack, down = rig.rigShift - sw.slack;
+    for (SweepPair& p : sw.pairs) {
+        const bool apart = up.x < p.lo.x || up.y < p.lo.y || up.z < p.lo.z || down.x > p.hi.x ||
+                           down.y > p.hi.y || down.z > p.hi.z;
+        bool touching;
+        if (apart) {
+            touching = false;
+        } else if (p.aligned && down.x >= p.lo.x && down.y >= p.lo.y && down.z >= p.lo.z &&
+                   up.x <= p.hi.x && up.y <= p.hi.y && up.z <= p.hi.z) {
+            touching = true;
+        } else {
+            const uint32_t j = p.member;
+            touching = WorldBoxNow(rig, j) && other.boxes[p.otherIndex].Overlaps(rig.boxes[j]) &&
+                       BoxesMeet(boxes_[p.other], rig.worldObbs[j], slots_[p.other].axisAligned,
+                                 rig.made[j].aligned);
+        }
+        if (touching == p.touching) continue;
+        p.touching = touching;
+        const uint32_t memberSlot = rig.slots[p.member];
+        const Slot& a = slots_[p.other];
+        const Slot& b = slots_[memberSlot];
+        const uint64_t key = ContactTable::Key(a.serial, b.serial);
+        const bool aLow = a.serial < b.serial;
+        if (touching)
+            contacts_.Insert(key, aLow ? p.other : memberSlot, aLow ? memberSlot : p.other);
+        else
+            contacts_.Erase(key);
+        events_.push_back(MakeEvent(key, aLow ? a : b, aLow ? b : a, touching));
+    }
 }
 
 void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
@@ -797,6 +937,13 @@ void PhysicsWorld::FindContacts() {
     }
 }
 
+PhysicsWorld::Event PhysicsWorld::MakeEvent(uint64_t key, const Slot& lo, const Slot& hi,
+                                            bool enter) {
+    const bool heard =
+        ((lo.object->CallbacksEver() | hi.object->CallbacksEver()) & callbacks::Trigger) != 0;
+    return {key, lo.collider->Id(), hi.collider->Id(), enter, heard};
+}
+
 // ---- step 3: exits -----------------------------------------------------------
 
 bool PhysicsWorld::Present(uint32_t slot, uint32_t serial) const {
@@ -811,8 +958,7 @@ void PhysicsWorld::CollectExits() {
         uint32_t serialHi = static_cast<uint32_t>(e.key);
         // A collider that left (disabled, deactivated, destroyed) gets no exit.
         if (!Present(e.slotLo, serialLo) || !Present(e.slotHi, serialHi)) continue;
-        events_.push_back(
-            {e.key, slots_[e.slotLo].collider->Id(), slots_[e.slotHi].collider->Id(), false});
+        events_.push_back(MakeEvent(e.key, slots_[e.slotLo], slots_[e.slotHi], false));
     }
 }
 
@@ -846,6 +992,7 @@ void PhysicsWorld::Send(const Event& e, bool toLo) {
         auto* c = static_cast<Component*>(Object::Resolve(recipients_[i]));
         if (!c || !c->IsActiveAndEnabled()) continue;
         Collider& other = toLo ? *hi : *lo;
+        calledBack_ = true;
         if (e.enter)
             c->OnTriggerEnter(other);
         else
@@ -854,12 +1001,25 @@ void PhysicsWorld::Send(const Event& e, bool toLo) {
 }
 
 void PhysicsWorld::Dispatch() {
-    std::sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) {
+    auto order = [](const Event& x, const Event& y) {
         return x.enter != y.enter ? !x.enter : x.key < y.key;
-    });
-    for (size_t i = 0; i < events_.size(); ++i) {
+    };
+    // Events nobody could hear (neither object ever had a trigger listener)
+    // wait apart, unsorted: until a callback runs, which might add a
+    // listener, sending them would do nothing. Once one has, they join the
+    // rest in order.
+    const auto quiet =
+        std::partition(events_.begin(), events_.end(), [](const Event& e) { return e.heard; });
+    size_t end = static_cast<size_t>(quiet - events_.begin());
+    std::sort(events_.begin(), quiet, order);
+    calledBack_ = false;
+    for (size_t i = 0; i < end; ++i) {
         Send(events_[i], true);
         Send(events_[i], false);
+        if (calledBack_ && end < events_.size()) {
+            std::sort(events_.begin() + static_cast<ptrdiff_t>(i) + 1, events_.end(), order);
+            end = events_.size();
+        }
     }
     events_.clear();
 }
@@ -875,12 +1035,19 @@ void PhysicsWorld::Step() {
     UpdateBoxes();
     UpdateRigs();
     if (searchStale_) {
-        std::swap(contacts_, previous_);
-        contacts_.Clear();
-        FindContacts();
-        CollectExits();
+        if (SweepOnly()) {
+            ++sweptSteps_;
+        } else {
+            ++searches_;
+            std::swap(contacts_, previous_);
+            contacts_.Clear();
+            FindContacts();
+            CollectExits();
+            searchedEdits_ = edits_;
+        }
         searchStale_ = false;  // callbacks below may make it stale for the next step
         changedLayers_ = 0;
+        shiftedLayers_ = 0;
     }
     Dispatch();
     stepping_ = false;

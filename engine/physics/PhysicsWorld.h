@@ -68,6 +68,8 @@ public:
     bool LayerRigged(int layer) const {
         return layer >= 0 && layer < Physics::kLayerCount && rigs_[layer].rigged;
     }
+    // Steps whose contacts the sweeps alone brought up to date (no search).
+    uint32_t SweptSteps() const { return sweptSteps_; }
 
     // Called by Collider.
     void Register(Collider& c);
@@ -143,7 +145,29 @@ private:
         Vector3 rigShift{0, 0, 0};
         glm::mat3 rigInverse{1.0f};  // of rigLinear, with its row-sum norm
         float rigInverseNorm = 1;
-        bool rigTranslates = false;  // rigLinear is exactly the identity
+        bool rigTranslates = false;        // rigLinear is exactly the identity
+        float stride = 0, lastStride = 0;  // how far the shift moved at its last two reads
+    };
+    // What a rig's search against one plain group leaves for the steps after
+    // it, while only the rig's parent moves and only by a translation: every
+    // pair within `window` of touching, with the shifts between which their
+    // bounds overlap. Such a step re-tests only the pairs those bounds leave
+    // in doubt, and changes the contacts in place.
+    struct SweepPair {
+        Vector3 lo, hi;       // the bounds overlap for a rig shift in [lo, hi] (each axis)
+        uint32_t member;      // place in the rig
+        uint32_t other;       // the other collider's slot
+        uint32_t otherIndex;  // its place in its group
+        bool aligned;         // both are their bounds, so the bounds decide
+        bool touching;
+    };
+    struct Sweep {
+        int rigLayer = -1, otherLayer = -1;
+        uint32_t search = 0;    // the search that built it
+        Vector3 base{0, 0, 0};  // the rig's shift then
+        float window = 0;       // it holds while the shift stays this close to `base`
+        float slack = 0;        // far wider than the rounding of the bounds and thresholds
+        std::vector<SweepPair> pairs;
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -169,7 +193,9 @@ private:
         uint64_t key;
         ObjectId lo, hi;  // the colliders, lower serial first
         bool enter;
+        bool heard;  // one of the objects had a trigger listener when it was queued
     };
+    static Event MakeEvent(uint64_t key, const Slot& lo, const Slot& hi, bool enter);
 
     void UpdateBoxes();
     void UpdateRigs();
@@ -182,6 +208,9 @@ private:
     bool WorldBoxNow(Group& g, uint32_t j);
     void OrderRig(Group& g);
     void TestRigged(Group& other, Group& rig);
+    Sweep& SweepFor(int rigLayer, int otherLayer);
+    bool SweepOnly();
+    void SweepStep(Sweep& sw);
     void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
@@ -194,6 +223,7 @@ private:
     void Changed(uint32_t layers) {
         changedLayers_ |= layers;
         searchStale_ = true;
+        ++edits_;
     }
     void PrepareGrid(Group& g);
     void FindContacts();
@@ -201,6 +231,13 @@ private:
     void Candidate(uint32_t slotA, uint32_t slotB);
     void Candidate(uint32_t a, uint32_t b, const OrientedBox& boxA, const OrientedBox& boxB,
                    bool alignedA, bool alignedB);
+    bool CanMeet(uint32_t a, uint32_t b) const;  // at least one trigger, two objects
+    // Two boxes whose bounds overlap: two that equal their bounds touch.
+    static bool BoxesMeet(const OrientedBox& a, const OrientedBox& b, bool alignedA,
+                          bool alignedB) {
+        return (alignedA && alignedB) || Overlaps(a, b);
+    }
+    void Record(uint32_t a, uint32_t b);  // a touching pair: kept, with an enter when new
     void CollectExits();
     void Dispatch();
     bool EventAlive(const Event& e, Collider*& lo, Collider*& hi) const;
@@ -242,10 +279,19 @@ private:
     static constexpr uint32_t kOrderEvery = 30;  // steps between orderings of a rig
     std::vector<ObjectId> recipients_;
     bool stepping_ = false;
+    bool calledBack_ = false;  // a trigger callback ran in this dispatch
     // Some box, membership, trigger flag or ignore bit changed since the last
     // search; when none did, the contacts are the same and the search is skipped.
     bool searchStale_ = true;
     uint32_t changedLayers_ = ~0u;  // bit per layer touched since the last search
+    // Sweeps: a step in which nothing changed but rigs' translations (no edit
+    // since the last search) may be brought up to date by them instead.
+    std::vector<Sweep> sweeps_;
+    uint32_t edits_ = 0;            // bumped by every change but a rig's pure translation
+    uint32_t searchedEdits_ = ~0u;  // edits_ at the last search
+    uint32_t searches_ = 0;         // searches so far
+    uint32_t shiftedLayers_ = 0;    // rigs that translated since the last search
+    uint32_t sweptSteps_ = 0;
 };
 
 }  // namespace engine

@@ -294,5 +294,109 @@ INSTANTIATE_TEST_SUITE_P(
                       CrowdCase{"RoadSlidesToo", 14u, false, 0.3f, true, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A crowd that runs on steadily, so most steps are brought up to date by the
+// sweeps alone (no search), with one kind of disturbance now and then.
+enum class Disturb { None, RootTurns, RootScales, UnitReparented, VolumeMoves, UnitsComeAndGo };
+struct SweepCase {
+    const char* name;
+    unsigned seed;
+    Disturb disturb;
+    bool drifts;  // the root also moves sideways and up and down
+};
+
+class SweepingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SweepingCrowd, MatchesBruteForceStepAfterStep) {
+    const SweepCase& c = GetParam();
+    World w(c.seed);
+    Physics::IgnoreLayerCollision(3, 3);
+    GameObject* root = GameObject::Create("Crowd");
+    GameObject* stray = GameObject::Create("Stray");
+    auto listen = [&](GameObject* go) {
+        auto* log = go->AddComponent<PairLog>();
+        log->entered = &w.entered;
+        log->exited = &w.exited;
+    };
+    std::vector<GameObject*> units, volumes;
+    auto addUnit = [&] {
+        GameObject* go = GameObject::Create("U", &root->GetTransform());
+        go->SetLayer(3);
+        go->GetTransform().SetLocalPosition({w.U(-5, 5), w.U(0, 0.5f), w.U(0, 8)});
+        if (units.size() % 5 == 0) go->GetTransform().SetLocalEulerAngles({0, w.U(0, 360), 0});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = {w.U(0.2f, 0.6f), 1, w.U(0.2f, 0.6f)};
+        box->isTrigger = units.size() % 4 == 0;
+        listen(go);
+        units.push_back(go);
+    };
+    for (int i = 0; i < 200; ++i) addUnit();
+    for (int v = 0; v < 60; ++v) {
+        GameObject* go = GameObject::Create("V");
+        go->GetTransform().SetPosition({w.U(-5, 5), w.U(0, 1), w.U(0, 45)});
+        if (v % 3 == 2) go->GetTransform().SetEulerAngles({0, w.U(0, 180), 0});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size = v % 3 == 0 ? Vector3(10, 2, 0.5f) : Vector3(w.U(0.5f, 3), 1, w.U(0.5f, 2));
+        box->isTrigger = true;
+        listen(go);
+        volumes.push_back(go);
+    }
+    PairSet before;
+    size_t changes = 0;
+    const uint32_t sweptBefore = world.SweptSteps();
+    Vector3 at(0, 0, -8);
+    for (int step = 0; step < 240; ++step) {
+        at += Vector3(c.drifts ? w.U(-0.05f, 0.05f) : 0, c.drifts ? w.U(-0.02f, 0.02f) : 0,
+                      w.U(0.05f, 0.25f));
+        root->GetTransform().SetPosition(at);
+        if (step % 11 == 5) {
+            Transform& r = root->GetTransform();
+            switch (c.disturb) {
+                case Disturb::None:
+                    break;
+                case Disturb::RootTurns:
+                    r.SetEulerAngles({0, w.U(-25, 25), 0});
+                    break;
+                case Disturb::RootScales:
+                    r.SetLocalScale({w.U(0.7f, 1.3f), 1, w.U(0.7f, 1.3f)});
+                    break;
+                case Disturb::UnitReparented: {
+                    Transform& t = units[w.I(0, int(units.size()) - 1)]->GetTransform();
+                    t.SetParent(t.Parent() == &r ? &stray->GetTransform() : &r);
+                    break;
+                }
+                case Disturb::VolumeMoves: {
+                    Transform& t = volumes[w.I(0, 59)]->GetTransform();
+                    const float dz = w.U(-1, 1), dx = w.U(-1, 1);
+                    t.SetPosition(t.Position() + Vector3(dx, 0, dz));
+                    break;
+                }
+                case Disturb::UnitsComeAndGo: {
+                    const int gone = w.I(0, int(units.size()) - 1);
+                    DestroyImmediate(units[gone]);
+                    units.erase(units.begin() + gone);
+                    addUnit();
+                    break;
+                }
+            }
+        }
+        before = CheckedStep(world, w, before,
+                             std::string(c.name) + " step " + std::to_string(step), changes);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(changes, 300u) << "the crowd should cross many volumes";
+    EXPECT_GT(world.SweptSteps() - sweptBefore, 100u) << "most steps should be swept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweepingCrowd,
+    ::testing::Values(SweepCase{"Straight", 21u, Disturb::None, false},
+                      SweepCase{"Drifting", 22u, Disturb::None, true},
+                      SweepCase{"RootTurns", 23u, Disturb::RootTurns, true},
+                      SweepCase{"RootScales", 24u, Disturb::RootScales, false},
+                      SweepCase{"UnitReparented", 25u, Disturb::UnitReparented, true},
+                      SweepCase{"VolumeMoves", 26u, Disturb::VolumeMoves, false},
+                      SweepCase{"UnitsComeAndGo", 27u, Disturb::UnitsComeAndGo, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace physics_test
