@@ -9,7 +9,7 @@ Sequence& Sequence::Append(const TweenHandle& tween) {
     TweenNode* s = Node();
     TweenNode* c = tween.manager_ == manager_ ? tween.Node() : nullptr;
     if (s && !c) Log::Error("Sequence: Append of a finished or foreign tween is ignored");
-    if (s && c) manager_->AddToSequence(*s, *c, s->duration);
+    if (s && c) manager_->timeline_.Add(*s, *c, s->duration);
     return *this;
 }
 
@@ -17,7 +17,7 @@ Sequence& Sequence::Join(const TweenHandle& tween) {
     TweenNode* s = Node();
     TweenNode* c = tween.manager_ == manager_ ? tween.Node() : nullptr;
     if (s && !c) Log::Error("Sequence: Join of a finished or foreign tween is ignored");
-    if (s && c) manager_->AddToSequence(*s, *c, s->cold->lastStart);
+    if (s && c) manager_->timeline_.Add(*s, *c, s->cold->lastStart);
     return *this;
 }
 
@@ -25,7 +25,7 @@ Sequence& Sequence::Insert(float seconds, const TweenHandle& tween) {
     TweenNode* s = Node();
     TweenNode* c = tween.manager_ == manager_ ? tween.Node() : nullptr;
     if (s && !c) Log::Error("Sequence: Insert of a finished or foreign tween is ignored");
-    if (s && c) manager_->AddToSequence(*s, *c, seconds > 0 ? seconds : 0);
+    if (s && c) manager_->timeline_.Add(*s, *c, seconds > 0 ? seconds : 0);
     return *this;
 }
 
@@ -42,7 +42,7 @@ Sequence& Sequence::AppendInterval(float seconds) {
 }
 
 void Sequence::AddCallback(float at, TweenCallback&& callback) {
-    if (TweenNode* s = Node()) manager_->AddSequenceCallback(*s, at, std::move(callback));
+    if (TweenNode* s = Node()) manager_->timeline_.AddCallback(*s, at, std::move(callback));
 }
 
 }  // namespace engine

@@ -21,7 +21,7 @@ bool RejectNested(const TweenNode* n, const char* what) {
 }  // namespace
 
 TweenNode* TweenHandle::Node() const {
-    return manager_ ? manager_->Resolve(index_, generation_) : nullptr;
+    return manager_ ? manager_->pool_.Resolve(index_, generation_) : nullptr;
 }
 
 bool TweenHandle::IsPlaying() const {
@@ -48,7 +48,7 @@ float TweenHandle::Duration() const {
 int TweenHandle::CompletedLoops() const {
     TweenNode* n = Node();
     if (!n) return 0;
-    const int loop = manager_->LoopOf(*n);
+    const int loop = manager_->lanes_.LoopOf(*n);
     return n->state == TweenState::Completed ? loop + 1 : loop;
 }
 
@@ -60,44 +60,41 @@ ObjectId TweenHandle::Target() const {
 void TweenHandle::Pause() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Pause")) return;
-    if (n->state == TweenState::Playing) {
-        manager_->Demote(*n);  // the lane assumes a playing tween
-        n->state = TweenState::Paused;
-    }
+    manager_->control_.Pause(*n);
 }
 
 void TweenHandle::Play() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Play")) return;
-    if (n->state == TweenState::Paused) n->state = TweenState::Playing;
+    manager_->control_.Play(*n);
 }
 
 void TweenHandle::Restart() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Restart")) return;
-    manager_->RestartNode(*n);
+    manager_->control_.Restart(*n);
 }
 
 void TweenHandle::Complete() {
     TweenNode* n = Node();
     if (!n || RejectNested(n, "Complete")) return;
-    manager_->CompleteNode(*n);
+    manager_->control_.Complete(*n);
 }
 
 void TweenHandle::Kill(bool complete) {
     TweenNode* n = Node();
     if (!n) return;
     if (complete && !n->cold->parent) {
-        manager_->CompleteNode(*n);
+        manager_->control_.Complete(*n);
         n = Node();  // completing normally kills it already
         if (!n || n->updating) return;
     }
-    manager_->KillNode(*n);
+    manager_->control_.Kill(*n);
 }
 
 void TweenHandle::SetEaseImpl(Ease ease, float param) {
     if (TweenNode* n = Node()) {
-        manager_->Demote(*n);  // its lane holds a copy
+        manager_->lanes_.Demote(*n);  // its lane holds a copy
         n->ease = ease;
         n->easeParam = param;
     }
@@ -110,7 +107,7 @@ void TweenHandle::SetLoopsImpl(int loops, LoopType type) {
         Log::Error("Tween: SetLoops after joining a sequence does nothing; set it before");
         return;
     }
-    manager_->Demote(*n);  // re-decided on its next full update
+    manager_->lanes_.Demote(*n);  // re-decided on its next full update
     n->loops = loops < 0 ? -1 : (loops == 0 ? 1 : loops);
     n->loopType = type;
 }
@@ -138,14 +135,14 @@ void TweenHandle::SetSpeedBasedImpl(bool on) {
 
 void TweenHandle::SetUnscaledImpl(bool on) {
     if (TweenNode* n = Node()) {
-        manager_->Demote(*n);
+        manager_->lanes_.Demote(*n);
         n->unscaled = on;
     }
 }
 
 void TweenHandle::SetTargetImpl(const Object* target) {
     if (TweenNode* n = Node()) {
-        manager_->Demote(*n);
+        manager_->lanes_.Demote(*n);
         n->target = target ? target->Id() : ObjectId{};
     }
 }

@@ -1,7 +1,7 @@
 // The frame loop. Its common case: running plain value tweens played from
 // their lanes, in runs of neighbours that share an ease and a way of writing,
 // so the ease is chosen once per run instead of once per tween.
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/TweenLanes.h"
 
 #include <cassert>
 
@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <utility>
+
+#include "engine/tween/TweenPlayback.h"
 
 namespace engine {
 
@@ -30,14 +32,14 @@ inline void WriteVector(TweenNode& n, float e) {
 
 }  // namespace
 
-bool TweenManager::Promotable(const TweenNode& n) {
+bool TweenLanes::Promotable(const TweenNode& n) {
     return n.state == TweenState::Playing && n.kind == TweenKind::Value && n.components > 0 &&
            n.started && n.delayLeft <= 0 && !n.nested && n.loopType != LoopType::Incremental;
 }
 
-void TweenManager::Promote(TweenNode& n) {
-    TweenLane& l = active_[n.lane];
-    TweenLaneInfo& info = activeInfo_[n.lane];
+void TweenLanes::Promote(TweenNode& n) {
+    TweenLane& l = lanes_[n.lane];
+    TweenLaneInfo& info = info_[n.lane];
     n.fast = true;
     l.loopTime = n.loopTime;
     l.duration = n.duration;
@@ -74,15 +76,15 @@ template <Ease E>
 constexpr bool kEaseParam = E == Ease::InBack || E == Ease::OutBack || E == Ease::Flash;
 
 template <Ease E, LaneMode M>
-size_t TweenManager::PlayRun(size_t k, size_t end, float dt) {
+size_t TweenLanes::PlayRun(size_t k, size_t end, float dt) {
     if constexpr (M == LaneMode::Full) {
         return k;
     } else if constexpr (M == LaneMode::Setter) {
         return PlaySetters<E>(k, end, dt);
     } else {
         // The lanes do not move during an Update (new tweens wait in joining_).
-        TweenLane* const lanes = active_.data();
-        const TweenLaneInfo* const info = activeInfo_.data();
+        TweenLane* const lanes = lanes_.data();
+        const TweenLaneInfo* const info = info_.data();
         const LaneKey first = lanes[k].key;
         const uint32_t key = first.Bits();
         const bool reverse = first.flags & LaneKey::kReverse;
@@ -116,10 +118,10 @@ size_t TweenManager::PlayRun(size_t k, size_t end, float dt) {
 // code; if it changes any tween, the call stops after it and the rest of the
 // chunk is worked out again, so the result is the same as one lane at a time.
 template <Ease E>
-size_t TweenManager::PlaySetters(size_t k, size_t end, float dt) {
+size_t TweenLanes::PlaySetters(size_t k, size_t end, float dt) {
     constexpr size_t kChunk = 64;
-    TweenLane* const lanes = active_.data();
-    const TweenLaneInfo* const info = activeInfo_.data();
+    TweenLane* const lanes = lanes_.data();
+    const TweenLaneInfo* const info = info_.data();
     const LaneKey first = lanes[k].key;
     const uint32_t key = first.Bits();
     const TweenAccessor::SetRunFn run = lanes[k].setRun;
@@ -171,14 +173,14 @@ size_t TweenManager::PlaySetters(size_t k, size_t end, float dt) {
     return k;
 }
 
-[[gnu::always_inline]] inline void TweenManager::WriteLane(size_t k, float e) {
-    TweenLane& l = active_[k];
+[[gnu::always_inline]] inline void TweenLanes::WriteLane(size_t k, float e) {
+    TweenLane& l = lanes_[k];
     switch (l.key.mode) {
         case LaneMode::Field:
             *l.field = l.start + l.change * e;
             break;
         case LaneMode::Setter: {
-            const TweenLaneInfo& info = activeInfo_[k];
+            const TweenLaneInfo& info = info_[k];
             info.setOne(info.setter, l.start + l.change * e);
             break;
         }
@@ -190,9 +192,9 @@ size_t TweenManager::PlaySetters(size_t k, size_t end, float dt) {
     }
 }
 
-bool TweenManager::WrapLane(size_t k, float time) {
-    TweenLane& l = active_[k];
-    TweenLaneInfo& info = activeInfo_[k];
+bool TweenLanes::WrapLane(size_t k, float time) {
+    TweenLane& l = lanes_[k];
+    TweenLaneInfo& info = info_[k];
     // The same steps as Advance, on the lane's copies.
     const float d = l.duration;
     if (d <= 0) return false;
@@ -211,11 +213,11 @@ bool TweenManager::WrapLane(size_t k, float time) {
     return true;
 }
 
-[[gnu::always_inline]] inline bool TweenManager::PlayLane(size_t k, float scaledDelta,
-                                                          float unscaledDelta) {
-    TweenLane& l = active_[k];
+[[gnu::always_inline]] inline bool TweenLanes::PlayLane(size_t k, float scaledDelta,
+                                                        float unscaledDelta) {
+    TweenLane& l = lanes_[k];
     const LaneKey key = l.key;
-    const TweenLaneInfo& info = activeInfo_[k];
+    const TweenLaneInfo& info = info_[k];
     const float lt = l.loopTime + ((key.flags & LaneKey::kUnscaled) ? unscaledDelta : scaledDelta);
     if ((key.flags & LaneKey::kTargeted) && !Object::Resolve(info.target)) return false;
     if (!(lt < l.duration)) return WrapLane(k, lt);
@@ -228,31 +230,31 @@ bool TweenManager::WrapLane(size_t k, float time) {
     return true;
 }
 
-size_t TweenManager::PlayLanes(size_t k, size_t end, float scaledDelta, float unscaledDelta) {
+size_t TweenLanes::PlayLanes(size_t k, size_t end, float scaledDelta, float unscaledDelta) {
     // One loop per ease and mode, picked by table.
-    using Run = size_t (TweenManager::*)(size_t, size_t, float);
+    using Run = size_t (TweenLanes::*)(size_t, size_t, float);
     static constexpr auto kMake = []<size_t... I>(std::index_sequence<I...>) {
         return std::array<Run, sizeof...(I)>{
-            &TweenManager::PlayRun<static_cast<Ease>(I % kEaseCount),
-                                   static_cast<LaneMode>(I / kEaseCount)>...};
+            &TweenLanes::PlayRun<static_cast<Ease>(I % kEaseCount),
+                                 static_cast<LaneMode>(I / kEaseCount)>...};
     };
     static constexpr auto kRuns = kMake(std::make_index_sequence<kEaseCount * kModeCount>{});
-    const LaneKey key = active_[k].key;
+    const LaneKey key = lanes_[k].key;
     const size_t slot = static_cast<size_t>(key.mode) * kEaseCount + static_cast<size_t>(key.ease);
     return (this->*kRuns[slot])(k, end,
                                 (key.flags & LaneKey::kUnscaled) ? unscaledDelta : scaledDelta);
 }
 
-void TweenManager::Update(float scaledDelta, float unscaledDelta) {
-    assert(!updating_ && "TweenManager::Update called from inside a tween callback");
-    updating_ = true;
+void TweenLanes::Update(float scaledDelta, float unscaledDelta, TweenPlayback& full) {
+    assert(!walking_ && "TweenManager::Update called from inside a tween callback");
+    walking_ = true;
     // Tweens made by callbacks during this walk join the list and start next frame.
-    const size_t count = active_.size();
+    const size_t count = lanes_.size();
     size_t k = 0;
     while (k < count) {
         // A lane not Full belongs to a playing, top-level, started plain value
         // tween, the common case: alike neighbours play as a run, others alone.
-        if (active_[k].key.mode != LaneMode::Full) {
+        if (lanes_[k].key.mode != LaneMode::Full) {
             if (k + 1 < count && SameRun(k)) {
                 const size_t next = PlayLanes(k, count, scaledDelta, unscaledDelta);
                 if (next != k) {
@@ -265,27 +267,64 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
             }
         }
         // Everything else, and a lane at its last loop's end or with its target gone.
-        TweenNode& n = At(activeInfo_[k++].node);
-        Demote(n);
-        if (n.state != TweenState::Playing || n.nested) continue;
-        if (n.target && !Object::Resolve(n.target)) {
-            KillNode(n);
-            continue;
-        }
-        n.locked = true;
-        n.updating = true;
-        Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
-        n.updating = false;
-        if (n.cold->pendingRestart || n.cold->pendingComplete) RunPending(n);
-        if (Promotable(n)) Promote(n);
+        full.Step(pool_.At(info_[k++].node), scaledDelta, unscaledDelta);
     }
-    updating_ = false;
+    walking_ = false;
     for (uint32_t index : joining_) {
-        active_.emplace_back();
-        activeInfo_.emplace_back().node = index;
+        lanes_.emplace_back();
+        info_.emplace_back().node = index;
     }
     joining_.clear();
     if (dirty_) Compact();
+}
+
+void TweenLanes::Add(TweenNode& n) {
+    n.lane = static_cast<uint32_t>(Count());
+    if (walking_) {
+        joining_.push_back(n.index);
+    } else {
+        lanes_.emplace_back();
+        info_.emplace_back().node = n.index;
+    }
+}
+
+size_t TweenLanes::LiveCount() const {
+    size_t live = 0;
+    for (size_t k = 0; k < Count(); ++k) {
+        const TweenNode& n = TopLevel(k);
+        if (!n.cold->parent && n.state != TweenState::Free && n.state != TweenState::Killed) ++live;
+    }
+    return live;
+}
+
+void TweenLanes::Compact() {
+    size_t kept = 0;
+    for (size_t k = 0; k < lanes_.size(); ++k) {
+        TweenNode& n = pool_.At(info_[k].node);
+        if (n.state == TweenState::Free || n.cold->parent)
+            continue;  // nested: the sequence drives it
+        if (n.state == TweenState::Killed) {
+            pool_.Release(n);
+            continue;
+        }
+        n.lane = static_cast<uint32_t>(kept);
+        lanes_[kept] = lanes_[k];
+        info_[kept++] = info_[k];
+    }
+    lanes_.resize(kept);
+    info_.resize(kept);
+    dirty_ = false;
+}
+
+void TweenLanes::ReleaseAll() {
+    for (const TweenLaneInfo& l : info_) {
+        TweenNode& n = pool_.At(l.node);
+        if (!n.cold->parent && n.state != TweenState::Free) pool_.Release(n);
+    }
+    lanes_.clear();
+    info_.clear();
+    joining_.clear();
+    dirty_ = false;
 }
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
-// Owns every tween and sequence: a pool of nodes in fixed blocks (stable
-// addresses, reused through a free list), the list of running ones, and the
-// per-frame update. Main thread only.
+// Owns every tween and sequence, and is what callers talk to: it makes
+// tweens and drives the frame. The work is done by its parts, internal to
+// engine/tween: TweenPool (the nodes and their handles' slots), TweenLanes
+// (the list of running ones and the frame loop's common case), TweenPlayback
+// (one tween through time), SequenceTimeline (a sequence's steps and
+// timeline) and TweenControl (kill, complete, restart, pause, by target).
+// Main thread only.
 //
 // Lifetime rules:
 //  - A tween starts on the first Update after it is made; it reads its start
@@ -11,20 +15,21 @@
 //  - Killing marks a node dead (its handles go inert at once); the memory goes
 //    back to the pool only at the end of an Update, so callbacks may kill or
 //    start tweens, themselves included, while the update walks the list.
-#include <cmath>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-#include "engine/core/SlotPool.h"
 #include "engine/tween/Sequence.h"
+#include "engine/tween/SequenceTimeline.h"
 #include "engine/tween/Tween.h"
+#include "engine/tween/TweenControl.h"
+#include "engine/tween/TweenLanes.h"
 #include "engine/tween/TweenNode.h"
+#include "engine/tween/TweenPlayback.h"
+#include "engine/tween/TweenPool.h"
 
 namespace engine {
 
@@ -95,7 +100,7 @@ public:
     Ease DefaultEase() const { return defaultEase_; }
 
     // Live top-level tweens and sequences (killed ones leave at the next Update).
-    size_t ActiveCount() const;
+    size_t ActiveCount() const { return lanes_.LiveCount(); }
     // Nodes ever made; stays flat once the game is warm.
     size_t PoolSize() const { return pool_.Size(); }
 
@@ -103,102 +108,19 @@ private:
     friend class TweenHandle;
     friend class Sequence;
 
-    static constexpr uint32_t kBlockBits = 8;
-    static constexpr uint32_t kBlockSize = 1u << kBlockBits;
-
-    TweenNode& At(uint32_t index) const {
-        return blocks_[index >> kBlockBits][index & (kBlockSize - 1)];
-    }
-    TweenNode* Resolve(uint32_t index, uint32_t generation) const;
-    size_t TopLevelCount() const { return activeInfo_.size() + joining_.size(); }
-    TweenNode& TopLevel(size_t k) const {
-        return At(k < activeInfo_.size() ? activeInfo_[k].node : joining_[k - activeInfo_.size()]);
-    }
+    // A new top-level node of `kind`, playing from the next Update.
     TweenNode& Allocate(TweenKind kind);
     template <class Handle>
     Handle MakeHandle(TweenNode& n) {
         return Handle(this, n.index, pool_.Generation(n.index));
     }
-    void Release(TweenNode& n);
-    void Compact();
-    // Hands a running plain tween to its lane after a full update; Demote
-    // takes it back (its clock returns to the node) before anything else
-    // reads or changes it.
-    static bool Promotable(const TweenNode& n);
-    void Promote(TweenNode& n);
-    void Demote(TweenNode& n) {
-        if (!n.fast) return;
-        TweenLane& l = active_[n.lane];
-        n.loopTime = l.loopTime;
-        n.loop = activeInfo_[n.lane].loop;
-        l.key.mode = LaneMode::Full;
-        n.fast = false;
-        ++demotions_;
-    }
-    // Lanes (TweenLanes.cpp): plays lanes from `k` while they share its key and
-    // need nothing of the full update; returns the first lane it did not play.
-    size_t PlayLanes(size_t k, size_t end, float scaledDelta, float unscaledDelta);
-    template <Ease E, LaneMode M>
-    size_t PlayRun(size_t k, size_t end, float dt);
-    template <Ease E>
-    size_t PlaySetters(size_t k, size_t end, float dt);
-    // One lane alone, for a lane unlike its neighbour; false (nothing done)
-    // when it needs the full update.
-    bool PlayLane(size_t k, float scaledDelta, float unscaledDelta);
-    // Lane k past the end of its loop at `time`: starts the next loop and
-    // writes its value; false (nothing done) when the tween ends here.
-    bool WrapLane(size_t k, float time);
-    void WriteLane(size_t k, float eased);
-    // Whether lane k + 1 can join a run that starts at lane k.
-    bool SameRun(size_t k) const {
-        const TweenLane& a = active_[k];
-        const TweenLane& b = active_[k + 1];
-        return a.key.Bits() == b.key.Bits() &&
-               (a.key.mode != LaneMode::Setter || a.setRun == b.setRun);
-    }
-    int LoopOf(const TweenNode& n) const { return n.fast ? activeInfo_[n.lane].loop : n.loop; }
 
-    // Control (TweenManagerControl.cpp).
-    void KillNode(TweenNode& n);
-    void CompleteNode(TweenNode& n);
-    void RestartNode(TweenNode& n);
-    void RunPending(TweenNode& n);
-    void Invoke(TweenNode& owner, TweenCallback& callback);
-    bool AddToSequence(TweenNode& seq, TweenNode& child, float at);
-    void AddSequenceCallback(TweenNode& seq, float at, TweenCallback&& callback);
-
-    // Playback (TweenPlayback.cpp).
-    void Advance(TweenNode& n, float dt);
-    void Startup(TweenNode& n);
-    void WriteValue(TweenNode& n, int loop, float t);
-    void ApplyEased(TweenNode& n, int loop, float eased);
-    void ApplyExact(TweenNode& n, int loop);
-    void Finish(TweenNode& n, int lastLoop);
-    bool SeekChild(TweenNode& c, float local, bool atEnd);
-    void RewindNode(TweenNode& n);
-    void RewindTimeline(TweenNode& seq);
-    void AdvanceSequence(TweenNode& seq, float dt);
-    void SeekSequence(TweenNode& seq, int loop, float x);
-    void BeginLoop(TweenNode& seq);
-    float TimelineAt(const TweenNode& seq, int loop, float x) const;
-    void MoveTimeline(TweenNode& seq, float to);
-    void ApplyChildren(TweenNode& seq, float time, bool forward);
-    void FireDue(TweenNode& seq, float time, bool callbacks);
-    static bool Interrupted(const TweenNode& n);
-
-    std::vector<std::unique_ptr<TweenNode[]>> blocks_;
-    std::vector<std::unique_ptr<TweenCold[]>> coldBlocks_;
-    SlotPool pool_;  // node slots; a node's memory lives in blocks_ at its slot
-    // Top-level nodes in creation order: their lanes (TweenNode.h), index for
-    // index. Nodes made during an Update wait in joining_ (after them in that
-    // order) so the lanes never move while the frame loop or game code it
-    // calls holds them.
-    std::vector<TweenLane> active_;
-    std::vector<TweenLaneInfo> activeInfo_;
-    std::vector<uint32_t> joining_;
-    uint32_t demotions_ = 0;  // lanes handed back to the full update, ever
-    bool updating_ = false;
-    bool dirty_ = false;  // something in active_ died or was nested
+    // Each part knows the others it calls; none is used before all are built.
+    TweenPool pool_;
+    TweenLanes lanes_{pool_};
+    TweenControl control_{lanes_, playback_, timeline_};
+    TweenPlayback playback_{lanes_, control_, timeline_};
+    SequenceTimeline timeline_{lanes_, control_, playback_};
     Ease defaultEase_ = Ease::OutQuad;
 };
 
@@ -221,14 +143,14 @@ Tween TweenManager::To(T* field, const T& end, float duration) {
     static_assert(sizeof(T) == sizeof(float) * TweenValueTraits<T>::kCount,
                   "field must be plain floats");
     Tween t = To<T>([field] { return *field; }, [field](const T& v) { *field = v; }, end, duration);
-    At(t.index_).direct = reinterpret_cast<float*>(field);
+    pool_.At(t.index_).direct = reinterpret_cast<float*>(field);
     return t;
 }
 
 template <class G, class S>
 Tween TweenManager::EulerTo(G&& getter, S&& setter, const Vector3& endDegrees, float duration) {
     Tween t = To<Vector3>(std::forward<G>(getter), std::forward<S>(setter), endDegrees, duration);
-    At(t.index_).cold->wrapAngles = true;
+    pool_.At(t.index_).cold->wrapAngles = true;
     return t;
 }
 

@@ -42,7 +42,7 @@ struct TweenNode {
     bool started = false;    // start values have been read
     bool unscaled = false;
     bool updating = false;  // inside its own update or callbacks: defer restart/complete
-    bool fast = false;      // its lane drives it and holds its clock (TweenManager::Promote);
+    bool fast = false;      // its lane drives it and holds its clock (TweenLanes::Promote);
                             // Demote ends that before anything reads or changes it
     bool nested = false;    // owned by a sequence (parent is set)
     bool locked = false;    // has been updated or nested: no more sequence edits
@@ -60,8 +60,8 @@ struct TweenNode {
     float* direct = nullptr;  // a plain field written in place (no setter call)
     TweenAccessor accessor;
 
-    uint32_t index = 0;         // its slot in the manager's pool, which keeps the generation
-    uint32_t lane = 0;          // its entry in the manager's list while top-level
+    uint32_t index = 0;         // its slot in TweenPool, which keeps the generation
+    uint32_t lane = 0;          // its lane in TweenLanes while top-level
     TweenCold* cold = nullptr;  // never null once allocated; same slot index
 };
 
@@ -93,7 +93,7 @@ struct LaneKey {
 };
 static_assert(sizeof(LaneKey) == sizeof(uint32_t));
 
-// The manager keeps one lane per top-level node, in creation order, in two
+// TweenLanes keeps one lane per top-level node, in creation order, in two
 // parallel arrays: TweenLane holds what every running plain value tween reads
 // each frame, TweenLaneInfo the rest, so the loop streams 32 bytes per tween
 // and leaves the node alone, even when a loop ends and the next begins. While

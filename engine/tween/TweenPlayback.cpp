@@ -1,19 +1,13 @@
-// How tweens and sequences move through time and write their values.
-//
-// [SECTION] start-up and values
-// [SECTION] top-level advance
-// [SECTION] sequences
-//
-// A sequence walks its timeline boundary by boundary (every step's start and
-// end, every callback's time). At each boundary it first applies every
-// child's value for that time, then fires what is due there in insertion
-// order, so a large step crosses everything in order and fires each callback
-// once, and a callback sees the values of its own moment.
+// How one tween moves through time and writes its values.
+#include "engine/tween/TweenPlayback.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/tween/TweenManager.h"
+#include "engine/tween/SequenceTimeline.h"
+#include "engine/tween/TweenControl.h"
+#include "engine/tween/TweenLanes.h"
 
 namespace engine {
 
@@ -78,7 +72,7 @@ Vector3 PathPoint(const TweenNode& n, float e) {
 
 // ---- [SECTION] start-up and values ------------------------------------------
 
-void TweenManager::Startup(TweenNode& n) {
+void TweenPlayback::Startup(TweenNode& n) {
     n.started = true;
     float distance = 0;
     switch (n.kind) {
@@ -124,19 +118,9 @@ void TweenManager::Startup(TweenNode& n) {
             distance = total;
             break;
         }
-        case TweenKind::Sequence: {
-            n.cold->boundaries.clear();
-            for (const SequenceItem& it : n.cold->items) {
-                n.cold->boundaries.push_back(it.start);
-                if (it.child) n.cold->boundaries.push_back(it.start + it.length);
-            }
-            std::sort(n.cold->boundaries.begin(), n.cold->boundaries.end());
-            n.cold->boundaries.erase(
-                std::unique(n.cold->boundaries.begin(), n.cold->boundaries.end()),
-                n.cold->boundaries.end());
-            n.cold->timelineTime = -1;
+        case TweenKind::Sequence:
+            timeline_.Startup(n);
             break;
-        }
     }
     if (n.cold->speedBased && n.kind != TweenKind::Sequence) {
         const float rate = n.duration;
@@ -146,12 +130,12 @@ void TweenManager::Startup(TweenNode& n) {
     n.invDuration = n.duration > 0 ? 1.0f / n.duration : 0.0f;
 }
 
-void TweenManager::WriteValue(TweenNode& n, int loop, float t) {
+void TweenPlayback::WriteValue(TweenNode& n, int loop, float t) {
     if (n.loopType == LoopType::Yoyo && (loop & 1)) t = 1.0f - t;
     ApplyEased(n, loop, Easing::Evaluate(n.ease, t, n.easeParam));
 }
 
-void TweenManager::ApplyEased(TweenNode& n, int loop, float e) {
+void TweenPlayback::ApplyEased(TweenNode& n, int loop, float e) {
     const bool incremental = n.loopType == LoopType::Incremental && loop > 0;
     float v[4];
     switch (n.kind) {
@@ -193,7 +177,7 @@ void TweenManager::ApplyEased(TweenNode& n, int loop, float e) {
     n.accessor.Set(v);
 }
 
-void TweenManager::ApplyExact(TweenNode& n, int loop) {
+void TweenPlayback::ApplyExact(TweenNode& n, int loop) {
     if (n.kind == TweenKind::Sequence || n.components == 0) return;
     // A yoyo that ends on a backward loop ends where it began.
     if (n.loopType == LoopType::Yoyo && (loop & 1)) {
@@ -230,21 +214,9 @@ void TweenManager::ApplyExact(TweenNode& n, int loop) {
     n.accessor.Set(v);
 }
 
-void TweenManager::Finish(TweenNode& n, int lastLoop) {
-    Demote(n);
-    ApplyExact(n, lastLoop);
-    n.loop = lastLoop;
-    n.loopTime = n.duration;
-    n.state = TweenState::Completed;
-    Invoke(n, n.cold->onComplete);
-    // OnComplete may have restarted or killed it; only a plain completion dies here.
-    if (n.state == TweenState::Completed && !n.cold->pendingRestart && n.cold->autoKill)
-        KillNode(n);
-}
-
-void TweenManager::RewindNode(TweenNode& n) {
+void TweenPlayback::RewindNode(TweenNode& n) {
     if (n.kind == TweenKind::Sequence) {
-        RewindTimeline(n);
+        timeline_.Rewind(n);
     } else if (n.started) {
         WriteValue(n, 0, 0.0f);
     }
@@ -252,9 +224,24 @@ void TweenManager::RewindNode(TweenNode& n) {
     n.cold->childDone = false;
 }
 
-// ---- [SECTION] top-level advance --------------------------------------------
+// ---- [SECTION] the full update ------------------------------------------------
 
-void TweenManager::Advance(TweenNode& n, float dt) {
+void TweenPlayback::Step(TweenNode& n, float scaledDelta, float unscaledDelta) {
+    lanes_.Demote(n);
+    if (n.state != TweenState::Playing || n.nested) return;
+    if (n.target && !Object::Resolve(n.target)) {
+        control_.Kill(n);
+        return;
+    }
+    n.locked = true;
+    n.updating = true;
+    Advance(n, n.unscaled ? unscaledDelta : scaledDelta);
+    n.updating = false;
+    if (n.cold->pendingRestart || n.cold->pendingComplete) control_.RunPending(n);
+    if (TweenLanes::Promotable(n)) lanes_.Promote(n);
+}
+
+void TweenPlayback::Advance(TweenNode& n, float dt) {
     if (n.delayLeft > 0) {
         n.delayLeft -= dt;
         if (n.delayLeft > 0) return;
@@ -263,19 +250,19 @@ void TweenManager::Advance(TweenNode& n, float dt) {
     }
     if (!n.started) Startup(n);
     if (n.kind == TweenKind::Sequence) {
-        AdvanceSequence(n, dt);
+        timeline_.Advance(n, dt);
         return;
     }
     const float d = n.duration;
     float lt = n.loopTime + dt;
     if (lt >= d) {
         if (d <= 0) {
-            Finish(n, n.loops < 0 ? 0 : n.loops - 1);
+            control_.Finish(n, n.loops < 0 ? 0 : n.loops - 1);
             return;
         }
         const float more = std::floor(lt / d);
         if (n.loops >= 0 && static_cast<float>(n.loop) + more >= static_cast<float>(n.loops)) {
-            Finish(n, n.loops - 1);
+            control_.Finish(n, n.loops - 1);
             return;
         }
         n.loop += static_cast<int32_t>(std::min(more, 1e6f));
@@ -283,182 +270,6 @@ void TweenManager::Advance(TweenNode& n, float dt) {
     }
     n.loopTime = lt;
     WriteValue(n, n.loop, lt * n.invDuration);
-}
-
-// ---- [SECTION] sequences ----------------------------------------------------
-
-bool TweenManager::Interrupted(const TweenNode& n) {
-    return n.state == TweenState::Killed || n.state == TweenState::Free || n.cold->pendingRestart;
-}
-
-float TweenManager::TimelineAt(const TweenNode& seq, int loop, float x) const {
-    if (seq.loopType == LoopType::Yoyo && (loop & 1)) x = 1.0f - x;
-    return seq.duration * Easing::Evaluate(seq.ease, x, seq.easeParam);
-}
-
-void TweenManager::AdvanceSequence(TweenNode& s, float dt) {
-    const float d = s.duration;
-    const int last = s.loops < 0 ? -1 : s.loops - 1;
-    if (d <= 0) {  // only instant steps: play them once and finish
-        MoveTimeline(s, 0.0f);
-        if (!Interrupted(s)) Finish(s, last < 0 ? 0 : last);
-        return;
-    }
-    float lt = s.loopTime + dt;
-    int target = s.loop;
-    if (lt >= d) {
-        const float more = std::floor(lt / d);
-        if (last >= 0 && static_cast<float>(s.loop) + more > static_cast<float>(last)) {
-            SeekSequence(s, last, 1.0f);
-            if (!Interrupted(s)) Finish(s, last);
-            return;
-        }
-        target = s.loop + static_cast<int>(std::min(more, 1e6f));
-        lt = std::fmod(lt, d);
-    }
-    s.loopTime = lt;
-    SeekSequence(s, target, lt / d);
-}
-
-void TweenManager::SeekSequence(TweenNode& s, int loop, float x) {
-    if (!s.started) Startup(s);
-    if (loop < s.loop) {  // back across a loop boundary: replay from the top
-        RewindTimeline(s);
-        s.loop = 0;
-    }
-    while (s.loop < loop) {
-        MoveTimeline(s, TimelineAt(s, s.loop, 1.0f));
-        if (Interrupted(s)) return;
-        ++s.loop;
-        BeginLoop(s);
-    }
-    MoveTimeline(s, TimelineAt(s, loop, x));
-}
-
-void TweenManager::BeginLoop(TweenNode& s) {
-    // A yoyo turns round where it is; the others start the timeline afresh.
-    if (s.loopType != LoopType::Yoyo) RewindTimeline(s);
-}
-
-void TweenManager::RewindTimeline(TweenNode& s) {
-    // Last step first, so the earliest step's start value is what remains.
-    for (size_t k = s.cold->items.size(); k-- > 0;) {
-        SequenceItem& it = s.cold->items[k];
-        if (it.child && it.lastLocal >= 0 && it.child->state != TweenState::Killed) {
-            RewindNode(*it.child);
-        }
-        it.lastLocal = -1;
-        it.completedNow = false;
-    }
-    s.cold->timelineTime = -1;
-}
-
-void TweenManager::MoveTimeline(TweenNode& s, float to) {
-    const float from = s.cold->timelineTime;
-    const std::vector<float>& b = s.cold->boundaries;
-    if (to >= from) {
-        size_t i = std::upper_bound(b.begin(), b.end(), from) - b.begin();
-        for (; i < b.size() && b[i] <= to; ++i) {
-            const float t = b[i];
-            ApplyChildren(s, t, true);
-            s.cold->timelineTime = t;
-            if (Interrupted(s)) return;
-            FireDue(s, t, true);
-            if (Interrupted(s)) return;
-        }
-        ApplyChildren(s, to, true);
-        if (Interrupted(s)) return;
-        FireDue(s, to, false);
-    } else {
-        size_t i = std::lower_bound(b.begin(), b.end(), from) - b.begin();
-        while (i > 0 && b[i - 1] >= to) {
-            const float t = b[--i];
-            ApplyChildren(s, t, false);
-            s.cold->timelineTime = t;
-            if (Interrupted(s)) return;
-            FireDue(s, t, true);
-            if (Interrupted(s)) return;
-        }
-        ApplyChildren(s, to, false);
-    }
-    if (!Interrupted(s)) s.cold->timelineTime = to;
-}
-
-void TweenManager::ApplyChildren(TweenNode& s, float time, bool forward) {
-    const size_t count = s.cold->items.size();
-    for (size_t k = 0; k < count; ++k) {
-        SequenceItem& it = s.cold->items[forward ? k : count - 1 - k];
-        if (!it.child) continue;
-        TweenNode& c = *it.child;
-        if (c.state == TweenState::Killed) continue;
-        float local;
-        bool atEnd = false;
-        if (time >= it.start + it.length) {  // same sum as the boundary: no rounding gap
-            local = it.length;
-            atEnd = true;
-        } else if (time < it.start) {
-            if (it.lastLocal < 0) continue;  // not reached yet: leave its property alone
-            local = 0;
-        } else {
-            local = time - it.start;
-        }
-        if (local == it.lastLocal) continue;  // unchanged: never fight other tweens
-        if (c.target && !Object::Resolve(c.target)) {
-            KillNode(c);
-        } else {
-            const bool fresh = SeekChild(c, local, atEnd);
-            it.lastLocal = local;
-            if (fresh && forward) it.completedNow = true;
-        }
-        if (Interrupted(s)) return;
-    }
-}
-
-void TweenManager::FireDue(TweenNode& s, float time, bool callbacks) {
-    for (size_t k = 0; k < s.cold->items.size(); ++k) {
-        SequenceItem& it = s.cold->items[k];
-        if (!it.child) {
-            if (callbacks && it.start == time) Invoke(s, s.cold->callbacks[it.callback]);
-        } else if (it.completedNow) {
-            it.completedNow = false;
-            TweenNode& c = *it.child;
-            if (c.state != TweenState::Killed) Invoke(c, c.cold->onComplete);
-        }
-        if (Interrupted(s)) return;
-    }
-}
-
-bool TweenManager::SeekChild(TweenNode& c, float local, bool atEnd) {
-    const float elapsed = local - c.delay;
-    if (!atEnd && elapsed < 0) {  // inside its delay: show the start once it has started
-        if (c.started) RewindNode(c);
-        c.cold->childDone = false;
-        return false;
-    }
-    if (!c.started) Startup(c);
-    const int loops = std::max(c.loops, 1);
-    const float d = c.duration;
-    if (atEnd || d <= 0 || elapsed >= d * static_cast<float>(loops)) {
-        if (c.kind == TweenKind::Sequence) {
-            SeekSequence(c, loops - 1, 1.0f);
-        } else {
-            ApplyExact(c, loops - 1);
-            c.loop = loops - 1;
-        }
-        const bool fresh = !c.cold->childDone;
-        c.cold->childDone = true;
-        return fresh;
-    }
-    c.cold->childDone = false;
-    const int loop = std::min(static_cast<int>(elapsed / d), loops - 1);
-    const float x = std::min(1.0f, (elapsed - static_cast<float>(loop) * d) / d);
-    if (c.kind == TweenKind::Sequence) {
-        SeekSequence(c, loop, x);
-    } else {
-        c.loop = loop;
-        WriteValue(c, loop, x);
-    }
-    return false;
 }
 
 }  // namespace engine
