@@ -304,9 +304,9 @@ void ChibiManager::FormatChibi() {
     const float limit = roadWidth / s;
     const float y0 = prefab->GetTransform().Position().y;
     layoutTween_.Kill();
-    layoutMoves_.clear();
+    layoutUnits_.clear();
+    layoutTo_.clear();
     const size_t count = parent->ChildCount();
-    layoutMoves_.reserve(count);
     const engine::Vector2* places = SpiralPlaces(count, limit);
     size_t i = 0;
     for (engine::Transform* unit : parent->Children()) {
@@ -316,8 +316,10 @@ void ChibiManager::FormatChibi() {
         minChibiX = std::min(minChibiX, p.x * s);
         maxChibiX = std::max(maxChibiX, p.x * s);
         // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
-        if (JumpingChibi <= 0 || !InPadJump(*unit))
-            layoutMoves_.push_back({unit, {}, {p.x, y0, p.y}});
+        if (JumpingChibi <= 0 || !InPadJump(*unit)) {
+            layoutUnits_.emplace_back(unit);
+            layoutTo_.push_back({p.x, y0, p.y});
+        }
     }
     // An empty crowd is a point at its centre: the steering bounds are the road's.
     if (i == 0) minChibiX = maxChibiX = 0;
@@ -356,15 +358,22 @@ const engine::Vector2* ChibiManager::SpiralPlaces(size_t count, float limit) {
 }
 
 void ChibiManager::ApplyLayout(float eased) {
-    if (!layoutStarted_) {
+    const size_t n = layoutUnits_.size();
+    const bool first = !layoutStarted_;
+    layoutStarted_ = true;
+    if (first) layoutFrom_.resize(n);
+    // One pass over the units: each is reached once a frame.
+    for (size_t i = 0; i < n; ++i) {
+        engine::Transform* t = layoutUnits_[i].Get();
+        if (!t) continue;
+        const engine::Vector3& now = t->LocalPosition();
         // Like a tween of each unit, the move starts from where the unit stands now.
-        layoutStarted_ = true;
-        for (LayoutMove& m : layoutMoves_)
-            if (engine::Transform* t = m.unit.Get()) m.from = t->LocalPosition();
+        if (first) layoutFrom_[i] = now;
+        const engine::Vector3 v = layoutFrom_[i] + (layoutTo_[i] - layoutFrom_[i]) * eased;
+        // A unit already where it should be is left untouched: its box and the
+        // rig's grid then have nothing to redo.
+        if (now != v) t->SetLocalPosition(v);
     }
-    for (const LayoutMove& m : layoutMoves_)
-        if (engine::Transform* t = m.unit.Get())
-            t->SetLocalPosition(m.from + (m.to - m.from) * eased);
 }
 
 void ChibiManager::HideFirstChild() {

@@ -118,20 +118,17 @@ public:
     static constexpr float kLayoutDuration = 0.5f;
 
 private:
-    // One unit's move of the running layout: from where it stood when the
-    // layout's first frame came, to its spiral place.
-    struct LayoutMove {
-        engine::Ref<engine::Transform> unit;
-        engine::Vector3 from{0, 0, 0};
-        engine::Vector3 to{0, 0, 0};
-    };
     void ApplyLayout(float eased);
     const engine::Vector2* SpiralPlaces(size_t count, float limit);
 
     std::vector<engine::Vector2> spiral_;  // places by index, for the parameters below
     float spiralRadius_ = 0, spiralDistance_ = 0, spiralLimit_ = -1;
 
-    std::vector<LayoutMove> layoutMoves_;
+    // The running layout, unit for unit: who moves, from where it stood when
+    // the layout's first frame came, to its spiral place.
+    std::vector<engine::Ref<engine::Transform>> layoutUnits_;
+    std::vector<engine::Vector3> layoutFrom_;
+    std::vector<engine::Vector3> layoutTo_;
     engine::Tween layoutTween_;
     bool layoutStarted_ = false;
 

@@ -2,6 +2,7 @@
 // and the ends of a run.
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -333,6 +334,29 @@ TEST_F(CrowdController, ALayoutStartsWhereUnitsStandAndANewOneTakesOver) {
     crowd->FormatChibi();
     Seconds(0.6f);
     ASSERT_EQ(parent->ChildCount(), 5u);
+    for (size_t i = 0; i < parent->ChildCount(); ++i)
+        ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
+}
+
+TEST_F(CrowdController, ARelayoutTouchesOnlyUnitsOutOfPlaceAndStillHoldsTheRest) {
+    store.SetInt(KeyStore::TeamSizeKey, 6);
+    Load();
+    Seconds(0.6f);
+    const float y0 = crowd->chibiPrefab->GetTransform().Position().y;
+    // Every unit in its place already: a new layout has nothing to write, so
+    // no unit's box or the rig's grid is redone.
+    std::vector<uint32_t> versions;
+    for (size_t i = 0; i < parent->ChildCount(); ++i) versions.push_back(Unit(i)->LocalVersion());
+    crowd->FormatChibi();
+    app.Step();
+    app.Step();
+    for (size_t i = 0; i < parent->ChildCount(); ++i)
+        EXPECT_EQ(Unit(i)->LocalVersion(), versions[i]) << "unit " << i;
+    // A unit pushed off its place while the layout runs is put back each frame, as before.
+    Unit(1)->SetLocalPosition({2, y0, 2});
+    app.Step();
+    ExpectNear(Unit(1)->LocalPosition(), Spiral(*crowd, 1, y0));
+    Seconds(0.6f);
     for (size_t i = 0; i < parent->ChildCount(); ++i)
         ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
 }
