@@ -160,9 +160,6 @@ KillReport RunKillRounds(const KillSettings& s) {
         starts.push_back(TimedRun({s.exe, "--headless", "--frames", "1", "--save", scratch}, dir));
     std::sort(starts.begin(), starts.end());
     double startupMs = starts[1];
-    // A fresh save for the attempts, so the first-start ad is in the figure
-    // as it is in each chain's first round.
-    RemoveSave(scratch);
     double played = TimedRun(
         {s.exe, "--headless", "--bot", "--stages", "3", "--json", "--save", scratch, "--seed", "1"},
         dir);

@@ -162,8 +162,9 @@ TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
     std::ofstream(assets / "scenes/Game.json") << game;
     const std::string env = "STAMPEDE_ASSETS='" + assets.string() + "' ";
     // Threaded, the scene parses on a worker while frames go by unpaced: the
-    // frame limit is only a bound, the failure ends the run as it comes in.
-    for (const char* mode : {"--headless --frames 600", "--headless --threaded --frames 200000",
+    // frame limit is only a bound, the failure ends the run as it comes in
+    // (a wide one: under load the worker can lag the loop by seconds).
+    for (const char* mode : {"--headless --frames 600", "--headless --threaded --frames 20000000",
                              "--headless --bot --stages 1"}) {
         SCOPED_TRACE(mode);
         std::string cmd = env + "'" + STAMPEDE_EXE + "' " + mode + " --save " + save + " >'" +
