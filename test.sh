@@ -47,7 +47,9 @@ if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
   cmake --preset tsan >/dev/null
   cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services test_platform stampede
   step "thread sanitizer tests"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  # OpenAL Soft's sound-server backends run threads in libraries built without
+  # the sanitizer; the tests' loopback device needs none of them.
+  ALSOFT_DRIVERS=null TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     ctest --test-dir build/tsan --output-on-failure -j"$jobs" -L 'core|session|services|platform'
   step "thread sanitizer: 5 bot stages with ads on the worker threads"
   tsan_save=build/tsan/bot-stages.db
