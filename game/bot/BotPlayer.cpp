@@ -13,6 +13,8 @@
 #include "engine/ui/EventSystem.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
+#include "game/shop/ChibiSelector.h"
+#include "game/shop/ChibiSlot.h"
 #include "game/track/EnemyManager.h"
 #include "game/track/Gate.h"
 #include "game/track/RoadWidth.h"
@@ -367,7 +369,7 @@ void BotPlayer::Panels() {
         return;
     }
     if (Active(ui.chibiSelectPanel)) {
-        TryClick(ui.ChibiSelectorClose.Get());
+        if (!Shop()) TryClick(ui.ChibiSelectorClose.Get());
         return;
     }
     if (Active(ui.mainMenu) && !gm_->Finish) Menu();
@@ -382,8 +384,15 @@ void BotPlayer::Menu() {
         cur_.index = static_cast<int>(reports_.size()) + 1;
         cur_.coinsAtMenu = gm.Coin;
         teamAdsTaken_ = 0;
+        shopVisited_ = false;
         seenButton_ = engine::Ref<engine::Button>();
         idle_ = 30;
+        return;
+    }
+    // A character before any upgrade: the selector once per visit to the menu.
+    // (Unless a first start's pointer keeps the selector's button out of reach.)
+    if (!shopVisited_ && WantsToShop() && TryClick(ui.ChibiSelectorButton.Get())) {
+        if (pointer_ == Pointer::Clicking) shopVisited_ = true;
         return;
     }
     // Upgrades the coins pay for: a full bar against a price (not "MAX").
@@ -418,6 +427,55 @@ void BotPlayer::Menu() {
         runStarted_ = false;  // confirmed once State turns on
         startClicked_ = true;
     }
+}
+
+ChibiSelector* BotPlayer::Selector() {
+    // The search walks every object: once per scene.
+    if (!(selectorFor_ == gm_)) {
+        selectorFor_ = gm_;
+        selector_ = rt_.FindObjectOfType<ChibiSelector>();
+    }
+    return selector_.Get();
+}
+
+ChibiSlot* BotPlayer::SlotToUnlock(ChibiSelector& selector) const {
+    engine::Transform* content = selector.content.Get();
+    if (!content) return nullptr;
+    std::vector<ChibiSlot*> slots = content->GetGameObject().GetComponentsInChildren<ChibiSlot>();
+    for (auto it = slots.rbegin(); it != slots.rend(); ++it)
+        if ((*it)->IsLocked() && Clickable((*it)->button.Get())) return *it;
+    return nullptr;
+}
+
+bool BotPlayer::WantsToShop() {
+    ChibiSelector* s = Selector();
+    if (!s || !s->chibiTable) return false;
+    bool anyLocked = false;
+    for (const ChibiData& c : s->chibiTable->ChibiDatas()) anyLocked = anyLocked || !c.isUnlocked;
+    return anyLocked && (gm_->Coin >= s->cost || (options_.watchAds && !unlockAdDone_));
+}
+
+bool BotPlayer::Shop() {
+    ChibiSelector* s = Selector();
+    if (!s || !shopVisited_) return false;
+    const bool byAd = WantsAd(ui_->chibiSelectPanel) && !unlockAdDone_;
+    // Waiting for the ad it asked for (the reward unlocks the slot).
+    if (adPressFrame_ >= 0 && !offerAdFailed_) return true;
+    const bool buy = gm_->Coin >= s->cost;
+    ChibiSlot* slot = buy || byAd ? SlotToUnlock(*s) : nullptr;
+    if (!slot) return false;
+    // A control out of reach ends the visit: the selector closes.
+    if (s->selectedSlot.Get() != slot) return TryClick(slot->button.Get());
+    if (buy) {
+        const int price = s->cost;
+        if (!TryClick(s->OpenButton.Get())) return false;
+        if (pointer_ == Pointer::Clicking) cur_.purchases += price;
+        return true;
+    }
+    // One try per session, whether an ad comes or not.
+    if (!TryAdClick(s->ADButton.Get())) return false;
+    if (pointer_ == Pointer::Clicking) unlockAdDone_ = true;
+    return true;
 }
 
 // ---- the run ----------------------------------------------------------------

@@ -21,9 +21,16 @@ namespace game {
 class ChibiManager;
 class GameManager;
 class UIManager;
+class ChibiSelector;
+class ChibiSlot;
 class Gate;
 class EnemyManager;
 
+// Besides steering, the bot keeps a shopping habit at the menu: a character
+// from the selector whenever the coins cover its price (before any upgrade),
+// and with `watchAds` one character per session unlocked by its ad. It picks
+// the last locked slot, away from the front of the table, where the stage
+// end's unlock bar takes its characters from.
 struct BotOptions {
     int stages = 1;         // stage attempts to play, then Done()
     bool watchAds = false;  // take the rewarded offers
@@ -47,7 +54,7 @@ struct BotStageReport {
     int coinsTaken = 0;              // coins picked up on the track
     int coinsEarned = 0;             // coins banked by the stage's end
     int coinsAfter = 0;
-    int purchases = 0;    // coins spent in the menu before this run
+    int purchases = 0;    // coins spent in the menu before this run (upgrades, characters)
     int coinsAtMenu = 0;  // coins on arrival at the menu, before purchases
     int minCount = 0;     // the smallest crowd count seen
     bool died = false;    // wiped out before the finish line
@@ -98,6 +105,12 @@ private:
     void Run();
     void Menu();
     void Panels();
+    // The shopping habit, on the selector panel: true while it has something to do there.
+    bool Shop();
+    bool WantsToShop();
+    ChibiSelector* Selector();
+    // The last locked slot a press can reach, or null.
+    ChibiSlot* SlotToUnlock(ChibiSelector& selector) const;
     void EndStage();
     float ChooseX();
     void SteerTo(float x);
@@ -148,7 +161,11 @@ private:
     bool endPanelSeen_ = false;
     int wallsAtStart_ = 0;
     int teamAdsTaken_ = 0;
-    bool claimTaken_ = false;  // the claim's ad was started: the way on is no-thanks
+    bool unlockAdDone_ = false;  // this session's character unlock by ad, or its failed try
+    bool shopVisited_ = false;   // the selector was opened on this visit to the menu
+    engine::Ref<ChibiSelector> selector_;
+    engine::Ref<GameManager> selectorFor_;  // the scene the selector was searched in
+    bool claimTaken_ = false;               // the claim's ad was started: the way on is no-thanks
     int gradingFrames_ = 0;
     bool ratedThisStage_ = false;
     // The rewarded offer on screen and what came of pressing its ad control.

@@ -21,6 +21,7 @@
 #include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
+#include "game/shop/ChibiSelector.h"
 #include "game/ui/UIManager.h"
 
 namespace {
@@ -119,6 +120,44 @@ TEST(Bot, WatchingAdsTakesTheOffersAndStillBalances) {
     EXPECT_TRUE(first.rated);
     EXPECT_TRUE(s.store.GetBool(::KeyStore::IsReviewKey, false));
     EXPECT_NE(first.Json().find("\"rated\":true"), std::string::npos);
+}
+
+// The shopping habit: coins that cover a character buy one in the selector
+// before any upgrade (the table's last locked one), and with ads the next one
+// from the end is unlocked by its ad, once a session.
+TEST(Bot, BuysACharacterWhenTheCoinsAllowAndWithAdsUnlocksOneByItsAd) {
+    struct Case {
+        bool ads;
+        int unlockedFromTheEnd;  // the table's last characters the save owns after the menu
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ads ? "with ads" : "without ads");
+        Session s(11);
+        game::PlayerPrefs::SetBool(::KeyStore::StartTutorialDoneKey, true);
+        game::PlayerPrefs::SetInt(::KeyStore::CoinKey, 1300);
+        ASSERT_TRUE(s.rt.Scenes().LoadSceneNow("Entry"));
+        game::BotPlayer bot(s.rt, {.stages = 1, .watchAds = c.ads});
+        int lowest = 0;
+        ASSERT_TRUE(Play(s, bot, 60 * 240, lowest));
+        const game::BotStageReport& r = bot.Reports().front();
+        auto* selector = s.rt.FindObjectOfType<game::ChibiSelector>();
+        ASSERT_NE(selector, nullptr);
+        const auto& table = selector->chibiTable->ChibiDatas();
+        std::vector<bool> owned, expected;
+        for (size_t i = 1; i < table.size(); ++i) {
+            owned.push_back(s.store.HasKey(table[i].Name));
+            expected.push_back(i + c.unlockedFromTheEnd >= table.size());
+        }
+        EXPECT_EQ(owned, expected);
+        EXPECT_EQ(s.store.GetInt(::KeyStore::ChibiOpenKey, 0), 1200) << "one bought, at 1000";
+        // The last one unlocked is the crowd's character.
+        EXPECT_EQ(s.store.GetInt(::KeyStore::SelectedChibiKey, -1),
+                  static_cast<int>(table.size()) - c.unlockedFromTheEnd);
+        // The price is among the menu's purchases, so the books still balance.
+        EXPECT_GE(r.purchases, 1000) << r.Line();
+        EXPECT_EQ(r.coinsBefore, r.coinsAtMenu - r.purchases);
+        EXPECT_EQ(r.coinsAtMenu, 1300);
+    }
 }
 
 // With no rewarded ad to be had, pressing an offer's ad control does nothing;

@@ -1,5 +1,5 @@
 // Kills the real game right after each of its commits to the save, for every
-// commit of a bot run with advertisements, and checks that the save then holds
+// commit of two bot runs (with advertisements, then without), and checks that the save then holds
 // exactly what that commit left and that each commit was one whole action.
 //
 // A preloaded shim of ours (CommitKillShim.c) counts the commits SQLite makes
@@ -16,12 +16,14 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -95,103 +97,99 @@ std::string Describe(const crash::Snapshot& s) {
 }
 
 // Which action a commit was, from what it changed: for the figures.
-std::string ActionOf(const crash::Snapshot& before, const crash::Snapshot& after) {
+std::string ActionOf(const crash::Snapshot& before, const crash::Snapshot& after,
+                     const crash::SaveRules& rules) {
     auto changed = [&](const std::string& key) {
         auto a = before.find(key), b = after.find(key);
         return (a == before.end()) != (b == after.end()) ||
                (a != before.end() && !(a->second == b->second));
     };
-    if (changed(KeyStore::StageKey)) return "stage cleared";
-    if (changed(KeyStore::TeamSizeKey) || changed(KeyStore::IncomeUpgradeKey)) return "upgrade";
-    if (changed(KeyStore::CoinKey) || changed(KeyStore::FillAmountKey)) {
-        for (const auto& [k, v] : after)
-            if (!before.count(k) && k.ends_with(KeyStore::IsClearSuffix)) return "claim or refusal";
-        return "stage end";
+    auto appeared = [&](const std::string& key) { return !before.count(key) && after.count(key); };
+    bool unlocked = false, markedDone = false;
+    for (const std::string& name : rules.chibiNames) {
+        unlocked = unlocked || appeared(name);
+        markedDone = markedDone || appeared(KeyStore::ChibiClearKey(name));
     }
+    if (changed(KeyStore::StageKey)) return "stage cleared";
+    if (changed(KeyStore::ChibiOpenKey)) return "character bought";
+    if (changed(KeyStore::TeamSizeKey) || changed(KeyStore::IncomeUpgradeKey)) return "upgrade";
+    if (markedDone) return unlocked ? "claim" : "claim declined";
+    if (unlocked) return "unlocked by ad";
+    if (changed(KeyStore::CoinKey) || changed(KeyStore::FillAmountKey)) return "stage end";
     int added = 0;
     for (const auto& [k, v] : after) added += !before.count(k);
     if (added > 0) return "cards or flags";
     return "the same values again";
 }
 
-TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the preloaded shim needs the dev build (a sanitizer runtime must load first)";
-#endif
-    const int stages = static_cast<int>(EnvNumber("STAMPEDE_BOUNDARY_STAGES", 10));
-    const std::string seed = std::to_string(EnvNumber("STAMPEDE_BOUNDARY_SEED", 11));
-    std::string error;
-    const crash::SaveRules rules = crash::SaveRules::FromAssets(AssetsRoot(), error);
-    ASSERT_EQ(error, "");
+// Runs the game; a failed run leaves its error output in the message.
+::testing::AssertionResult SaveSet(const std::string& exe, const std::string& dir,
+                                   const std::string& save, std::vector<std::string> set) {
+    std::vector<std::string> args = {exe, "save", "set"};
+    args.insert(args.end(), set.begin(), set.end());
+    args.insert(args.end(), {"--save", save});
+    if (RunGame(args, {}, dir + "/set.out", dir + "/set.err") == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Slurp(dir + "/set.err");
+}
 
-    std::string pattern = (fs::temp_directory_path() / "boundary-kills-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string dir = pattern;
-    const std::string exe = STAMPEDE_EXE;
+// What the kills of every phase add up to.
+struct Tally {
+    int commits = 0, kills = 0, attempts = 0;
+    crash::SaveRules::StepChecks checks;
+    std::map<std::string, int> actions;
+    std::vector<std::string> faults;
+};
+
+// One bot run from `start`: the whole run once with the save copied after every
+// commit, then one run per commit, killed right after it. Leaves the whole
+// run's save in `end`.
+void KillAtEveryCommit(const std::string& name, const std::vector<std::string>& play,
+                       const std::string& start, const std::string& end, const std::string& dir,
+                       const crash::SaveRules& rules, Tally& tally) {
     const std::string preload = "LD_PRELOAD=" STAMPEDE_COMMIT_SHIM;
-
-    // The starting save: the unlock bar nearly full, so the run claims a character.
-    const std::string start = dir + "/start.db";
-    for (std::vector<std::string> set : {std::vector<std::string>{"fillAmount", "float", "0.97"},
-                                         {"startTutorialDone", "bool", "true"}}) {
-        std::vector<std::string> args = {exe, "save", "set"};
-        args.insert(args.end(), set.begin(), set.end());
-        args.insert(args.end(), {"--save", start});
-        ASSERT_EQ(RunGame(args, {}, dir + "/set.out", dir + "/set.err"), 0)
-            << Slurp(dir + "/set.err");
-    }
-    const std::vector<std::string> play = {
-        exe,      "--headless", "--bot", "--stages", std::to_string(stages), "--watch-ads",
-        "--json", "--seed",     seed,    "--ads",    "seed=" + seed};
     auto withSave = [&](const std::string& save) {
         std::vector<std::string> a = play;
         a.insert(a.end(), {"--save", save});
         return a;
     };
-
-    // The whole run once, with the save copied after every commit.
-    const std::string whole = dir + "/whole.db";
-    CopySave(start, whole);
-    int status = RunGame(withSave(whole),
-                         {preload, "STAMPEDE_COPY_EACH_COMMIT=" + dir + "/after",
+    const std::string after = dir + "/" + name + "-after";
+    CopySave(start, end);
+    int status = RunGame(withSave(end),
+                         {preload, "STAMPEDE_COPY_EACH_COMMIT=" + after,
                           "STAMPEDE_COMMIT_COUNT_FILE=" + dir + "/commits"},
                          dir + "/whole.out", dir + "/whole.err");
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/whole.err");
     const int commits = std::atoi(Slurp(dir + "/commits").c_str());
     ASSERT_GT(commits, 0) << "the shim saw no commit: is it preloaded?";
+    tally.commits += commits;
 
     // What each cleared stage banked, from the bot's own report lines.
     std::map<int, int> bankedByStage;
-    int attempts = 0;
     std::istringstream lines(Slurp(dir + "/whole.out"));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] != '{') continue;
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded()) continue;
-        ++attempts;
+        ++tally.attempts;
         if (j.value("cleared", false))
             bankedByStage[j.value("stage", 0)] = j.value("coinsEarned", 0);
     }
-    ASSERT_GE(attempts, stages);
     auto banked = [&](int stage) -> std::optional<int> {
         auto it = bankedByStage.find(stage);
         if (it == bankedByStage.end()) return std::nullopt;
         return it->second;
     };
 
-    crash::SaveRules::StepChecks checks;
-    std::map<std::string, int> actions;
-    std::vector<std::string> faults;
-    int kills = 0;
     crash::Snapshot before;
     {
         std::vector<std::string> f;
         ASSERT_TRUE(Read(start, before, f)) << f.front();
     }
-    const auto began = std::chrono::steady_clock::now();
+    std::vector<std::string>& faults = tally.faults;
     for (int n = 1; n <= commits; ++n) {
         const std::string what =
-            "kill after commit " + std::to_string(n) + " of " + std::to_string(commits);
+            name + ": kill after commit " + std::to_string(n) + " of " + std::to_string(commits);
         const std::string save = dir + "/killed.db";
         CopySave(start, save);
         status =
@@ -202,14 +200,14 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
                              ")");
             continue;
         }
-        ++kills;
+        ++tally.kills;
         crash::Snapshot killed, expected;
         std::vector<std::string> f;
         if (!Read(save, killed, f)) {
             faults.push_back(what + ": " + f.front());
             continue;
         }
-        const std::string copy = dir + "/after" + std::to_string(n) + ".db";
+        const std::string copy = after + std::to_string(n) + ".db";
         if (!Read(copy, expected, f)) {
             faults.push_back(what + ": the copy after the commit: " + f.front());
             continue;
@@ -221,33 +219,82 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
         for (std::string& x : rules.Check(killed)) faults.push_back(what + ": " + x);
         for (std::string& x : rules.CheckGrowth(before, killed, 1))
             faults.push_back(what + ": " + x);
-        for (std::string& x : rules.CheckStep(before, killed, banked, &checks))
+        for (std::string& x : rules.CheckStep(before, killed, banked, &tally.checks))
             faults.push_back(what + ": " + x);
-        ++actions[ActionOf(before, killed)];
+        ++tally.actions[ActionOf(before, killed, rules)];
         before = std::move(killed);
     }
+}
+
+// Two runs, so that each of a player's ways with characters ends up in a
+// commit: the first with ads, from a save with coins for a character and a
+// full unlock bar (the bot buys one, unlocks one by its ad and claims the
+// bar's); the second without ads, from the first's end with the bar full
+// again (the bot declines that claim).
+TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the preloaded shim needs the dev build (a sanitizer runtime must load first)";
+#endif
+    const int stages = std::max(2, static_cast<int>(EnvNumber("STAMPEDE_BOUNDARY_STAGES", 8)));
+    const int declineStages = std::max(1, stages * 2 / 5);
+    const std::string seed = std::to_string(EnvNumber("STAMPEDE_BOUNDARY_SEED", 11));
+    std::string error;
+    const crash::SaveRules rules = crash::SaveRules::FromAssets(AssetsRoot(), error);
+    ASSERT_EQ(error, "");
+
+    std::string pattern = (fs::temp_directory_path() / "boundary-kills-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string exe = STAMPEDE_EXE;
+    auto play = [&](int n, bool ads) {
+        std::vector<std::string> a = {
+            exe,      "--headless", "--bot", "--stages", std::to_string(n),
+            "--json", "--seed",     seed,    "--ads",    "seed=" + seed};
+        if (ads) a.push_back("--watch-ads");
+        return a;
+    };
+
+    const std::string start = dir + "/start.db";
+    for (std::vector<std::string> set : {std::vector<std::string>{"fillAmount", "float", "1"},
+                                         {"coin", "int", "1200"},
+                                         {"startTutorialDone", "bool", "true"}})
+        ASSERT_TRUE(SaveSet(exe, dir, start, set));
+    Tally tally;
+    const auto began = std::chrono::steady_clock::now();
+    const std::string middle = dir + "/middle.db";
+    ASSERT_NO_FATAL_FAILURE(KillAtEveryCommit("with ads", play(stages - declineStages, true), start,
+                                              middle, dir, rules, tally));
+    ASSERT_TRUE(SaveSet(exe, dir, middle, {"fillAmount", "float", "1"}));
+    ASSERT_NO_FATAL_FAILURE(KillAtEveryCommit("without ads", play(declineStages, false), middle,
+                                              dir + "/end.db", dir, rules, tally));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    ASSERT_GE(tally.attempts, stages);
 
-    std::cout << "write-boundary kills: " << stages << " stage attempts (" << attempts
-              << " played) with ads, " << commits << " commits, " << kills << " kills, "
-              << faults.size() << " faults, " << seconds << " s\n"
+    const crash::SaveRules::StepChecks& checks = tally.checks;
+    std::cout << "write-boundary kills: " << stages << " stage attempts (" << tally.attempts
+              << " played; " << declineStages << " of them without ads), " << tally.commits
+              << " commits, " << tally.kills << " kills, " << tally.faults.size() << " faults, "
+              << seconds << " s\n"
               << "whole-action checks: " << checks.Total() << " (coins fell " << checks.coins
               << ", stage rose " << checks.stage << ", bar reset " << checks.bar << ", unlocks "
               << checks.unlock << ", selection " << checks.selection << ")\ncommits by action:";
-    for (const auto& [a, count] : actions) std::cout << " " << a << " " << count << ";";
+    for (const auto& [a, count] : tally.actions) std::cout << " " << a << " " << count << ";";
     std::cout << "\n";
-    for (const std::string& f : faults) std::cout << "FAULT " << f << "\n";
+    for (const std::string& f : tally.faults) std::cout << "FAULT " << f << "\n";
     std::cout << std::flush;
 
-    EXPECT_EQ(kills, commits);
-    EXPECT_TRUE(faults.empty()) << faults.size()
-                                << " faults, the first: " << (faults.empty() ? "" : faults.front());
-    // The run must have gone through the actions the checks are about.
+    EXPECT_EQ(tally.kills, tally.commits);
+    EXPECT_TRUE(tally.faults.empty())
+        << tally.faults.size()
+        << " faults, the first: " << (tally.faults.empty() ? "" : tally.faults.front());
+    // The runs must have gone through the actions the checks are about.
     EXPECT_GT(checks.stage, 0);
     EXPECT_GT(checks.coins, 0);
     EXPECT_GT(checks.bar, 0);
-    if (faults.empty()) fs::remove_all(dir);
+    for (const char* action : {"character bought", "unlocked by ad", "claim", "claim declined"})
+        EXPECT_GT(tally.actions[action], 0) << "no commit was " << action;
+    if (tally.faults.empty()) fs::remove_all(dir);
 }
 
 }  // namespace

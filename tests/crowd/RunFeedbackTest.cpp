@@ -103,7 +103,12 @@ TEST_F(RunFeedback, ProgressRampTargetCoinsAndTheFailedFinishReason) {
     app.Step();
     ASSERT_EQ(c->ChibiCount.Value(), 10);
     int last = hud->RampNeeds(), downs = 0;
+    float atFirstJump = -1, fillAtFirstJump = -1;
     ASSERT_TRUE(RunUntil([&] {
+        if (atFirstJump < 0 && hud->ArrivedAtRamp() > 0) {
+            atFirstJump = hud->Progress();
+            fillAtFirstJump = hud->progressFill->FillAmount();
+        }
         int now = game::RunHud::Current() ? game::RunHud::Current()->RampNeeds() : last;
         EXPECT_LE(now, last) << "the target only counts down";
         downs += now < last ? 1 : 0;
@@ -111,6 +116,9 @@ TEST_F(RunFeedback, ProgressRampTargetCoinsAndTheFailedFinishReason) {
         return game::RunHud::Current() && !game::RunHud::Current()->FailReason().empty();
     })) << "no failed-finish reason came";
     EXPECT_GE(downs, 2) << "the target counted down as units arrived";
+    // The bar is full when the first unit jumps off the ramp, and its fill shows it.
+    EXPECT_NEAR(atFirstJump, 1.0f, 0.03f) << "at the ramp";
+    EXPECT_FLOAT_EQ(fillAtFirstJump, atFirstJump);
     EXPECT_EQ(hud->RampNeeds(), 60 - hud->ArrivedAtRamp());
     EXPECT_GT(hud->ArrivedAtRamp(), 0);
     EXPECT_EQ(hud->FailReason(), "Need 60 at the ramp");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the game in a virtual display at three phone shapes, each
-# checked by screen_check: the menu, a run with gates and obstacles ahead, a
-# fight, the finish walls, the ramp, the card grading and a failed finish;
+# checked by screen_check: the menu (also at 9:21 and a tablet's 3:4), a run
+# with gates and obstacles ahead, a fight, the finish walls, the ramp, the
+# card grading and a failed finish;
 # then panels reached by scripted presses, which panel_shots checks itself:
 # two opened over others (the book with a card's viewer, the selector's "Not
 # enough coin") and, at every shape, the selector, the book, the died panel,
@@ -35,6 +36,7 @@ trap 'rm -rf "$tmp"' EXIT
 # (the picture is drawn off screen at full size). A notch and a home bar of
 # 44 and 34 points stand in for a phone's safe area.
 sizes="1080x1920:360x640 1080x2340:360x780 1170x2532:390x844"
+menuOnly="1080x2520:360x840 1536x2048:600x800"
 safe=44,34,0,0
 moments="gates fight walls ramp card"
 
@@ -55,6 +57,9 @@ for pair in $sizes; do
   shoot "menu-$size" "$window" "$size" --at 10 &
   shoot "run-$size" "$window" "$size" --bot --seed 5 --at "${moments// /,}" &
   shoot "failed-$size" "$window" "$size" --bot --seed 7 --at failed &
+done
+for pair in $menuOnly; do
+  shoot "menu-${pair%%:*}" "${pair##*:}" "${pair%%:*}" --at 10 &
 done
 wait
 # The panel shots after the runs, which play in real time and should not
@@ -128,6 +133,11 @@ for pair in $sizes; do
   for log in "$tmp"/*"$size"*.log; do
     grep -h "never reached" "$log" || true
   done
+done
+for pair in $menuOnly; do
+  size=${pair%%:*} window=${pair##*:}
+  w=${size%%x*} ww=${window%%x*}
+  check "menu-$size.png" --safe "$((44 * w / ww)),$((34 * w / ww)),0,0"
 done
 for name in $panelNames; do
   echo "screens: panel-$name.png"
