@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills the headless game right after each of its commits to the save, for
 # every commit of a bot run with ads and one without, and checks the save after
-# each kill; prints the figures. ./test.sh runs it with 8 stage attempts.
+# each kill; prints the figures. ./test.sh runs it with 13 stage attempts
+# (10 with ads, then 3 without).
 #   scripts/boundary-kills.sh [STAGES] [SEED]     (default 60 and 11)
 # BUILD_DIR picks an existing build folder (default: the dev preset's).
 set -euo pipefail

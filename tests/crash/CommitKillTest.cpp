@@ -235,8 +235,9 @@ TEST(BoundaryKill, EveryCommitOfABotRunSurvivesAKillRightAfterIt) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the preloaded shim needs the dev build (a sanitizer runtime must load first)";
 #endif
-    const int stages = std::max(2, static_cast<int>(EnvNumber("STAMPEDE_BOUNDARY_STAGES", 8)));
-    const int declineStages = std::max(1, stages * 2 / 5);
+    // By default ten attempts with ads, then three without.
+    const int stages = std::max(2, static_cast<int>(EnvNumber("STAMPEDE_BOUNDARY_STAGES", 13)));
+    const int declineStages = std::max(1, std::min(3, stages * 2 / 5));
     const std::string seed = std::to_string(EnvNumber("STAMPEDE_BOUNDARY_SEED", 11));
     std::string error;
     const crash::SaveRules rules = crash::SaveRules::FromAssets(AssetsRoot(), error);

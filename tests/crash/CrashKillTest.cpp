@@ -26,13 +26,16 @@ TEST(CrashKill, SavedProgressSurvivesRandomKills) {
     crash::KillSettings s;
     s.exe = STAMPEDE_EXE;
     s.assetsRoot = AssetsRoot();
-    s.rounds = static_cast<int>(EnvNumber("STAMPEDE_CRASH_ROUNDS", 200));
-    s.chain = static_cast<int>(EnvNumber("STAMPEDE_CRASH_CHAIN", s.chain));
+    int rounds = 200;
 #if defined(__SANITIZE_ADDRESS__)
-    // The game runs several times slower under the sanitizer: one attempt per
-    // run keeps the 200 kills inside the test time.
+    // The game runs several times slower under the sanitizer (a stage attempt
+    // about 2.5 s on two cores): one attempt per run and fewer kills keep the
+    // test inside a few minutes; the dev build's 200 rounds cover the moments.
     s.maxStages = 1;
+    rounds = 60;
 #endif
+    s.rounds = static_cast<int>(EnvNumber("STAMPEDE_CRASH_ROUNDS", rounds));
+    s.chain = static_cast<int>(EnvNumber("STAMPEDE_CRASH_CHAIN", s.chain));
     // A new seed each run widens the moments covered; a failure prints it.
     s.seed = static_cast<std::uint64_t>(EnvNumber("STAMPEDE_CRASH_SEED", std::random_device{}()));
     std::cout << "seed " << s.seed << " (STAMPEDE_CRASH_SEED repeats the kill plan)\n";
