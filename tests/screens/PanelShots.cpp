@@ -394,8 +394,9 @@ int main(int argc, char** argv) {
             [](engine::Runtime& rt) { return Shown(MenuPanel<game::SettingsMenu>(rt)); });
     } else if (shot == "pause") {
         script.push_back(ClickNamed("StartButton"));
-        // The control shows from the run's first frame; a little road first.
-        script.push_back(Wait(60));
+        // The control shows from the run's first frame; a little road first,
+        // but not so much that long frames on a busy machine end the run.
+        script.push_back(Wait(10));
         script.push_back(ClickOn([](engine::Runtime& rt) -> engine::GameObject* {
             auto* p = rt.FindObjectOfType<game::PauseMenu>();
             return p && p->pauseButton ? &p->pauseButton->GetGameObject() : nullptr;

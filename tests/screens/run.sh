@@ -72,12 +72,17 @@ panel() {  # name, kind, then panel_shots' options
     >"$tmp/panel-$name.log" 2>&1 || rc=$?
   echo "$rc" >"$tmp/panel-$name.rc"
 }
+# A few at a time: each is a game in its own virtual display, and a run
+# played under a starved processor steps in long frames.
+parallel=$(( $(nproc) > 2 ? $(nproc) : 2 ))
+throttle() { while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done; }
 panel book book &
 panel notice notice &
 panelNames="book notice"
 for pair in $sizes; do
   size=${pair%%:*} window=${pair##*:}
   for kind in selector cards died settings pause; do
+    throttle
     panel "$kind-$size" "$kind" --window "$window" --shot-size "$size" --safe "$safe" &
     panelNames="$panelNames $kind-$size"
   done
