@@ -44,6 +44,9 @@ struct WebGame {
 constexpr const char* kProfileFile = "stampede-profile.json";
 // At 4 ms a try, about half a second; then the start-up waits on the shaders.
 constexpr int kShaderWaits = 120;
+// A frame's share of the sound decode: well under the 50 ms a task may take on
+// a slow phone before the page counts as blocked.
+constexpr float kDecodeMsPerFrame = 3.0f;
 
 engine::WebStep Step(bool ok) {
     return ok ? engine::WebStep::Next : engine::WebStep::Stop;
@@ -112,6 +115,9 @@ int main() {
             if (!registry.Find("BoxCollider"))
                 registry.Register<engine::BoxCollider>("BoxCollider");
             engine::InstallEngineSystems(game->runtime, {.threadedSceneLoads = false});
+            // The "Game" scene's templates load a frame at a time behind the
+            // loading overlay instead of all in its activation frame.
+            game->runtime.Scenes().SetPrepareWhileHeld(true);
             return engine::WebStep::Next;
         },
         [game] {
@@ -136,7 +142,10 @@ int main() {
             return engine::WebStep::Next;
         },
         [game] {
-            engine::AudioSystem::Install(game->runtime, {.output = engine::AudioOutput::Device});
+            // The sounds decode a few milliseconds a frame: all at once they
+            // held the "Game" scene's first frame for 160 ms.
+            engine::AudioSystem::Install(game->runtime, {.output = engine::AudioOutput::Device,
+                                                         .decodeMsPerFrame = kDecodeMsPerFrame});
             engine::Haptics::SetBackend(std::make_unique<engine::WebHaptics>());
             return engine::WebStep::Next;
         },

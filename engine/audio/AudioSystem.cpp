@@ -4,7 +4,9 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +52,11 @@ struct AudioSystem::Impl {
         ALuint buffer = 0;
         double seconds = 0;
         int channels = 1;
+        bool ready = true;  // decoded and uploaded
+    };
+    struct PendingDecode {
+        SoundId id = kNoSound;
+        SoundDecoder decoder;
     };
     struct Voice {
         ALuint source = 0;
@@ -69,6 +76,7 @@ struct AudioSystem::Impl {
         float level = 0, target = 0, rate = 0;  // fade position, goal, per second
         bool playing = false;
         bool held = false;
+        bool bound = false;  // the sound's buffer is on the source
     };
 
     AudioOutput output = AudioOutput::Silent;
@@ -81,6 +89,8 @@ struct AudioSystem::Impl {
 #endif
     std::vector<Sound> sounds;
     std::unordered_map<std::string, SoundId> byKey;
+    std::deque<PendingDecode> decoding;
+    float decodeMs = 0;
     std::array<Voice, kMaxSources> voices{};
     std::array<Request, kMaxSources> queue{};
     int queued = 0;
@@ -160,6 +170,62 @@ struct AudioSystem::Impl {
 #endif
     }
 
+    // Hands the samples to the device; false (logged) when it refuses them.
+    bool Upload(Sound& s, const std::string& name, const SoundData& sound) {
+        if (!UsesAl()) return true;
+        MakeCurrent();
+        alGetError();
+        alGenBuffers(1, &s.buffer);
+        const size_t bytes =
+            sound.Frames() * static_cast<size_t>(sound.channels) * sizeof(std::int16_t);
+        alBufferData(s.buffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                     sound.samples.data(), static_cast<ALsizei>(bytes), sound.sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            if (s.buffer) alDeleteBuffers(1, &s.buffer);
+            s.buffer = 0;
+            Log::Error("audio: the device refused the samples of " + name +
+                       "; that sound stays silent");
+            return false;
+        }
+        return true;
+    }
+
+    // Starts a music slot's source once its sound can be heard.
+    void BindMusic(MusicSlot& m) {
+        m.bound = false;
+        if (m.sound < 0 || !sounds[static_cast<size_t>(m.sound)].ready) return;
+        m.bound = true;
+        if (!UsesAl()) return;
+        alSourcei(m.source, AL_BUFFER,
+                  static_cast<ALint>(sounds[static_cast<size_t>(m.sound)].buffer));
+        alSourcef(m.source, AL_GAIN, MusicGain(m));
+        if (!paused) alSourcePlay(m.source);
+    }
+
+    // Decodes queued files for about decodeMs, a few thousand frames at a time.
+    void DecodeSome() {
+        if (decoding.empty()) return;
+        using Clock = std::chrono::steady_clock;
+        const auto until =
+            Clock::now() + std::chrono::microseconds(static_cast<long long>(decodeMs * 1000.0f));
+        constexpr std::size_t kSliceFrames = 4096;
+        do {
+            PendingDecode& p = decoding.front();
+            Sound& s = sounds[static_cast<size_t>(p.id)];
+            std::string error;
+            const SoundDecoder::Progress progress = p.decoder.Step(kSliceFrames, error);
+            if (progress == SoundDecoder::Progress::More) continue;
+            if (progress == SoundDecoder::Progress::Failed) {
+                Log::Error("audio: " + s.key + ": " + error + "; that sound stays silent");
+            } else {
+                const SoundData data = p.decoder.Take();
+                s.seconds = data.Seconds();
+                s.ready = Upload(s, s.key, data);
+            }
+            decoding.pop_front();
+        } while (!decoding.empty() && Clock::now() < until);
+    }
+
     void Close() {
         if (context) {
             MakeCurrent();
@@ -207,6 +273,9 @@ struct AudioSystem::Impl {
     void Open(const AudioOptions& options) {
         rate = options.sampleRate > 0 ? options.sampleRate : 44100;
         sourceCount = std::clamp(options.sources, 1, kMaxSources);
+        decodeMs = std::isfinite(options.decodeMsPerFrame)
+                       ? std::max(0.0f, options.decodeMsPerFrame)
+                       : 0.0f;
         scratch.assign(static_cast<size_t>(kMixChunk) * 2, 0);
         mixed.assign(static_cast<size_t>(kMixChunk) * 2, 0.0f);
         output = options.output;
@@ -320,6 +389,7 @@ struct AudioSystem::Impl {
     void StepMusic(float seconds) {
         for (MusicSlot& m : music) {
             if (!m.playing || paused) continue;
+            if (!m.bound) BindMusic(m);  // its sound has been decoding
             if (m.level != m.target) {
                 const float step = m.rate * seconds;
                 m.level = m.level < m.target ? std::min(m.target, m.level + step)
@@ -405,12 +475,40 @@ SoundId AudioSystem::Load(const std::string& path) {
         impl_->byKey.emplace(path, id);
         return id;
     }
-    SoundData data;
-    if (!LoadSoundFile(path, data, error)) {
+    if (impl_->decodeMs <= 0) {
+        SoundData data;
+        if (!LoadSoundFile(path, data, error)) {
+            Log::Error("audio: " + error + "; that sound stays silent");
+            return kNoSound;
+        }
+        return Add(path, data);
+    }
+    // Only the header now; Update decodes the rest.
+    SoundDecoder decoder;
+    if (!decoder.OpenFile(path, error)) {
         Log::Error("audio: " + error + "; that sound stays silent");
         return kNoSound;
     }
-    return Add(path, data);
+    if (decoder.Finished()) return Add(path, decoder.Take());
+    Impl::Sound s;
+    s.key = path;
+    s.channels = decoder.Channels();
+    s.seconds = decoder.DeclaredSeconds();
+    s.ready = false;
+    const SoundId id = static_cast<SoundId>(impl_->sounds.size());
+    impl_->sounds.push_back(std::move(s));
+    impl_->byKey.emplace(path, id);
+    impl_->decoding.push_back({id, std::move(decoder)});
+    return id;
+}
+
+bool AudioSystem::Ready(SoundId id) const {
+    return id >= 0 && static_cast<size_t>(id) < impl_->sounds.size() &&
+           impl_->sounds[static_cast<size_t>(id)].ready;
+}
+
+int AudioSystem::Decoding() const {
+    return static_cast<int>(impl_->decoding.size());
 }
 
 SoundId AudioSystem::Add(const std::string& name, const SoundData& sound) {
@@ -424,21 +522,7 @@ SoundId AudioSystem::Add(const std::string& name, const SoundData& sound) {
     s.key = name;
     s.seconds = sound.Seconds();
     s.channels = sound.channels;
-    if (d.UsesAl()) {
-        d.MakeCurrent();
-        alGetError();
-        alGenBuffers(1, &s.buffer);
-        const size_t bytes =
-            sound.Frames() * static_cast<size_t>(sound.channels) * sizeof(std::int16_t);
-        alBufferData(s.buffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                     sound.samples.data(), static_cast<ALsizei>(bytes), sound.sampleRate);
-        if (alGetError() != AL_NO_ERROR) {
-            if (s.buffer) alDeleteBuffers(1, &s.buffer);
-            Log::Error("audio: the device refused the samples of " + name +
-                       "; that sound stays silent");
-            return kNoSound;
-        }
-    }
+    if (!d.Upload(s, name, sound)) return kNoSound;
     const SoundId id = static_cast<SoundId>(d.sounds.size());
     d.sounds.push_back(std::move(s));
     d.byKey.emplace(name, id);
@@ -459,7 +543,7 @@ void AudioSystem::Play(SoundId id, const PlayParams& params) {
     Impl& d = *impl_;
     if (id < 0 || static_cast<size_t>(id) >= d.sounds.size()) return;
     const float volume = Clamp01(params.volume);
-    if (d.paused || !d.Audible() || volume <= 0) {
+    if (d.paused || !d.Audible() || volume <= 0 || !d.sounds[static_cast<size_t>(id)].ready) {
         ++d.stats.dropped;
         return;
     }
@@ -501,12 +585,7 @@ void AudioSystem::PlayMusic(SoundId id, float fadeSeconds) {
     m.rate = fadeSeconds > 0 ? 1.0f / fadeSeconds : 1e9f;
     m.playing = true;
     m.held = d.paused;
-    if (d.UsesAl()) {
-        alSourcei(m.source, AL_BUFFER,
-                  static_cast<ALint>(d.sounds[static_cast<size_t>(id)].buffer));
-        alSourcef(m.source, AL_GAIN, d.MusicGain(m));
-        if (!d.paused) alSourcePlay(m.source);
-    }
+    d.BindMusic(m);
     d.current = next;
 }
 
@@ -588,6 +667,7 @@ void AudioSystem::Update(float seconds) {
     Impl& d = *impl_;
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     d.MakeCurrent();
+    d.DecodeSome();
     d.Refresh(seconds);
     if (d.paused) d.queued = 0;
     d.Commit();

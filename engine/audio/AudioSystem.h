@@ -37,6 +37,11 @@ struct AudioOptions {
     AudioOutput output = AudioOutput::Device;
     int sources = 24;        // the pool for plays (music has two of its own)
     int sampleRate = 44100;  // of the loopback mix
+    // Above 0: Load only opens a file, and the decode runs in Update for about
+    // this long a frame, oldest file first (a page must not stall on a long
+    // track). Plays of a sound not yet decoded are dropped; its music starts
+    // once it is. 0 decodes in Load, as tests and the headless bot rely on.
+    float decodeMsPerFrame = 0;
 };
 
 struct AudioStats {
@@ -63,6 +68,11 @@ public:
     // Decodes and uploads once: the same path again gives the same id. A file
     // that cannot be read is logged and gives kNoSound (plays of it do nothing).
     SoundId Load(const std::string& path);
+    // False while a sound loaded with decodeMsPerFrame is still decoding, and
+    // for good when that decode failed (logged).
+    bool Ready(SoundId id) const;
+    // Sounds still to decode.
+    int Decoding() const;
     // A sound made in memory, under a name (tests, generated sounds).
     SoundId Add(const std::string& name, const SoundData& sound);
     SoundId Find(const std::string& nameOrPath) const;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -94,69 +95,17 @@ bool DecodeWav(const std::uint8_t* b, std::size_t size, SoundData& out, std::str
     return true;
 }
 
-bool DecodeOgg(const std::uint8_t* b, std::size_t size, SoundData& out, std::string& error) {
-    if (size > static_cast<std::size_t>(INT_MAX)) {
-        error = "the file is too large";
-        return false;
-    }
-    int stbError = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(b, static_cast<int>(size), &stbError, nullptr);
-    if (!v) {
-        error = "not a readable Ogg Vorbis stream (decoder error " + std::to_string(stbError) + ")";
-        return false;
-    }
-    std::unique_ptr<stb_vorbis, void (*)(stb_vorbis*)> hold(v, stb_vorbis_close);
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 ||
-        info.sample_rate > 192000) {
-        error = "unplayable layout: " + std::to_string(info.channels) + " channels at " +
-                std::to_string(info.sample_rate) + " Hz";
-        return false;
-    }
-    out.channels = info.channels;
-    out.sampleRate = static_cast<int>(info.sample_rate);
-    out.samples.clear();
-    // The stream's own length where it says; the decode below is the judge.
-    const unsigned declared = stb_vorbis_stream_length_in_samples(v);
-    if (declared > 0 && declared <= kMaxFrames)
-        out.samples.reserve(static_cast<std::size_t>(declared) * info.channels);
-    constexpr int kChunk = 4096;
-    std::int16_t buffer[kChunk * 2];
-    for (;;) {
-        const int frames = stb_vorbis_get_samples_short_interleaved(v, info.channels, buffer,
-                                                                    kChunk * info.channels);
-        if (frames <= 0) break;
-        out.samples.insert(out.samples.end(), buffer,
-                           buffer + static_cast<std::size_t>(frames) * info.channels);
-        if (out.Frames() > kMaxFrames) {
-            error = "the sound is too long";
-            return false;
-        }
-    }
-    if (out.samples.empty()) {
-        error = "the stream decodes to nothing (damaged?)";
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool DecodeSound(const std::uint8_t* bytes, std::size_t size, SoundData& out, std::string& error) {
     out = SoundData{};
-    if (!bytes || size < 4) {
-        error = "the file is empty";
+    SoundDecoder decoder;
+    if (!decoder.Open(bytes, size, error)) return false;
+    if (decoder.Step(std::numeric_limits<std::size_t>::max(), error) !=
+        SoundDecoder::Progress::Done)
         return false;
-    }
-    bool ok = false;
-    if (std::memcmp(bytes, "RIFF", 4) == 0)
-        ok = DecodeWav(bytes, size, out, error);
-    else if (std::memcmp(bytes, "OggS", 4) == 0)
-        ok = DecodeOgg(bytes, size, out, error);
-    else
-        error = "neither Ogg Vorbis nor WAV";
-    if (!ok) out = SoundData{};
-    return ok;
+    out = decoder.Take();
+    return true;
 }
 
 namespace {
@@ -180,6 +129,138 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 }
 
 }  // namespace
+
+struct SoundDecoder::Impl {
+    std::vector<std::uint8_t> owned;
+    stb_vorbis* vorbis = nullptr;
+    SoundData data;
+    unsigned declared = 0;
+    bool done = false;
+    bool failed = false;
+
+    ~Impl() {
+        if (vorbis) stb_vorbis_close(vorbis);
+    }
+
+    bool Fail(std::string& error, std::string reason) {
+        error = std::move(reason);
+        failed = true;
+        data = SoundData{};
+        if (vorbis) stb_vorbis_close(vorbis);
+        vorbis = nullptr;
+        return false;
+    }
+
+    bool OpenOgg(const std::uint8_t* b, std::size_t size, std::string& error) {
+        if (size > static_cast<std::size_t>(INT_MAX)) return Fail(error, "the file is too large");
+        int stbError = 0;
+        vorbis = stb_vorbis_open_memory(b, static_cast<int>(size), &stbError, nullptr);
+        if (!vorbis)
+            return Fail(error, "not a readable Ogg Vorbis stream (decoder error " +
+                                   std::to_string(stbError) + ")");
+        const stb_vorbis_info info = stb_vorbis_get_info(vorbis);
+        if (info.channels < 1 || info.channels > 2 || info.sample_rate < 8000 ||
+            info.sample_rate > 192000)
+            return Fail(error, "unplayable layout: " + std::to_string(info.channels) +
+                                   " channels at " + std::to_string(info.sample_rate) + " Hz");
+        data.channels = info.channels;
+        data.sampleRate = static_cast<int>(info.sample_rate);
+        // The stream's own length where it says; the decode is the judge.
+        declared = stb_vorbis_stream_length_in_samples(vorbis);
+        if (declared > 0 && declared <= kMaxFrames)
+            data.samples.reserve(static_cast<std::size_t>(declared) * info.channels);
+        return true;
+    }
+};
+
+SoundDecoder::SoundDecoder() : impl_(std::make_unique<Impl>()) {}
+SoundDecoder::~SoundDecoder() = default;
+SoundDecoder::SoundDecoder(SoundDecoder&&) noexcept = default;
+SoundDecoder& SoundDecoder::operator=(SoundDecoder&&) noexcept = default;
+
+bool SoundDecoder::Open(const std::uint8_t* bytes, std::size_t size, std::string& error) {
+    std::vector<std::uint8_t> owned = std::move(impl_->owned);
+    impl_ = std::make_unique<Impl>();
+    impl_->owned = std::move(owned);  // OpenFile's copy, when that is what `bytes` points into
+    Impl& d = *impl_;
+    if (!bytes || size < 4) return d.Fail(error, "the file is empty");
+    if (std::memcmp(bytes, "RIFF", 4) == 0) {
+        if (!DecodeWav(bytes, size, d.data, error)) return d.Fail(error, error);
+        d.done = true;
+        return true;
+    }
+    if (std::memcmp(bytes, "OggS", 4) == 0) return d.OpenOgg(bytes, size, error);
+    return d.Fail(error, "neither Ogg Vorbis nor WAV");
+}
+
+bool SoundDecoder::OpenFile(const std::string& path, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(path, bytes, error)) {
+        impl_ = std::make_unique<Impl>();
+        impl_->failed = true;
+        return false;
+    }
+    impl_->owned = std::move(bytes);
+    if (Open(impl_->owned.data(), impl_->owned.size(), error)) return true;
+    error = path + ": " + error;
+    return false;
+}
+
+SoundDecoder::Progress SoundDecoder::Step(std::size_t frames, std::string& error) {
+    Impl& d = *impl_;
+    if (d.failed) return Progress::Failed;
+    if (d.done) return Progress::Done;
+    if (!d.vorbis) {
+        d.Fail(error, "nothing is open");
+        return Progress::Failed;
+    }
+    constexpr int kChunk = 4096;
+    std::int16_t buffer[kChunk * 2];
+    const int channels = d.data.channels;
+    std::size_t decoded = 0;
+    while (decoded < frames) {
+        const int got =
+            stb_vorbis_get_samples_short_interleaved(d.vorbis, channels, buffer, kChunk * channels);
+        if (got <= 0) {
+            if (d.data.samples.empty()) {
+                d.Fail(error, "the stream decodes to nothing (damaged?)");
+                return Progress::Failed;
+            }
+            stb_vorbis_close(d.vorbis);
+            d.vorbis = nullptr;
+            d.owned = {};
+            d.done = true;
+            return Progress::Done;
+        }
+        d.data.samples.insert(d.data.samples.end(), buffer,
+                              buffer + static_cast<std::size_t>(got) * channels);
+        if (d.data.Frames() > kMaxFrames) {
+            d.Fail(error, "the sound is too long");
+            return Progress::Failed;
+        }
+        decoded += static_cast<std::size_t>(got);
+    }
+    return Progress::More;
+}
+
+bool SoundDecoder::Finished() const {
+    return impl_->done || impl_->failed;
+}
+int SoundDecoder::Channels() const {
+    return impl_->data.channels;
+}
+int SoundDecoder::SampleRate() const {
+    return impl_->data.sampleRate;
+}
+double SoundDecoder::DeclaredSeconds() const {
+    const Impl& d = *impl_;
+    if (d.done || d.declared == 0 || d.data.sampleRate <= 0) return d.data.Seconds();
+    return static_cast<double>(d.declared) / d.data.sampleRate;
+}
+
+SoundData SoundDecoder::Take() {
+    return std::move(impl_->data);
+}
 
 bool ProbeSoundFile(const std::string& path, SoundInfo& out, std::string& error) {
     out = SoundInfo{};

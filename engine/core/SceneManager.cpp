@@ -106,6 +106,8 @@ void SceneManager::ActivateReady() {
             continue;
         }
         if (!op->allow_.load()) {
+            if (prepareWhileHeld_ && !op->prepared_ && source_)
+                op->prepared_ = source_->Prepare(op->result_);
             ++i;
             continue;
         }

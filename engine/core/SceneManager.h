@@ -33,6 +33,10 @@ public:
     virtual std::shared_ptr<void> Parse(const std::string& name, std::string& error) = 0;
     // Main thread: make the objects of a parsed scene. They wake up afterwards.
     virtual bool Build(Scene& scene, const std::shared_ptr<void>& parsed, std::string& error) = 0;
+    // Main thread, optional: one small share of what Build will need, done
+    // ahead while the scene waits for its activation. True once nothing is
+    // left. A fault here is left for Build to report.
+    virtual bool Prepare(const std::shared_ptr<void>& parsed) { return true; }
 };
 
 class AsyncOperation {
@@ -50,6 +54,7 @@ private:
     std::atomic<bool> failed_{false};
     std::atomic<bool> allow_{true};
     std::atomic<bool> parsed_{false};
+    bool prepared_ = false;
     std::string name_;
     LoadSceneMode mode_ = LoadSceneMode::Single;
     std::shared_ptr<void> result_;
@@ -68,6 +73,11 @@ public:
     SceneSource* Source() const { return source_.get(); }
     // Without threads (a browser page without isolation) parsing runs on the main loop.
     void SetThreaded(bool threaded) { threaded_ = threaded; }
+    // While an asynchronous load is held back from activation, the source
+    // prepares a share of it each frame, so that the activation frame only
+    // makes the objects (a page whose frames must stay short). Off, the
+    // activation does everything, as it always did.
+    void SetPrepareWhileHeld(bool prepare) { prepareWhileHeld_ = prepare; }
 
     // Takes effect at the end of this frame.
     void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
@@ -104,6 +114,7 @@ private:
     std::optional<SceneLoadFailure> failure_;
     std::shared_ptr<SceneSource> source_;
     bool threaded_ = true;
+    bool prepareWhileHeld_ = false;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
     std::vector<std::pair<std::string, LoadSceneMode>> pendingSync_;

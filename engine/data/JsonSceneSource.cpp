@@ -16,6 +16,7 @@ struct ParsedScene {
     std::string file;
     Json doc;
     std::vector<PrefabUse> prefabs;
+    size_t prepared = 0;  // uses looked at by Prepare
 };
 
 }  // namespace
@@ -75,6 +76,25 @@ bool JsonSceneSource::Build(Scene& scene, const std::shared_ptr<void>& parsed, s
         error = std::string("scene build failed: ") + e.what();
         return false;
     }
+}
+
+bool JsonSceneSource::Prepare(const std::shared_ptr<void>& parsed) {
+    auto* p = static_cast<ParsedScene*>(parsed.get());
+    if (!p) return true;
+    try {
+        PrefabLibrary& prefabs = PrefabLibrary::Current();
+        while (p->prepared < p->prefabs.size()) {
+            const PrefabUse& use = p->prefabs[p->prepared++];
+            if (prefabs.Loaded(use.name)) continue;
+            std::string error;
+            // A template that fails stops the preparation; Build says why.
+            if (!prefabs.Load(use.name, error)) return true;
+            return p->prepared >= p->prefabs.size();
+        }
+    } catch (const std::exception&) {
+        return true;
+    }
+    return true;
 }
 
 bool ValidateSceneText(std::string_view json, std::string& error) {

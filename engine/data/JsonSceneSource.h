@@ -23,6 +23,8 @@ public:
 
     std::shared_ptr<void> Parse(const std::string& name, std::string& error) override;
     bool Build(Scene& scene, const std::shared_ptr<void>& parsed, std::string& error) override;
+    // Loads the next template the scene uses that is not loaded yet.
+    bool Prepare(const std::shared_ptr<void>& parsed) override;
 };
 
 // Checks scene text without touching files or objects. Never throws and

@@ -2,11 +2,18 @@
 // for how long, and what a crowd of plays in one frame leaves.
 #include "AudioFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Platform.h"
 
 namespace audio_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST_F(AudioFixture, PlaysASoundForItsLengthAndThenIsQuiet) {
     SoundId beep = audio->Add("beep", Tone(440, 0.25));
@@ -171,6 +178,66 @@ TEST_F(AudioFixture, PauseAndResumeWithTheApplication) {
     EXPECT_GT(capture.Band(440, At(1.2), At(1.45)), 0.1);
     EXPECT_GT(capture.Band(882, At(1.6), At(2.2)), 0.05);
     EXPECT_LT(capture.Band(440, At(1.6), At(2.2)), 0.01) << "the beep played once, not twice";
+}
+
+// Files decoded over frames: nothing of a sound plays before it is whole, its
+// music starts once it is, and what comes out is the file's own samples.
+TEST_F(AudioFixture, DecodesOverFramesWhenAskedTo) {
+    audio = std::make_unique<AudioSystem>(AudioOptions{.output = AudioOutput::Loopback,
+                                                       .sources = 8,
+                                                       .sampleRate = kRate,
+                                                       .decodeMsPerFrame = 0.5f});
+    ASSERT_EQ(audio->Output(), AudioOutput::Loopback);
+    audio->SetSink([this](const std::int16_t* s, int frames) {
+        capture.stereo.insert(capture.stereo.end(), s, s + 2 * frames);
+    });
+    const std::string dir = STAMPEDE_SOURCE_DIR "/assets/sounds/";
+    const SoundId music = audio->Load(dir + "music_loop.ogg");
+    const SoundId button = audio->Load(dir + "button.ogg");
+    ASSERT_NE(music, kNoSound);
+    ASSERT_NE(button, kNoSound);
+    EXPECT_EQ(audio->Load(dir + "button.ogg"), button);
+    EXPECT_FALSE(audio->Ready(music));
+    EXPECT_EQ(audio->Decoding(), 2);
+    EXPECT_GT(audio->Seconds(music), 30.0) << "the stream's own length, before the decode";
+
+    audio->PlayMusic(music, 0);
+    audio->Play(button);
+    audio->Update(kFrame);
+    EXPECT_EQ(audio->Playing(), 0);
+    EXPECT_EQ(audio->Stats().dropped, 1);
+    EXPECT_EQ(capture.Rms(), 0.0);
+
+    int frames = 1;
+    while (audio->Decoding() > 0 && frames < 5000) {
+        audio->Update(kFrame);
+        ++frames;
+    }
+    ASSERT_EQ(audio->Decoding(), 0);
+    EXPECT_GT(frames, 2) << "the music took more than one frame's share";
+    EXPECT_TRUE(audio->Ready(music));
+    EXPECT_TRUE(audio->Ready(button));
+    EXPECT_EQ(audio->Music(), music);
+
+    capture.Clear();
+    Run(0.5);
+    EXPECT_GT(capture.Rms(), 0.01) << "the music waited for its decode and then began";
+    audio->StopMusic(0);
+    audio->Play(button);
+    audio->Update(kFrame);
+    EXPECT_EQ(audio->Playing(button), 1);
+
+    // A file whose header is already wrong is refused at Load, as without slices.
+    LogCapture log;
+    const fs::path bad = fs::temp_directory_path() / "stampede-audio-bad-header.ogg";
+    {
+        std::ofstream out(bad, std::ios::binary);
+        out << "OggS and then nothing that is Vorbis";
+    }
+    EXPECT_EQ(audio->Load(bad.string()), kNoSound);
+    fs::remove(bad);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("bad-header"), std::string::npos);
 }
 
 TEST(AudioSilentOutput, KeepsTheBookkeepingWithoutMixing) {

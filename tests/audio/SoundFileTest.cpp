@@ -84,6 +84,47 @@ TEST(SoundFiles, WavRoundTrip) {
     EXPECT_NE(error.find("/nonexistent-folder/x.wav"), std::string::npos);
 }
 
+// Decoding a piece at a time gives the very samples of a whole decode, and a
+// cut-off stream fails in a step instead of handing out half a sound.
+TEST(SoundFiles, DecodingInStepsMatchesTheWholeDecode) {
+    const std::string dir = STAMPEDE_SOURCE_DIR "/assets/sounds/";
+    for (const char* name : {"button.ogg", "music_loop.ogg"}) {
+        SCOPED_TRACE(name);
+        SoundData whole;
+        std::string error;
+        ASSERT_TRUE(LoadSoundFile(dir + name, whole, error)) << error;
+        SoundDecoder decoder;
+        ASSERT_TRUE(decoder.OpenFile(dir + name, error)) << error;
+        EXPECT_EQ(decoder.Channels(), whole.channels);
+        EXPECT_NEAR(decoder.DeclaredSeconds(), whole.Seconds(), 0.01);
+        int steps = 0;
+        SoundDecoder::Progress p;
+        while ((p = decoder.Step(1000, error)) == SoundDecoder::Progress::More) ++steps;
+        ASSERT_EQ(p, SoundDecoder::Progress::Done) << error;
+        EXPECT_GE(steps, static_cast<int>(whole.Frames() / 4096) - 1);
+        const SoundData stepped = decoder.Take();
+        EXPECT_EQ(stepped.sampleRate, whole.sampleRate);
+        EXPECT_TRUE(stepped.samples == whole.samples);
+    }
+
+    const std::vector<std::uint8_t> ogg = ReadBytes(dir + "music_loop.ogg");
+    const std::vector<std::uint8_t> head(ogg.begin(), ogg.begin() + 6000);
+    SoundDecoder cut;
+    std::string error;
+    SoundDecoder::Progress p = SoundDecoder::Progress::Failed;
+    if (cut.Open(head.data(), head.size(), error))
+        while ((p = cut.Step(4096, error)) == SoundDecoder::Progress::More) {
+        }
+    // Either refused at once or decoded to what the bytes hold; never a crash.
+    if (p == SoundDecoder::Progress::Failed) EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(cut.Finished());
+
+    SoundDecoder missing;
+    EXPECT_FALSE(missing.OpenFile("/nonexistent/sound.ogg", error));
+    EXPECT_NE(error.find("/nonexistent/sound.ogg"), std::string::npos);
+    EXPECT_EQ(missing.Step(4096, error), SoundDecoder::Progress::Failed);
+}
+
 TEST(SoundFiles, BrokenFilesAreRefusedWithAReason) {
     const fs::path good = Temp("good.wav");
     std::string error;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/data/Instantiate.h"
+#include "engine/data/PrefabLibrary.h"
 #include "engine/data/Resources.h"
 #include "tests/data/AssetFolder.h"
 #include "tests/data/TestComponents.h"
@@ -384,6 +385,48 @@ TEST_F(LoaderTest, AsyncLoadChecksOnTheWorkerAndBuildsOnActivation) {
     EXPECT_FALSE(good->Failed()) << Errors();
     ASSERT_NE(rt().Scenes().GetSceneByName("Main"), nullptr);
     EXPECT_EQ(rt().Scenes().GetSceneByName("Main")->Roots().size(), 3u);
+}
+
+// Held at 0.9 with preparation on, the templates load a frame at a time
+// before the activation, which then builds the same scene; a template that
+// breaks meanwhile is reported by the activation, as without preparation.
+TEST_F(LoaderTest, HeldLoadsPrepareTheirTemplatesAheadOfActivation) {
+    Write("prefabs/Gate.json", kGate);
+    Write("prefabs/Post.json", R"({"children": [{"prefab": "Gate"}]})");
+    Write("scenes/Two.json", R"({"objects": [{"prefab": "Gate"}, {"prefab": "Post"},
+                                             {"prefab": "Post", "name": "Again"}]})");
+    Write("scenes/Broken.json", R"({"objects": [{"prefab": "Bent"}]})");
+    Write("prefabs/Bent.json", R"({"components": [{"type": "Nope"}]})");
+    rt().Scenes().SetPrepareWhileHeld(true);
+
+    auto op = rt().Scenes().LoadSceneAsync("Two");
+    op->SetAllowSceneActivation(false);
+    PrefabLibrary& prefabs = PrefabLibrary::Current();
+    for (int i = 0; i < 500 && !prefabs.Loaded("Post"); ++i) {
+        rt().Frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_NE(prefabs.Loaded("Gate"), nullptr);
+    EXPECT_NE(prefabs.Loaded("Post"), nullptr);
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_EQ(rt().Scenes().GetSceneByName("Two"), nullptr) << "nothing is built while held";
+    op->SetAllowSceneActivation(true);
+    RunUntilDone(rt(), *op);
+    ASSERT_FALSE(op->Failed()) << Errors();
+    Scene* two = rt().Scenes().GetSceneByName("Two");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->Roots().size(), 3u);
+    EXPECT_EQ(two->Roots()[2]->Name(), "Again");
+    EXPECT_EQ(two->Roots()[1]->GetTransform().ChildCount(), 1u);
+
+    auto broken = rt().Scenes().LoadSceneAsync("Broken");
+    broken->SetAllowSceneActivation(false);
+    for (int i = 0; i < 20; ++i) rt().Frame(1.0f / 60);
+    broken->SetAllowSceneActivation(true);
+    RunUntilDone(rt(), *broken);
+    EXPECT_TRUE(broken->Failed());
+    EXPECT_THAT(Errors(), HasSubstr("Cannot build scene 'Broken': " + Root() +
+                                    "/scenes/Broken.json: objects[0].prefab: prefab 'Bent'"));
 }
 
 TEST_F(LoaderTest, ATemplateThatFailsLeavesNoObjectsAndIsNotCached) {
