@@ -137,15 +137,19 @@ int main() {
             engine::InstallWebAudioUnlock();
             return engine::WebStep::Next;
         },
-        [] {
-            engine::PrepareWebAudioContext();
-            return engine::WebStep::Next;
-        },
         [game] {
             // The sounds decode a few milliseconds a frame: all at once they
             // held the "Game" scene's first frame for 160 ms.
+            // The device (a sound context of the browser's, 60-80 ms to make on
+            // a slow machine) opens inside the first tap, where the page's
+            // sound may begin; the game runs silent until then.
             engine::AudioSystem::Install(game->runtime, {.output = engine::AudioOutput::Device,
-                                                         .decodeMsPerFrame = kDecodeMsPerFrame});
+                                                         .decodeMsPerFrame = kDecodeMsPerFrame,
+                                                         .deviceOnRequest = true});
+            engine::OnFirstWebGesture([game] {
+                if (engine::AudioSystem* audio = engine::AudioSystem::Of(game->runtime))
+                    audio->OpenDevice();
+            });
             engine::Haptics::SetBackend(std::make_unique<engine::WebHaptics>());
             return engine::WebStep::Next;
         },

@@ -52,7 +52,8 @@ struct AudioSystem::Impl {
         ALuint buffer = 0;
         double seconds = 0;
         int channels = 1;
-        bool ready = true;  // decoded and uploaded
+        bool ready = true;  // decoded (and uploaded, once there is a device)
+        SoundData waiting;  // decoded before the device opened, for it
     };
     struct PendingDecode {
         SoundId id = kNoSound;
@@ -91,6 +92,7 @@ struct AudioSystem::Impl {
     std::unordered_map<std::string, SoundId> byKey;
     std::deque<PendingDecode> decoding;
     float decodeMs = 0;
+    bool deviceLater = false;  // a device to open on request, with no context yet
     std::array<Voice, kMaxSources> voices{};
     std::array<Request, kMaxSources> queue{};
     int queued = 0;
@@ -172,6 +174,10 @@ struct AudioSystem::Impl {
 
     // Hands the samples to the device; false (logged) when it refuses them.
     bool Upload(Sound& s, const std::string& name, const SoundData& sound) {
+        if (deviceLater) {
+            s.waiting = sound;
+            return true;
+        }
         if (!UsesAl()) return true;
         MakeCurrent();
         alGetError();
@@ -280,6 +286,8 @@ struct AudioSystem::Impl {
         mixed.assign(static_cast<size_t>(kMixChunk) * 2, 0.0f);
         output = options.output;
         bool ok = true;
+        deviceLater = output != AudioOutput::Silent && options.deviceOnRequest;
+        if (deviceLater) return;
         if (output == AudioOutput::Device) ok = OpenDevice();
         if (output == AudioOutput::Loopback) ok = OpenLoopback();
         if (ok && output != AudioOutput::Silent) {
@@ -456,10 +464,40 @@ int AudioSystem::Sources() const {
     return impl_->sourceCount;
 }
 
+void AudioSystem::OpenDevice() {
+    Impl& d = *impl_;
+    if (!d.deviceLater) return;
+    d.deviceLater = false;
+    const bool opened = d.output == AudioOutput::Device ? d.OpenDevice() : d.OpenLoopback();
+    if (!opened || !d.MakeSources()) {
+        d.Close();
+        d.output = AudioOutput::Silent;
+        return;
+    }
+    d.ApplyListener();
+    for (Impl::Sound& s : d.sounds) {
+        if (s.waiting.Frames() == 0) continue;
+        s.ready = d.Upload(s, s.key, s.waiting);
+        s.waiting = SoundData{};
+    }
+    // What the silent bookkeeping had playing is let go; the music goes on.
+    for (int i = 0; i < d.sourceCount; ++i) {
+        d.voices[i].busy = false;
+        d.voices[i].sound = kNoSound;
+    }
+    for (Impl::MusicSlot& m : d.music)
+        if (m.playing) {
+            m.held = d.paused;
+            d.BindMusic(m);
+        }
+    Log::Info(std::string("audio: ") + AudioOutputName(d.output) + " output opened, " +
+              std::to_string(d.sourceCount) + " sources");
+}
+
 SoundId AudioSystem::Load(const std::string& path) {
     if (SoundId known = Find(path); known != kNoSound) return known;
     std::string error;
-    if (!impl_->UsesAl()) {
+    if (!impl_->UsesAl() && !impl_->deviceLater) {
         // Nothing is mixed: the length is all the bookkeeping needs.
         SoundInfo info;
         if (!ProbeSoundFile(path, info, error)) {

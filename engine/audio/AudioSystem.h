@@ -42,6 +42,11 @@ struct AudioOptions {
     // track). Plays of a sound not yet decoded are dropped; its music starts
     // once it is. 0 decodes in Load, as tests and the headless bot rely on.
     float decodeMsPerFrame = 0;
+    // The device (or loopback) opens at OpenDevice, not at once: a page may
+    // not start its sound before the player's first tap anyway. Until then
+    // nothing is heard, plays keep the silent output's bookkeeping, and the
+    // decoded sounds wait in memory for the device.
+    bool deviceOnRequest = false;
 };
 
 struct AudioStats {
@@ -62,6 +67,9 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     AudioOutput Output() const;
+    // Opens the device that deviceOnRequest held back; music that is playing
+    // goes on there. Does nothing otherwise, or once done.
+    void OpenDevice();
     int SampleRate() const;
     int Sources() const;
 

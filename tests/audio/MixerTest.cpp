@@ -240,6 +240,46 @@ TEST_F(AudioFixture, DecodesOverFramesWhenAskedTo) {
     EXPECT_NE(log.Errors()[0].find("bad-header"), std::string::npos);
 }
 
+// An output opened on request: quiet until then, and the music asked for
+// before it (while the application was away, too) is what plays after.
+TEST_F(AudioFixture, OpensTheOutputOnRequestAndTheMusicGoesOn) {
+    for (const bool pausedAtOpen : {false, true}) {
+        SCOPED_TRACE(pausedAtOpen ? "paused when it opens" : "running when it opens");
+        audio = std::make_unique<AudioSystem>(AudioOptions{.output = AudioOutput::Loopback,
+                                                           .sources = 8,
+                                                           .sampleRate = kRate,
+                                                           .deviceOnRequest = true});
+        capture.Clear();
+        audio->SetSink([this](const std::int16_t* s, int frames) {
+            capture.stereo.insert(capture.stereo.end(), s, s + 2 * frames);
+        });
+        const SoundId music = audio->Add("music", Tone(441, 0.5, 0.4, 2));
+        const SoundId beep = audio->Add("beep", Tone(1200, 0.3));
+        ASSERT_TRUE(audio->Ready(music));
+        audio->PlayMusic(music, 0);
+        audio->Play(beep);
+        Run(0.2);
+        EXPECT_EQ(capture.Rms(), 0.0) << "nothing is heard before the output opens";
+        EXPECT_EQ(audio->Music(), music);
+
+        audio->SetPaused(pausedAtOpen);
+        audio->OpenDevice();
+        ASSERT_EQ(audio->Output(), AudioOutput::Loopback);
+        capture.Clear();
+        Run(0.2);
+        EXPECT_EQ(capture.Rms() > 0.05, !pausedAtOpen);
+        audio->SetPaused(false);
+        capture.Clear();
+        Run(0.3);
+        EXPECT_GT(capture.Band(441, At(0.05), At(0.3)), 0.1) << "the music goes on";
+        audio->Play(beep);
+        audio->Update(kFrame);
+        EXPECT_EQ(audio->Playing(beep), 1);
+        audio->OpenDevice();  // again: nothing changes
+        EXPECT_EQ(audio->Music(), music);
+    }
+}
+
 TEST(AudioSilentOutput, KeepsTheBookkeepingWithoutMixing) {
     AudioSystem audio({AudioOutput::Silent, 4, kRate});
     Capture capture;

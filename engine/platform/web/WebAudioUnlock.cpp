@@ -2,7 +2,12 @@
 
 #include <emscripten.h>
 
+#include <utility>
+
 namespace {
+
+bool g_gestured = false;
+std::function<void()> g_onGesture;
 
 // clang-format off
 EM_JS(void, stampede_audio_unlock, (), {
@@ -11,11 +16,6 @@ EM_JS(void, stampede_audio_unlock, (), {
     var made = [];
     Module['stampedeAudioContexts'] = made;
     var Kept = function(options) {
-        var spare = Module['stampedeAudioSpare'];
-        if (options === undefined && spare) {
-            Module['stampedeAudioSpare'] = null;
-            return spare;
-        }
         var ctx = options === undefined ? new Base() : new Base(options);
         made.push(ctx);
         return ctx;
@@ -24,6 +24,10 @@ EM_JS(void, stampede_audio_unlock, (), {
     window.AudioContext = Kept;
     if (window.webkitAudioContext) window.webkitAudioContext = Kept;
     var resume = function() {
+        if (!Module['stampedeGestured']) {
+            Module['stampedeGestured'] = true;
+            _stampede_web_first_gesture();
+        }
         for (var i = 0; i < made.length; ++i)
             if (made[i].state === 'suspended') made[i].resume();
     };
@@ -33,18 +37,12 @@ EM_JS(void, stampede_audio_unlock, (), {
 });
 // clang-format on
 
-// clang-format off
-EM_JS(void, stampede_audio_prepare, (), {
-    if (!Module['stampedeAudioContexts'] || Module['stampedeAudioSpare']) return;
-    try {
-        Module['stampedeAudioSpare'] = new window.AudioContext();
-    } catch (e) {
-        // The sound device opens later and says what went wrong there.
-    }
-});
-// clang-format on
-
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void stampede_web_first_gesture() {
+    g_gestured = true;
+    if (std::function<void()> callback = std::exchange(g_onGesture, nullptr)) callback();
+}
 
 namespace engine {
 
@@ -52,8 +50,11 @@ void InstallWebAudioUnlock() {
     stampede_audio_unlock();
 }
 
-void PrepareWebAudioContext() {
-    stampede_audio_prepare();
+void OnFirstWebGesture(std::function<void()> callback) {
+    if (g_gestured)
+        callback();
+    else
+        g_onGesture = std::move(callback);
 }
 
 }  // namespace engine
