@@ -156,6 +156,7 @@ int main() {
         [game, waits = 0]() mutable {
             // The shaders are compiled elsewhere; asking before they are done would wait on them.
             if (!game->app->ShadersReady() && ++waits < kShaderWaits) return engine::WebStep::Later;
+            if (game->app->FinishShader()) return engine::WebStep::Later;
             return Step(game->app->FinishOpen());
         },
         [game] {

@@ -306,6 +306,10 @@ bool WebApp::ShadersReady() const {
     return !impl_->parallelCompile || impl_->renderer.InitDone();
 }
 
+bool WebApp::FinishShader() {
+    return impl_->context > 0 && impl_->renderer.FinishNextProgram();
+}
+
 bool WebApp::FinishOpen() {
     if (impl_->context <= 0) return false;
     if (!impl_->renderer.FinishInit()) {

@@ -34,6 +34,10 @@ public:
     // Whether FinishOpen would find the shaders done, without waiting; true
     // where the browser cannot tell.
     bool ShadersReady() const;
+    // Checks one more shader ahead of FinishOpen; false when none is left.
+    // Without the browser's background compile each check waits on one
+    // shader's compile, so one a task keeps each task short.
+    bool FinishShader();
     // Starts the frame loop and returns at once: the browser calls back each
     // animation frame, so this object must live for the rest of the page.
     // `beforeFrame` runs each frame before the runtime steps.

@@ -249,6 +249,7 @@ bool GlRenderer::Init() {
 }
 
 void GlRenderer::StartInit() {
+    finished_.clear();
     pending_ = {StartProgram(kLitVs, kLitFs), StartProgram(kBillboardVs, kBillboardFs),
                 StartProgram(kSkyVs, kSkyFs), StartProgram(kOverlayVs, kOverlayFs)};
     glFlush();  // the compiles start now, not at the first query
@@ -264,13 +265,22 @@ bool GlRenderer::InitDone() const {
     return true;
 }
 
+bool GlRenderer::FinishNextProgram() {
+    if (finished_.size() >= pending_.size()) return false;
+    finished_.push_back(FinishProgram(pending_[finished_.size()]));
+    return true;
+}
+
 bool GlRenderer::FinishInit() {
     if (pending_.size() != 4) return false;
-    litProgram_ = FinishProgram(pending_[0]);
-    billboardProgram_ = FinishProgram(pending_[1]);
-    skyProgram_ = FinishProgram(pending_[2]);
-    overlayProgram_ = FinishProgram(pending_[3]);
+    while (FinishNextProgram()) {
+    }
+    litProgram_ = finished_[0];
+    billboardProgram_ = finished_[1];
+    skyProgram_ = finished_[2];
+    overlayProgram_ = finished_[3];
     pending_.clear();
+    finished_.clear();
     if (!litProgram_ || !billboardProgram_ || !skyProgram_ || !overlayProgram_) return false;
 
     const float corners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};

@@ -28,6 +28,10 @@ public:
     // With KHR_parallel_shader_compile on: whether the driver has finished
     // the shaders StartInit handed over (asking does not wait).
     bool InitDone() const;
+    // Checks the next shader StartInit handed over; false when none is left.
+    // Where the driver cannot compile in the background, each check waits on
+    // that shader alone, so a caller can spread them over several tasks.
+    bool FinishNextProgram();
 
     struct PendingProgram {
         uint32_t program = 0, vs = 0, fs = 0;
@@ -62,6 +66,7 @@ private:
     size_t overlayCapacity_ = 0;
     uint32_t skyVao_ = 0;
     std::vector<PendingProgram> pending_;
+    std::vector<uint32_t> finished_;  // FinishNextProgram's results, in pending_'s order
     std::unordered_map<uint32_t, GpuMesh> meshes_;
     std::unordered_map<uint32_t, uint32_t> textures_;
     std::vector<float> scratch_;
