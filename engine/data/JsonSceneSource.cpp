@@ -1,5 +1,7 @@
 #include "engine/data/JsonSceneSource.h"
 
+#include <set>
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/data/ComponentRegistry.h"
@@ -16,7 +18,10 @@ struct ParsedScene {
     std::string file;
     Json doc;
     std::vector<PrefabUse> prefabs;
-    size_t prepared = 0;  // uses looked at by Prepare
+    // Prepare's work list: templates still to load, the next one last.
+    std::vector<std::string> toPrepare;
+    std::set<std::string, std::less<>> opened;  // templates whose own uses were listed
+    bool preparing = false;
 };
 
 }  // namespace
@@ -81,15 +86,40 @@ bool JsonSceneSource::Build(Scene& scene, const std::shared_ptr<void>& parsed, s
 bool JsonSceneSource::Prepare(const std::shared_ptr<void>& parsed) {
     auto* p = static_cast<ParsedScene*>(parsed.get());
     if (!p) return true;
+    // Innermost templates first, one step a frame: a template whose own uses
+    // are not all loaded yet only lists them this time, so that the step
+    // making it makes none of theirs.
+    PrefabLibrary& prefabs = PrefabLibrary::Current();
+    auto push = [&](const std::vector<PrefabUse>& uses) {
+        bool pushed = false;
+        for (auto it = uses.rbegin(); it != uses.rend(); ++it)
+            if (!prefabs.Loaded(it->name) && !p->opened.count(it->name)) {
+                p->toPrepare.push_back(it->name);
+                pushed = true;
+            }
+        return pushed;
+    };
     try {
-        PrefabLibrary& prefabs = PrefabLibrary::Current();
-        while (p->prepared < p->prefabs.size()) {
-            const PrefabUse& use = p->prefabs[p->prepared++];
-            if (prefabs.Loaded(use.name)) continue;
+        if (!p->preparing) {
+            p->preparing = true;
+            push(p->prefabs);
+        }
+        while (!p->toPrepare.empty()) {
+            const std::string name = p->toPrepare.back();
+            if (prefabs.Loaded(name)) {
+                p->toPrepare.pop_back();
+                continue;
+            }
             std::string error;
             // A template that fails stops the preparation; Build says why.
-            if (!prefabs.Load(use.name, error)) return true;
-            return p->prepared >= p->prefabs.size();
+            if (p->opened.insert(name).second) {
+                std::vector<PrefabUse> uses;
+                if (!prefabs.UsesOf(name, uses, error)) return true;
+                if (push(uses)) return false;
+            }
+            p->toPrepare.pop_back();
+            if (!prefabs.Load(name, error)) return true;
+            return p->toPrepare.empty();
         }
     } catch (const std::exception&) {
         return true;

@@ -109,18 +109,10 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
                     std::string(name) + "'";
             return nullptr;
         }
-        std::string file = Resources::FilePath("prefabs", name, ".json", error);
-        if (file.empty()) return nullptr;
-        std::string text;
-        if (!ReadTextFile(file, text, error)) return nullptr;
+        std::string file;
         Json doc;
-        if (!ParseJsonText(text, file, doc, error)) return nullptr;
-        ComponentRegistry::Instance().PrepareSchemas();
-        DocumentValidator check(file);
-        if (!check.CheckTemplate(doc)) {
-            error = check.ErrorText();
-            return nullptr;
-        }
+        std::vector<PrefabUse> uses;
+        if (!ReadTemplate(name, file, doc, uses, error)) return nullptr;
 
         loading_.emplace_back(name);
         struct Pop {
@@ -132,12 +124,12 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
             }
         } pop{*this, key};
 
-        if (!LoadUses(check.Prefabs(), true, file, error)) return nullptr;
+        if (!LoadUses(uses, true, file, error)) return nullptr;
         ObjectBuilder builder(file, DormantScene(), ObjectBuilder::Mode::Template);
         GameObject* root = builder.Make(doc, nullptr, "");
         if (root) inProgress_[key] = root;
         std::string refError;
-        bool ok = root && builder.Ok() && LoadUses(check.Prefabs(), false, file, refError);
+        bool ok = root && builder.Ok() && LoadUses(uses, false, file, refError);
         if (ok) {
             builder.ApplyFields();
             ok = builder.Ok();
@@ -155,6 +147,35 @@ GameObject* PrefabLibrary::Load(std::string_view name, std::string& error) {
     } catch (const std::exception& e) {
         error = "prefab '" + std::string(name) + "': " + e.what();
         return nullptr;
+    }
+}
+
+bool PrefabLibrary::ReadTemplate(std::string_view name, std::string& file, Json& doc,
+                                 std::vector<PrefabUse>& uses, std::string& error) {
+    file = Resources::FilePath("prefabs", name, ".json", error);
+    if (file.empty()) return false;
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    if (!ParseJsonText(text, file, doc, error)) return false;
+    ComponentRegistry::Instance().PrepareSchemas();
+    DocumentValidator check(file);
+    if (!check.CheckTemplate(doc)) {
+        error = check.ErrorText();
+        return false;
+    }
+    uses = check.Prefabs();
+    return true;
+}
+
+bool PrefabLibrary::UsesOf(std::string_view name, std::vector<PrefabUse>& uses,
+                           std::string& error) const {
+    try {
+        std::string file;
+        Json doc;
+        return ReadTemplate(name, file, doc, uses, error);
+    } catch (const std::exception& e) {
+        error = "prefab '" + std::string(name) + "': " + e.what();
+        return false;
     }
 }
 

@@ -28,6 +28,9 @@ public:
     GameObject* ForReference(std::string_view name, std::string& error);
     // A template loaded already, or null.
     GameObject* Loaded(std::string_view name) const;
+    // The templates a template's file uses, read and checked but not made;
+    // false with the reason when the file would not load.
+    bool UsesOf(std::string_view name, std::vector<PrefabUse>& uses, std::string& error) const;
     // Loads every template a document uses; false and one message naming
     // `file` and the JSON path of the first use that failed.
     bool LoadUses(const std::vector<PrefabUse>& uses, bool instances, const std::string& file,
@@ -40,6 +43,9 @@ public:
 
 private:
     static std::string Key(std::string_view name);
+    // Finds, reads and checks a template's file.
+    static bool ReadTemplate(std::string_view name, std::string& file, Json& doc,
+                             std::vector<PrefabUse>& uses, std::string& error);
     Scene& DormantScene();
     void Discard(GameObject* root);
 
