@@ -67,12 +67,15 @@ void BM_TriggerStepCrowdAdvances(benchmark::State& state) {
         scene.world.Step();
     }
     long before = g_allocations.load();
+    const uint32_t swept = scene.world.SweptSteps();
     for (auto _ : state) {
         z = z > 560 ? 0 : z + 0.2f;
         scene.crowd->GetTransform().SetPosition({0, 0, z});
         scene.world.Step();
     }
     Report(state, n, g_allocations.load() - before);
+    // The share of steps the sweeps alone brought up to date (no search).
+    state.counters["swept"] = double(scene.world.SweptSteps() - swept) / double(state.iterations());
 }
 BENCHMARK(BM_TriggerStepCrowdAdvances)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -19,6 +19,10 @@ size_t ContactTable::Find(uint64_t key) const {
     return i;
 }
 
+void ContactTable::Prefetch(uint64_t key) const {
+    if (!index_.empty()) __builtin_prefetch(&index_[Hash(key) & mask_]);
+}
+
 bool ContactTable::Contains(uint64_t key) const {
     if (index_.empty()) return false;
     return index_[Find(key)] != 0;

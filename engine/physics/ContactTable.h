@@ -25,6 +25,8 @@ public:
     // False if the key was there already.
     bool Insert(uint64_t key, uint32_t slotLo, uint32_t slotHi);
     bool Contains(uint64_t key) const;
+    // Starts loading where `key` would be looked up (no effect on the contents).
+    void Prefetch(uint64_t key) const;
     // False if the key was not there. The last entry takes the erased one's place.
     bool Erase(uint64_t key);
     void Clear();

@@ -878,17 +878,47 @@ void PhysicsWorld::SweepStep(Sweep& sw) {
         }
         if (touching == p.touching) continue;
         p.touching = touching;
+        flips_.push_back(static_cast<uint32_t>(&p - sw.pairs.data()));
+    }
+    // The changes apart from the walk, so the slots, objects and table rows
+    // of the next few are on their way while one is recorded: they lie all
+    // over memory, and a crowd crossing gates changes hundreds a step.
+    const size_t n = flips_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 24 < n) {
+            const SweepPair& ahead = sw.pairs[flips_[i + 24]];
+            __builtin_prefetch(&slots_[ahead.other]);
+            __builtin_prefetch(&rig.slots[ahead.member]);
+        }
+        if (i + 14 < n) {
+            const SweepPair& ahead = sw.pairs[flips_[i + 14]];
+            const Slot& a = slots_[ahead.other];
+            const Slot& b = slots_[rig.slots[ahead.member]];
+            __builtin_prefetch(&b);
+            __builtin_prefetch(a.object);
+            __builtin_prefetch(a.collider);
+        }
+        if (i + 6 < n) {
+            const SweepPair& ahead = sw.pairs[flips_[i + 6]];
+            const Slot& a = slots_[ahead.other];
+            const Slot& b = slots_[rig.slots[ahead.member]];
+            __builtin_prefetch(b.object);
+            __builtin_prefetch(b.collider);
+            contacts_.Prefetch(ContactTable::Key(a.serial, b.serial));
+        }
+        const SweepPair& p = sw.pairs[flips_[i]];
         const uint32_t memberSlot = rig.slots[p.member];
         const Slot& a = slots_[p.other];
         const Slot& b = slots_[memberSlot];
         const uint64_t key = ContactTable::Key(a.serial, b.serial);
         const bool aLow = a.serial < b.serial;
-        if (touching)
+        if (p.touching)
             contacts_.Insert(key, aLow ? p.other : memberSlot, aLow ? memberSlot : p.other);
         else
             contacts_.Erase(key);
-        events_.push_back(MakeEvent(key, aLow ? a : b, aLow ? b : a, touching));
+        events_.push_back(MakeEvent(key, aLow ? a : b, aLow ? b : a, p.touching));
     }
+    flips_.clear();
 }
 
 void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {

@@ -271,6 +271,7 @@ private:
     ContactTable previous_;    // last step
     std::vector<Event> events_;
     std::vector<uint32_t> found_;  // a rig's members near one volume
+    std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
     // Scratch for ordering a rig, kept so ordering allocates once.
     std::vector<uint32_t> order_, slotScratch_;
     std::vector<Aabb> aabbScratch_;

@@ -296,7 +296,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A crowd that runs on steadily, so most steps are brought up to date by the
 // sweeps alone (no search), with one kind of disturbance now and then.
-enum class Disturb { None, RootTurns, RootScales, UnitReparented, VolumeMoves, UnitsComeAndGo };
+// Reverses and LongStrides change only how the root moves: back over the
+// volumes it just crossed, or a jump far past the sweeps' windows.
+enum class Disturb {
+    None,
+    RootTurns,
+    RootScales,
+    UnitReparented,
+    VolumeMoves,
+    UnitsComeAndGo,
+    Reverses,
+    LongStrides
+};
 struct SweepCase {
     const char* name;
     unsigned seed;
@@ -345,13 +356,18 @@ TEST_P(SweepingCrowd, MatchesBruteForceStepAfterStep) {
     const uint32_t sweptBefore = world.SweptSteps();
     Vector3 at(0, 0, -8);
     for (int step = 0; step < 240; ++step) {
-        at += Vector3(c.drifts ? w.U(-0.05f, 0.05f) : 0, c.drifts ? w.U(-0.02f, 0.02f) : 0,
-                      w.U(0.05f, 0.25f));
+        float forward = w.U(0.05f, 0.25f);
+        if (c.disturb == Disturb::Reverses && step % 40 >= 30) forward = -forward;
+        if (c.disturb == Disturb::LongStrides && step % 11 == 5) forward = w.U(1, 3);
+        at +=
+            Vector3(c.drifts ? w.U(-0.05f, 0.05f) : 0, c.drifts ? w.U(-0.02f, 0.02f) : 0, forward);
         root->GetTransform().SetPosition(at);
         if (step % 11 == 5) {
             Transform& r = root->GetTransform();
             switch (c.disturb) {
                 case Disturb::None:
+                case Disturb::Reverses:
+                case Disturb::LongStrides:
                     break;
                 case Disturb::RootTurns:
                     r.SetEulerAngles({0, w.U(-25, 25), 0});
@@ -395,7 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"RootScales", 24u, Disturb::RootScales, false},
                       SweepCase{"UnitReparented", 25u, Disturb::UnitReparented, true},
                       SweepCase{"VolumeMoves", 26u, Disturb::VolumeMoves, false},
-                      SweepCase{"UnitsComeAndGo", 27u, Disturb::UnitsComeAndGo, true}),
+                      SweepCase{"UnitsComeAndGo", 27u, Disturb::UnitsComeAndGo, true},
+                      SweepCase{"Reverses", 28u, Disturb::Reverses, true},
+                      SweepCase{"LongStrides", 29u, Disturb::LongStrides, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
