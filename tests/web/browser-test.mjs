@@ -223,14 +223,16 @@ describe('web build in a desktop window', () => {
     await touch('touchStart', [finger(216)]);
     for (let i = 1; i <= 12; ++i) await touch('touchMove', [finger(216 + 10 * i)]);
     const right = await waitForState('the crowd to follow the finger right', (s) => s.crowd.x > before.crowd.x + 20);
-    // A second finger lands on the left and moves further left while the first
-    // holds still: the crowd must not be pulled left.
+    // A second finger lands and sweeps 240 px left while the first holds
+    // still: the crowd must not be pulled left. The margin allows for the
+    // crowd's centre shifting as units meet the road (a busy machine steps
+    // long frames), far less than the sweep would pull it.
     const second = (x) => ({ x, y: y - 60, id: 2 });
-    await touch('touchStart', [finger(336), second(60)]);
-    for (let i = 1; i <= 6; ++i) await touch('touchMove', [finger(336), second(60 - 8 * i)]);
+    await touch('touchStart', [finger(336), second(300)]);
+    for (let i = 1; i <= 6; ++i) await touch('touchMove', [finger(336), second(300 - 40 * i)]);
     await page.waitForTimeout(300);
     const held = await state();
-    assert.ok(held.crowd.x >= right.crowd.x - 10, `the second finger moved the crowd: ${right.crowd.x} -> ${held.crowd.x}`);
+    assert.ok(held.crowd.x >= right.crowd.x - 40, `the second finger moved the crowd: ${right.crowd.x} -> ${held.crowd.x}`);
     await touch('touchEnd', []);
     await cdp.detach();
     assert.deepEqual(problems, []);
