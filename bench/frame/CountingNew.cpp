@@ -1,34 +1,9 @@
+// The tests' counting operator new, so a benchmark counts what a test of the
+// same frames counts.
 #include "bench/frame/CountingNew.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
+#include "tests/common/CountingNew.h"
 
 long bench::Allocations() {
-    return g_allocations.load(std::memory_order_relaxed);
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    return counting_new::g_allocations.load(std::memory_order_relaxed);
 }
