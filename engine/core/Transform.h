@@ -46,6 +46,8 @@ public:
     size_t ChildCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return children_[i]; }
     const std::vector<Transform*>& Children() const { return children_; }
+    // Room for `count` children in all, before a burst of new ones.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();

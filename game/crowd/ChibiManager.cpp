@@ -10,6 +10,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
@@ -37,6 +38,12 @@ constexpr int kUnitLayer = 3;
 
 bool Alive(const engine::Transform* t) {
     return !t->GetGameObject().DestroyPending();
+}
+
+// No object anywhere waits for the frame's end: every unit is alive, and a
+// pass over thousands of them need not read each one's object to know it.
+bool NoneDying() {
+    return engine::Runtime::Current().PendingObjectDestroys() == 0;
 }
 
 bool InPadJump(engine::Transform& unit) {
@@ -283,12 +290,14 @@ void ChibiManager::SpawnUnits(int count) {
     engine::GameObject* prefab = chibiPrefab.Get();
     engine::Transform* parent = chibiParent.Get();
     if (count <= 0 || !prefab || !parent) return;
-    for (int i = 0; i < count; ++i) engine::Instantiate(*prefab, parent);
+    // One call for the lot: the template is read once, not once per unit.
+    engine::InstantiateMany(*prefab, parent, static_cast<size_t>(count));
 }
 
 int ChibiManager::LiveChibiCount() const {
     const engine::Transform* parent = chibiParent.Get();
     if (!parent) return 0;
+    if (NoneDying()) return static_cast<int>(parent->ChildCount());
     int n = 0;
     for (const engine::Transform* unit : parent->Children()) n += Alive(unit) ? 1 : 0;
     return n;
@@ -309,9 +318,12 @@ void ChibiManager::FormatChibi() {
     const size_t count = parent->ChildCount();
     const engine::Vector2* places = SpiralPlaces(count, limit);
     size_t i = 0;
+    const bool noneDying = NoneDying();
+    layoutUnits_.reserve(count);
+    layoutTo_.reserve(count);
     for (engine::Transform* unit : parent->Children()) {
         // A unit destroyed this frame would leave a hole in the disc.
-        if (!Alive(unit)) continue;
+        if (!noneDying && !Alive(unit)) continue;
         const engine::Vector2 p = places[i++];
         minChibiX = std::min(minChibiX, p.x * s);
         maxChibiX = std::max(maxChibiX, p.x * s);

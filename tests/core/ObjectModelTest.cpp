@@ -96,6 +96,34 @@ TEST_F(ObjectModel, RefReadsEmptyOnlyAfterDeferredDestroy) {
     EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
 }
 
+// The count a crowd relies on to skip asking each unit whether it is dying.
+TEST_F(ObjectModel, PendingDestroysCountMarkedObjectsUntilTheyAreGone) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* a = GameObject::Create("a", &parent->GetTransform());
+    GameObject* b = GameObject::Create("b", &parent->GetTransform());
+    GameObject* c = GameObject::Create("c");
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    Destroy(a);
+    Destroy(a);                         // marked once
+    Destroy(c->AddComponent<Inert>());  // a component alone does not count
+    EXPECT_EQ(rt.PendingObjectDestroys(), 1u);
+    Destroy(b);
+    Destroy(parent);  // takes a and b with it at the frame's end
+    EXPECT_EQ(rt.PendingObjectDestroys(), 3u);
+    rt.Frame(0.01f);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+
+    // Removed at once after being marked: off the count at once too.
+    Destroy(c);
+    DestroyImmediate(c);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    GameObject* d = GameObject::Create("d");
+    DestroyImmediate(d);  // never marked
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    rt.Frame(0.01f);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.
@@ -316,6 +344,38 @@ TEST(Batch, AnObjectDestroyedBeforeTheBatchEndsIsSkipped) {
     DestroyImmediate(gone);
     rt.EndBatch();  // must not touch the freed object
     EXPECT_TRUE(keep->ActiveInHierarchy());
+}
+
+// Opens a batch of its own while the outer batch is waking.
+class BatchInAwake : public Component {
+public:
+    static inline int made = 0;
+    void Awake() override {
+        Runtime& rt = Runtime::Current();
+        rt.BeginBatch();
+        GameObject::Create("inner" + std::to_string(made++), &GetTransform());
+        GameObject::Create("inner" + std::to_string(made++), &GetTransform());
+        rt.EndBatch();
+    }
+};
+
+TEST(Batch, BatchesOpenedWhileOneWakesAllWakeAndTheNextBatchStillWorks) {
+    Runtime rt;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rt.BeginBatch();
+        GameObject* a = GameObject::Create("a");
+        a->AddComponent<BatchInAwake>();
+        GameObject* b = GameObject::Create("b");
+        EXPECT_FALSE(a->ActiveInHierarchy());
+        rt.EndBatch();
+        EXPECT_TRUE(a->ActiveInHierarchy());
+        EXPECT_TRUE(b->ActiveInHierarchy());
+        ASSERT_EQ(a->GetTransform().ChildCount(), 2u);
+        for (Transform* inner : a->GetTransform().Children())
+            EXPECT_TRUE(inner->GetGameObject().ActiveInHierarchy());
+    }
+    EXPECT_EQ(BatchInAwake::made, 6);
 }
 
 }  // namespace
