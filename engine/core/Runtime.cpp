@@ -352,6 +352,7 @@ void Runtime::DestroyNow(GameObject& go) {
     if (t.parent_) {
         auto& sib = t.parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), &t));
+        ++t.parent_->childrenVersion_;
         t.parent_ = nullptr;
     } else if (go.scene_) {
         go.scene_->RemoveRoot(&go);
@@ -361,6 +362,7 @@ void Runtime::DestroyNow(GameObject& go) {
         Transform* child = t.children_.back();
         child->parent_ = nullptr;
         t.children_.pop_back();
+        ++t.childrenVersion_;
         child->GetGameObject().scene_ = nullptr;
         DestroyNow(child->GetGameObject());
     }

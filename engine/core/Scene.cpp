@@ -16,6 +16,7 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent, size_t comp
     if (parent && parent->GetGameObject().GetScene() == this) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(go->transform_);
+        ++parent->childrenVersion_;
     } else {
         AddRoot(go);
     }

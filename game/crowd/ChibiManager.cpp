@@ -314,12 +314,16 @@ void ChibiManager::FormatChibi() {
     const float y0 = prefab->GetTransform().Position().y;
     layoutTween_.Kill();
     layoutUnits_.clear();
+    layoutPointers_.clear();
     layoutTo_.clear();
+    layoutParent_ = parent;
+    layoutChildrenVersion_ = parent->ChildrenVersion();
     const size_t count = parent->ChildCount();
     const engine::Vector2* places = SpiralPlaces(count, limit);
     size_t i = 0;
     const bool noneDying = NoneDying();
     layoutUnits_.reserve(count);
+    layoutPointers_.reserve(count);
     layoutTo_.reserve(count);
     for (engine::Transform* unit : parent->Children()) {
         // A unit destroyed this frame would leave a hole in the disc.
@@ -330,6 +334,7 @@ void ChibiManager::FormatChibi() {
         // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
         if (JumpingChibi <= 0 || !InPadJump(*unit)) {
             layoutUnits_.emplace_back(unit);
+            layoutPointers_.push_back(unit);
             layoutTo_.push_back({p.x, y0, p.y});
         }
     }
@@ -374,9 +379,12 @@ void ChibiManager::ApplyLayout(float eased) {
     const bool first = !layoutStarted_;
     layoutStarted_ = true;
     if (first) layoutFrom_.resize(n);
+    // Children as they were: every unit is there, no handle needs resolving.
+    const engine::Transform* parent = layoutParent_.Get();
+    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
     // One pass over the units: each is reached once a frame.
     for (size_t i = 0; i < n; ++i) {
-        engine::Transform* t = layoutUnits_[i].Get();
+        engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
         if (!t) continue;
         const engine::Vector3& now = t->LocalPosition();
         // Like a tween of each unit, the move starts from where the unit stands now.

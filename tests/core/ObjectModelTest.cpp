@@ -124,6 +124,43 @@ TEST_F(ObjectModel, PendingDestroysCountMarkedObjectsUntilTheyAreGone) {
     EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
 }
 
+// A parent's children version moves with its list and only with it.
+TEST_F(ObjectModel, ChildrenVersionMovesWhenTheChildListChanges) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* other = GameObject::Create("other");
+    Transform& p = parent->GetTransform();
+    GameObject* a = GameObject::Create("a", &p);
+    GameObject* b = GameObject::Create("b", &p);
+    GameObject* c = GameObject::Create("c", &p);
+    GameObject::Create("grandchild", &a->GetTransform());
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a child made", [&] { GameObject::Create("d", &p); }},
+        {"moved in the order", [&] { b->GetTransform().SetAsFirstSibling(); }},
+        {"moved to another parent", [&] { c->GetTransform().SetParent(&other->GetTransform()); }},
+        {"moved back", [&] { c->GetTransform().SetParent(&p); }},
+        {"destroyed at the frame's end",
+         [&] {
+             Destroy(b);
+             rt.Frame(0.01f);
+         }},
+        {"destroyed at once", [&] { DestroyImmediate(c); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const uint32_t before = p.ChildrenVersion();
+        change();
+        EXPECT_NE(p.ChildrenVersion(), before) << what;
+    }
+    // Moving a child, a change below the children, or a marked-but-present
+    // child leave the list as it was.
+    const uint32_t before = p.ChildrenVersion();
+    a->GetTransform().SetLocalPosition({1, 2, 3});
+    GameObject::Create("great-grandchild", a->GetTransform().GetChild(0));
+    Destroy(a);
+    EXPECT_EQ(p.ChildrenVersion(), before);
+    rt.Frame(0.01f);
+    EXPECT_NE(p.ChildrenVersion(), before);
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.
