@@ -4,7 +4,8 @@
 // or a committed recording (bench/frame/recordings) is played back, the same
 // frames on every machine. Only running frames count (from the start line to
 // the ramp), after the run's first second. Reported: p50, p99 and the
-// worst frame in microseconds (the worst one's longest stage in the label), heap allocations per
+// worst frame in microseconds (the worst one's longest stage in the label), the draw calls of
+// the frame's list (median and most), heap allocations per
 // running frame (a replaced operator new counts them), the same for the frames in which no unit
 // was made (objects are heap objects: a gate's new units allocate), and the worst frame in which
 // a gate added 500 units or more. Each case plays its stage once unmeasured first. A recording
@@ -52,6 +53,7 @@ struct StageFrames {
     std::vector<int> units;
     std::vector<long> allocations;
     std::vector<bool> running;
+    std::vector<int> drawCalls;  // of the frame's finished list, overlays included
     std::vector<engine::FrameProfiler::Slice> worstSlice;
     int maxUnits = 0;
 };
@@ -74,6 +76,7 @@ void TimedFrame(engine::HeadlessApp& app, float delta, Size screen, engine::Fram
     profiler.Mark(engine::FrameProfiler::Slice::UI);
     profiler.EndFrame();
     const auto end = Clock::now();
+    out.drawCalls.push_back(list.DrawCalls());
     out.allocations.push_back(bench::Allocations() - before);
     out.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     out.worstSlice.push_back(profiler.WorstSlice(profiler.Frames().back()));
@@ -136,7 +139,7 @@ double Percentile(std::vector<double> v, double p) {
 
 void Report(benchmark::State& state, const StageFrames& f) {
     // Running frames after a warm second of the run.
-    std::vector<double> running;
+    std::vector<double> running, drawCalls;
     long allocs = 0, runningFrames = 0, quietAllocs = 0, quietFrames = 0;
     double worst = 0, gateWorst = 0;
     size_t worstAt = 0;
@@ -144,6 +147,7 @@ void Report(benchmark::State& state, const StageFrames& f) {
     for (size_t i = 1; i < f.us.size(); ++i) {
         if (!f.running[i] || ++warm <= 60) continue;
         running.push_back(f.us[i]);
+        drawCalls.push_back(f.drawCalls[i]);
         allocs += f.allocations[i];
         ++runningFrames;
         // New units join the trigger world on the step after they were made.
@@ -158,6 +162,9 @@ void Report(benchmark::State& state, const StageFrames& f) {
     state.counters["p99_us"] = Percentile(running, 0.99);
     state.counters["worst_us"] = worst;
     state.counters["big_gate_us"] = gateWorst;
+    state.counters["draw_calls"] = Percentile(drawCalls, 0.50);
+    state.counters["draw_calls_max"] =
+        drawCalls.empty() ? 0.0 : *std::max_element(drawCalls.begin(), drawCalls.end());
     state.counters["allocations_per_frame"] =
         runningFrames ? double(allocs) / double(runningFrames) : 0.0;
     state.counters["allocations_no_new_units"] =

@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/core/Runtime.h"
@@ -7,7 +8,9 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name, Scene* scene) : Object(std::move(name)), scene_(scene) {
+GameObject::GameObject(std::string name, Scene* scene, size_t componentCapacity)
+    : Object(std::move(name)), scene_(scene) {
+    components_.reserve(std::max<size_t>(componentCapacity, 1));
     auto t = std::unique_ptr<Transform>(new Transform());
     transform_ = t.get();
     t->gameObject_ = this;

@@ -76,7 +76,7 @@ private:
     friend class Component;
     friend void Destroy(Object*);
     friend void DontDestroyOnLoad(GameObject*);
-    explicit GameObject(std::string name, Scene* scene);
+    GameObject(std::string name, Scene* scene, size_t componentCapacity);
 
     void RefreshActive(bool parentActive);
     void ActivateComponent(Component& c);
@@ -90,6 +90,7 @@ private:
     bool activeInHierarchy_ = false;
     bool hidden_ = false;
     bool destroyPending_ = false;
+    bool destroyCounted_ = false;  // in Runtime::PendingObjectDestroys
     size_t runtimeSlot_ = 0;
     uint16_t callbacksEver_ = 0;
     std::vector<std::unique_ptr<Component>> components_;

@@ -81,7 +81,11 @@ GameObject* Runtime::Adopt(std::unique_ptr<GameObject> go) {
 void Runtime::EndBatch() {
     assert(batchDepth_ > 0 && "EndBatch without BeginBatch");
     if (--batchDepth_ > 0) return;
-    std::vector<Ref<GameObject>> refs;
+    // The list's memory is handed back and forth with a spare, so a burst of
+    // one-object batches (a gate's new units) allocates nothing for it. A
+    // batch opened by a callback below takes the spare's memory meanwhile.
+    std::vector<Ref<GameObject>> refs = std::move(batchSpare_);
+    refs.clear();
     refs.swap(batchObjects_);
     for (auto& r : refs) {
         GameObject* go = r.Get();
@@ -89,6 +93,8 @@ void Runtime::EndBatch() {
         Transform* p = go->transform_->Parent();
         go->RefreshActive(p ? p->GetGameObject().activeInHierarchy_ : true);
     }
+    refs.clear();
+    if (refs.capacity() > batchSpare_.capacity()) batchSpare_ = std::move(refs);
 }
 
 // ---- call lists -------------------------------------------------------------
@@ -261,6 +267,8 @@ void Destroy(Object* object) {
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         if (go->destroyPending_) return;
         go->destroyPending_ = true;
+        go->destroyCounted_ = true;
+        ++rt.pendingObjectDestroys_;
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
             Log::Error("Destroying a Transform is not allowed; destroy its GameObject instead");
@@ -334,12 +342,17 @@ void Runtime::DestroyNow(Component& c) {
 }
 
 void Runtime::DestroyNow(GameObject& go) {
+    if (go.destroyCounted_) {
+        go.destroyCounted_ = false;
+        --pendingObjectDestroys_;
+    }
     go.destroyPending_ = true;
     // Detach first so the rest of the scene no longer sees it.
     Transform& t = go.GetTransform();
     if (t.parent_) {
         auto& sib = t.parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), &t));
+        ++t.parent_->childrenVersion_;
         t.parent_ = nullptr;
     } else if (go.scene_) {
         go.scene_->RemoveRoot(&go);
@@ -349,6 +362,7 @@ void Runtime::DestroyNow(GameObject& go) {
         Transform* child = t.children_.back();
         child->parent_ = nullptr;
         t.children_.pop_back();
+        ++t.childrenVersion_;
         child->GetGameObject().scene_ = nullptr;
         DestroyNow(child->GetGameObject());
     }

@@ -139,6 +139,10 @@ public:
         return all.empty() ? nullptr : all.front();
     }
     size_t ObjectCount() const { return objects_.size(); }
+    // GameObjects that Destroy has marked and the frame's end has not yet
+    // removed. While it is 0 no object in a scene reads DestroyPending(), so a
+    // walk over many objects can skip asking each one.
+    size_t PendingObjectDestroys() const { return pendingObjectDestroys_; }
     void DestroyScene(Scene& scene);
 
 private:
@@ -189,7 +193,9 @@ private:
     std::vector<Ref<Object>> pendingDestroy_;
     std::vector<Ref<Object>> destroyBatch_;      // spare storage for FlushDestroyed
     std::vector<Ref<GameObject>> batchObjects_;  // Refs: one may be destroyed before the batch ends
+    std::vector<Ref<GameObject>> batchSpare_;    // EndBatch's kept memory
     int batchDepth_ = 0;
+    size_t pendingObjectDestroys_ = 0;
     uint64_t nextSequence_ = 1;
 
     RoutineScheduler routines_;

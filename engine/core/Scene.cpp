@@ -7,11 +7,16 @@
 namespace engine {
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
-    GameObject* go =
-        runtime_->Adopt(std::unique_ptr<GameObject>(new GameObject(std::move(name), this)));
+    return CreateObject(std::move(name), parent, 1);
+}
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent, size_t components) {
+    GameObject* go = runtime_->Adopt(
+        std::unique_ptr<GameObject>(new GameObject(std::move(name), this, components)));
     if (parent && parent->GetGameObject().GetScene() == this) {
         go->transform_->parent_ = parent;
         parent->children_.push_back(go->transform_);
+        ++parent->childrenVersion_;
     } else {
         AddRoot(go);
     }

@@ -17,6 +17,9 @@ public:
     const std::vector<GameObject*>& Roots() const { return roots_; }
 
     GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // The same, with room for `components` components (its Transform counted),
+    // so a copy that knows its count adds them without regrowing the list.
+    GameObject* CreateObject(std::string name, Transform* parent, size_t components);
     // First object by name among the roots and their descendants (hidden ones skipped).
     GameObject* Find(std::string_view name, bool includeInactive = false) const;
 

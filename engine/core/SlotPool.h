@@ -8,6 +8,7 @@
 // fixed blocks). A live slot's generation is odd and a free one's even, so a
 // default handle (generation 0) is never alive. Freed slots are reused last
 // out, first in, which keeps reuse deterministic. Not thread-safe.
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -37,7 +38,10 @@ public:
             generations_.push_back(0);
             // Room on the free list for every slot now: Release (reached from
             // destructors) never allocates, so it cannot throw when memory is gone.
-            free_.reserve(generations_.size());
+            // Grown by doubling: a reserve to the exact size would reallocate for
+            // every new slot, which is most of a burst of new objects.
+            if (free_.capacity() < generations_.size())
+                free_.reserve(std::max(generations_.size(), 2 * free_.capacity()));
         }
         ++live_;
         return {index, ++generations_[index]};

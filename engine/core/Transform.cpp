@@ -135,12 +135,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), this));
+        ++parent_->childrenVersion_;
     } else if (go.scene_) {
         go.scene_->RemoveRoot(&go);
     }
     parent_ = parent;
     if (parent_) {
         parent_->children_.push_back(this);
+        ++parent_->childrenVersion_;
         Scene* target = parent_->GetGameObject().scene_;
         if (target != go.scene_) {
             // The subtree follows its new parent's scene (e.g. into the persistent one).
@@ -192,9 +194,10 @@ void Transform::SetSiblingIndex(int index) {
         int clamped = std::clamp(index, 0, static_cast<int>(vec.size()));
         vec.insert(vec.begin() + clamped, item);
     };
-    if (parent_)
+    if (parent_) {
         move(parent_->children_, this);
-    else if (GetGameObject().scene_)
+        ++parent_->childrenVersion_;
+    } else if (GetGameObject().scene_)
         move(GetGameObject().scene_->roots_, &GetGameObject());
 }
 

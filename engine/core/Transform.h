@@ -46,6 +46,12 @@ public:
     size_t ChildCount() const { return children_.size(); }
     Transform* GetChild(size_t i) const { return children_[i]; }
     const std::vector<Transform*>& Children() const { return children_; }
+    // Room for `count` children in all, before a burst of new ones.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
+    // Bumped whenever a child is added, removed or moved in the order. While
+    // it holds, pointers to the children taken earlier are still the children:
+    // one that is destroyed leaves the list first.
+    uint32_t ChildrenVersion() const { return childrenVersion_; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -84,6 +90,7 @@ private:
     uint32_t version_ = 0;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint32_t childrenVersion_ = 0;
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};

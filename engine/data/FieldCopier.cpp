@@ -39,9 +39,9 @@ private:
 
 class Player final : public FieldVisitor {
 public:
-    Player(const std::vector<FieldCopier::Value>& in, const IdRemap& remap)
-        : in_(in), remap_(remap) {}
-    bool Ok() const { return ok_ && at_ == in_.size(); }
+    Player(const FieldCopier::Value* in, size_t count, const IdRemap& remap)
+        : in_(in), count_(count), remap_(remap) {}
+    bool Ok() const { return ok_ && at_ == count_; }
 
     void Field(const char*, int& v) override { Take(v); }
     void Field(const char*, float& v) override { Take(v); }
@@ -70,14 +70,15 @@ public:
 private:
     template <class T>
     bool Take(T& out) {
-        if (!ok_ || at_ >= in_.size()) return ok_ = false;
+        if (!ok_ || at_ >= count_) return ok_ = false;
         const T* v = std::get_if<T>(&in_[at_]);
         if (!v) return ok_ = false;  // the lists diverged: stop rather than guess
         out = *v;
         ++at_;
         return true;
     }
-    const std::vector<FieldCopier::Value>& in_;
+    const FieldCopier::Value* in_;
+    size_t count_;
     const IdRemap& remap_;
     size_t at_ = 0;
     bool ok_ = true;
@@ -102,13 +103,21 @@ ObjectId IdRemap::Map(ObjectId id) const {
     return Find(id, to) ? to : id;
 }
 
-bool FieldCopier::Copy(Component& from, Component& to, const IdRemap& remap) {
-    values_.clear();
-    Recorder recorder(values_);
+void FieldCopier::Record(Component& from, std::vector<Value>& out) {
+    Recorder recorder(out);
     from.Fields(recorder);
-    Player player(values_, remap);
+}
+
+bool FieldCopier::Play(Component& to, const Value* values, size_t count, const IdRemap& remap) {
+    Player player(values, count, remap);
     to.Fields(player);
     return player.Ok();
+}
+
+bool FieldCopier::Copy(Component& from, Component& to, const IdRemap& remap) {
+    values_.clear();
+    Record(from, values_);
+    return Play(to, values_.data(), values_.size(), remap);
 }
 
 }  // namespace engine

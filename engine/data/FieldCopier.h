@@ -40,6 +40,11 @@ public:
     using Value = std::variant<int, float, bool, std::string, Vector2, Vector3, Quaternion, Color,
                                ObjectId, std::shared_ptr<Asset>, ListSize>;
 
+    // Copy in two halves, for many copies of one source: its fields are read
+    // once (appended to `out`) and written into each copy from there.
+    static void Record(Component& from, std::vector<Value>& out);
+    static bool Play(Component& to, const Value* values, size_t count, const IdRemap& remap);
+
 private:
     std::vector<Value> values_;  // kept between copies so a warm copier does not allocate for it
 };

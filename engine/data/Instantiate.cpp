@@ -16,21 +16,32 @@ namespace {
 
 struct SourceNode {
     const GameObject* object;
-    int parent;  // index in the list, -1 for the root
+    int parent;                                     // index in the list, -1 for the root
+    size_t firstComponent = 0, componentCount = 0;  // its range of CopyJob::sources
+};
+
+// One component of the source tree, read before the first copy.
+struct SourceComponent {
+    Component* original;
+    const ComponentRegistry::Entry* entry;  // null: not registered, never copied
+    size_t firstValue, valueCount;          // its fields in CopyJob::values
 };
 
 struct CopyJob {
     IdRemap remap;
-    std::vector<std::pair<Component*, Component*>> components;  // original, copy
     std::vector<SourceNode> nodes, stack;
+    std::vector<SourceComponent> sources;
+    std::vector<FieldCopier::Value> values;
     std::vector<GameObject*> made;
-    FieldCopier copier;
+    std::vector<Component*> copies;  // by source component; null where none was made
     void Clear() {
         remap.Clear();
-        components.clear();
         nodes.clear();
         stack.clear();
+        sources.clear();
+        values.clear();
         made.clear();
+        copies.clear();
     }
 };
 
@@ -92,8 +103,43 @@ void Flatten(const GameObject& root, std::vector<SourceNode>& out, std::vector<S
     }
 }
 
-GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
-    GameObject* dst = scene.CreateObject(src.Name(), parent);
+// Flattens the tree and reads every component's class and fields, once for
+// however many copies follow. False (logged) when the tree is over the limit.
+bool Prepare(const GameObject& original, CopyJob& job) {
+    // Counted before anything is made, so an oversized copy leaves nothing behind.
+    Flatten(original, job.nodes, job.stack);
+    if (job.nodes.size() > kMaxObjectsPerBuild) {
+        Log::Error("Instantiate: copying '" + original.Name() + "' would make " +
+                   std::to_string(job.nodes.size()) + " objects, more than the " +
+                   std::to_string(kMaxObjectsPerBuild) + " one copy may make; nothing is copied");
+        return false;
+    }
+    for (SourceNode& n : job.nodes) {
+        n.firstComponent = job.sources.size();
+        const Transform& st = n.object->GetTransform();
+        for (const auto& owned : n.object->Components()) {
+            Component& c = *owned;
+            if (&c == &st) continue;
+            const ComponentRegistry::Entry* e = EntryFor(c);
+            const size_t first = job.values.size();
+            if (e) {
+                FieldCopier::Record(c, job.values);
+            } else {
+                Log::Error("Instantiate: '" + n.object->Name() + "' has a " +
+                           Demangle(typeid(c).name()) +
+                           ", which is not a registered component class; the copy goes without it");
+            }
+            job.sources.push_back({&c, e, first, job.values.size() - first});
+        }
+        n.componentCount = job.sources.size() - n.firstComponent;
+    }
+    job.copies.resize(job.sources.size());
+    return true;
+}
+
+GameObject* CopyOne(const SourceNode& n, Scene& scene, Transform* parent, CopyJob& job) {
+    const GameObject& src = *n.object;
+    GameObject* dst = scene.CreateObject(src.Name(), parent, n.componentCount + 1);
     job.remap.Add(src.Id(), dst->Id());
     job.remap.Add(src.GetTransform().Id(), dst->GetTransform().Id());
     dst->SetTag(src.Tag());
@@ -105,57 +151,55 @@ GameObject* CopyOne(const GameObject& src, Scene& scene, Transform* parent, Copy
     dt.SetLocalRotation(st.LocalRotation());
     dt.SetLocalScale(st.LocalScale());
 
-    for (const auto& owned : src.Components()) {
-        Component& c = *owned;
-        if (&c == &st) continue;
-        const ComponentRegistry::Entry* e = EntryFor(c);
-        if (!e) {
-            Log::Error("Instantiate: '" + src.Name() + "' has a " + Demangle(typeid(c).name()) +
-                       ", which is not a registered component class; the copy goes without it");
-            job.remap.Add(c.Id(), ObjectId{});  // never leave a copy pointing into the original
+    for (size_t i = n.firstComponent; i < n.firstComponent + n.componentCount; ++i) {
+        const SourceComponent& sc = job.sources[i];
+        if (!sc.entry) {
+            // Never leave a copy pointing into the original.
+            job.remap.Add(sc.original->Id(), ObjectId{});
+            job.copies[i] = nullptr;
             continue;
         }
-        Component* copy = dst->AddComponent(e->make(), e->mask, e->order);
-        copy->SetEnabled(c.Enabled());
-        job.remap.Add(c.Id(), copy->Id());
-        job.components.emplace_back(&c, copy);
+        Component* copy = dst->AddComponent(sc.entry->make(), sc.entry->mask, sc.entry->order);
+        copy->SetEnabled(sc.original->Enabled());
+        job.remap.Add(sc.original->Id(), copy->Id());
+        job.copies[i] = copy;
     }
     dst->SetActive(src.ActiveSelf());
     return dst;
 }
 
-void CopyTree(const GameObject& src, Scene& scene, Transform* parent, CopyJob& job) {
-    (void)src;  // already flattened into job.nodes
+// One copy of the prepared tree, woken (Awake, OnEnable) before this returns.
+GameObject* MakeCopy(Scene& scene, Transform* parent, const Vector3* position,
+                     const Quaternion* rotation, CopyJob& job) {
+    job.remap.Clear();
+    job.made.clear();
+    Runtime& rt = Runtime::Current();
+    rt.BeginBatch();
     for (const SourceNode& n : job.nodes) {
         Transform* p = n.parent < 0 ? parent : &job.made[n.parent]->GetTransform();
-        job.made.push_back(CopyOne(*n.object, scene, p, job));
+        job.made.push_back(CopyOne(n, scene, p, job));
     }
+    job.remap.Seal();
+    GameObject* root = job.made.front();
+    // Fields after the whole tree exists, so inner references have somewhere to point.
+    for (size_t i = 0; i < job.sources.size(); ++i) {
+        const SourceComponent& sc = job.sources[i];
+        if (!job.copies[i]) continue;
+        if (!FieldCopier::Play(*job.copies[i], job.values.data() + sc.firstValue, sc.valueCount,
+                               job.remap))
+            Log::Error("Instantiate: the fields of " + std::string(sc.original->TypeName()) +
+                       " on '" + sc.original->GetGameObject().Name() + "' did not copy cleanly");
+    }
+    if (position) root->GetTransform().SetPosition(*position);
+    if (rotation) root->GetTransform().SetRotation(*rotation);
+    rt.EndBatch();
+    return root;
 }
 
 GameObject* Copy(const GameObject& original, Scene& scene, Transform* parent,
                  const Vector3* position, const Quaternion* rotation, CopyJob& job) {
-    // Counted before anything is made, so an oversized copy leaves nothing behind.
-    Flatten(original, job.nodes, job.stack);
-    if (job.nodes.size() > kMaxObjectsPerBuild) {
-        Log::Error("Instantiate: copying '" + original.Name() + "' would make " +
-                   std::to_string(job.nodes.size()) + " objects, more than the " +
-                   std::to_string(kMaxObjectsPerBuild) + " one copy may make; nothing is copied");
-        return nullptr;
-    }
-    Runtime& rt = Runtime::Current();
-    rt.BeginBatch();
-    CopyTree(original, scene, parent, job);
-    job.remap.Seal();
-    auto* root = static_cast<GameObject*>(Object::Resolve(job.remap.Map(original.Id())));
-    // Fields after the whole tree exists, so inner references have somewhere to point.
-    for (auto& [from, to] : job.components)
-        if (!job.copier.Copy(*from, *to, job.remap))
-            Log::Error("Instantiate: the fields of " + std::string(from->TypeName()) + " on '" +
-                       from->GetGameObject().Name() + "' did not copy cleanly");
-    if (root && position) root->GetTransform().SetPosition(*position);
-    if (root && rotation) root->GetTransform().SetRotation(*rotation);
-    rt.EndBatch();
-    return root;
+    if (!Prepare(original, job)) return nullptr;
+    return MakeCopy(scene, parent, position, rotation, job);
 }
 
 Scene& SceneFor(Transform*& parent) {
@@ -182,6 +226,27 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position,
     Scene& scene = SceneFor(parent);
     JobLease job;
     return Copy(original, scene, parent, &position, &rotation, *job);
+}
+
+size_t InstantiateMany(const GameObject& original, Transform* parent, size_t count,
+                       std::vector<GameObject*>* made) {
+    if (count == 0) return 0;
+    Scene& scene = SceneFor(parent);
+    JobLease lease;
+    CopyJob& job = *lease;
+    if (!Prepare(original, job)) return 0;
+    // Handles, not pointers, between copies: a copy's Awake may destroy either.
+    const Ref<GameObject> originalRef(const_cast<GameObject*>(&original));
+    const Ref<Transform> parentRef(parent);
+    if (parent) parent->ReserveChildren(parent->ChildCount() + count);
+    if (made) made->reserve(made->size() + count);
+    size_t n = 0;
+    for (; n < count; ++n) {
+        if (n > 0 && (!originalRef.Get() || (parent && !parentRef.Get()))) break;
+        GameObject* root = MakeCopy(scene, parent, nullptr, nullptr, job);
+        if (made) made->push_back(root);
+    }
+    return n;
 }
 
 namespace detail {

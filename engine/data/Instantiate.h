@@ -10,6 +10,8 @@
 // destruction, and components of classes that are not registered (logged as
 // an error). The copy is made in one Runtime batch: no Awake runs
 // until the whole tree and its fields are in place.
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 
@@ -32,6 +34,18 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position,
                         const Quaternion& rotation, Transform* parent = nullptr);
 // Into a given scene (the loaders build scenes and templates this way).
 GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transform* parent);
+
+// `count` copies under `parent` (or as roots), made and woken one after
+// another exactly as `count` calls of Instantiate would be: each copy's Awake
+// and OnEnable run before the next copy exists. The difference is the cost:
+// the tree, its classes and its fields are read once, before the first copy,
+// and the parent's child list grows once. So a copy's callback that edits the
+// original reaches none of the later copies of the same call. Stops early if
+// a callback destroys the original or the parent outright. Returns how many
+// were made (0 for a tree over kMaxObjectsPerBuild, logged); their roots are
+// appended to `made` when given.
+size_t InstantiateMany(const GameObject& original, Transform* parent, size_t count,
+                       std::vector<GameObject*>* made = nullptr);
 
 // Copies the object holding `original` and returns the copy's matching component.
 template <class T>

@@ -10,6 +10,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/data/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
@@ -37,6 +38,12 @@ constexpr int kUnitLayer = 3;
 
 bool Alive(const engine::Transform* t) {
     return !t->GetGameObject().DestroyPending();
+}
+
+// No object anywhere waits for the frame's end: every unit is alive, and a
+// pass over thousands of them need not read each one's object to know it.
+bool NoneDying() {
+    return engine::Runtime::Current().PendingObjectDestroys() == 0;
 }
 
 bool InPadJump(engine::Transform& unit) {
@@ -283,12 +290,14 @@ void ChibiManager::SpawnUnits(int count) {
     engine::GameObject* prefab = chibiPrefab.Get();
     engine::Transform* parent = chibiParent.Get();
     if (count <= 0 || !prefab || !parent) return;
-    for (int i = 0; i < count; ++i) engine::Instantiate(*prefab, parent);
+    // One call for the lot: the template is read once, not once per unit.
+    engine::InstantiateMany(*prefab, parent, static_cast<size_t>(count));
 }
 
 int ChibiManager::LiveChibiCount() const {
     const engine::Transform* parent = chibiParent.Get();
     if (!parent) return 0;
+    if (NoneDying()) return static_cast<int>(parent->ChildCount());
     int n = 0;
     for (const engine::Transform* unit : parent->Children()) n += Alive(unit) ? 1 : 0;
     return n;
@@ -305,19 +314,27 @@ void ChibiManager::FormatChibi() {
     const float y0 = prefab->GetTransform().Position().y;
     layoutTween_.Kill();
     layoutUnits_.clear();
+    layoutPointers_.clear();
     layoutTo_.clear();
+    layoutParent_ = parent;
+    layoutChildrenVersion_ = parent->ChildrenVersion();
     const size_t count = parent->ChildCount();
     const engine::Vector2* places = SpiralPlaces(count, limit);
     size_t i = 0;
+    const bool noneDying = NoneDying();
+    layoutUnits_.reserve(count);
+    layoutPointers_.reserve(count);
+    layoutTo_.reserve(count);
     for (engine::Transform* unit : parent->Children()) {
         // A unit destroyed this frame would leave a hole in the disc.
-        if (!Alive(unit)) continue;
+        if (!noneDying && !Alive(unit)) continue;
         const engine::Vector2 p = places[i++];
         minChibiX = std::min(minChibiX, p.x * s);
         maxChibiX = std::max(maxChibiX, p.x * s);
         // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
         if (JumpingChibi <= 0 || !InPadJump(*unit)) {
             layoutUnits_.emplace_back(unit);
+            layoutPointers_.push_back(unit);
             layoutTo_.push_back({p.x, y0, p.y});
         }
     }
@@ -362,9 +379,12 @@ void ChibiManager::ApplyLayout(float eased) {
     const bool first = !layoutStarted_;
     layoutStarted_ = true;
     if (first) layoutFrom_.resize(n);
+    // Children as they were: every unit is there, no handle needs resolving.
+    const engine::Transform* parent = layoutParent_.Get();
+    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
     // One pass over the units: each is reached once a frame.
     for (size_t i = 0; i < n; ++i) {
-        engine::Transform* t = layoutUnits_[i].Get();
+        engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
         if (!t) continue;
         const engine::Vector3& now = t->LocalPosition();
         // Like a tween of each unit, the move starts from where the unit stands now.

@@ -127,6 +127,11 @@ private:
     // The running layout, unit for unit: who moves, from where it stood when
     // the layout's first frame came, to its spiral place.
     std::vector<engine::Ref<engine::Transform>> layoutUnits_;
+    // The same units as plain pointers, good while the parent's children are
+    // as they were at the layout's start (no unit can have been destroyed).
+    std::vector<engine::Transform*> layoutPointers_;
+    engine::Ref<engine::Transform> layoutParent_;
+    uint32_t layoutChildrenVersion_ = 0;
     std::vector<engine::Vector3> layoutFrom_;
     std::vector<engine::Vector3> layoutTo_;
     engine::Tween layoutTween_;

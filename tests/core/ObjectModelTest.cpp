@@ -96,6 +96,71 @@ TEST_F(ObjectModel, RefReadsEmptyOnlyAfterDeferredDestroy) {
     EXPECT_EQ(parent->GetTransform().ChildCount(), 0u);
 }
 
+// The count a crowd relies on to skip asking each unit whether it is dying.
+TEST_F(ObjectModel, PendingDestroysCountMarkedObjectsUntilTheyAreGone) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* a = GameObject::Create("a", &parent->GetTransform());
+    GameObject* b = GameObject::Create("b", &parent->GetTransform());
+    GameObject* c = GameObject::Create("c");
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    Destroy(a);
+    Destroy(a);                         // marked once
+    Destroy(c->AddComponent<Inert>());  // a component alone does not count
+    EXPECT_EQ(rt.PendingObjectDestroys(), 1u);
+    Destroy(b);
+    Destroy(parent);  // takes a and b with it at the frame's end
+    EXPECT_EQ(rt.PendingObjectDestroys(), 3u);
+    rt.Frame(0.01f);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+
+    // Removed at once after being marked: off the count at once too.
+    Destroy(c);
+    DestroyImmediate(c);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    GameObject* d = GameObject::Create("d");
+    DestroyImmediate(d);  // never marked
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+    rt.Frame(0.01f);
+    EXPECT_EQ(rt.PendingObjectDestroys(), 0u);
+}
+
+// A parent's children version moves with its list and only with it.
+TEST_F(ObjectModel, ChildrenVersionMovesWhenTheChildListChanges) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* other = GameObject::Create("other");
+    Transform& p = parent->GetTransform();
+    GameObject* a = GameObject::Create("a", &p);
+    GameObject* b = GameObject::Create("b", &p);
+    GameObject* c = GameObject::Create("c", &p);
+    GameObject::Create("grandchild", &a->GetTransform());
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a child made", [&] { GameObject::Create("d", &p); }},
+        {"moved in the order", [&] { b->GetTransform().SetAsFirstSibling(); }},
+        {"moved to another parent", [&] { c->GetTransform().SetParent(&other->GetTransform()); }},
+        {"moved back", [&] { c->GetTransform().SetParent(&p); }},
+        {"destroyed at the frame's end",
+         [&] {
+             Destroy(b);
+             rt.Frame(0.01f);
+         }},
+        {"destroyed at once", [&] { DestroyImmediate(c); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const uint32_t before = p.ChildrenVersion();
+        change();
+        EXPECT_NE(p.ChildrenVersion(), before) << what;
+    }
+    // Moving a child, a change below the children, or a marked-but-present
+    // child leave the list as it was.
+    const uint32_t before = p.ChildrenVersion();
+    a->GetTransform().SetLocalPosition({1, 2, 3});
+    GameObject::Create("great-grandchild", a->GetTransform().GetChild(0));
+    Destroy(a);
+    EXPECT_EQ(p.ChildrenVersion(), before);
+    rt.Frame(0.01f);
+    EXPECT_NE(p.ChildrenVersion(), before);
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.
@@ -316,6 +381,38 @@ TEST(Batch, AnObjectDestroyedBeforeTheBatchEndsIsSkipped) {
     DestroyImmediate(gone);
     rt.EndBatch();  // must not touch the freed object
     EXPECT_TRUE(keep->ActiveInHierarchy());
+}
+
+// Opens a batch of its own while the outer batch is waking.
+class BatchInAwake : public Component {
+public:
+    static inline int made = 0;
+    void Awake() override {
+        Runtime& rt = Runtime::Current();
+        rt.BeginBatch();
+        GameObject::Create("inner" + std::to_string(made++), &GetTransform());
+        GameObject::Create("inner" + std::to_string(made++), &GetTransform());
+        rt.EndBatch();
+    }
+};
+
+TEST(Batch, BatchesOpenedWhileOneWakesAllWakeAndTheNextBatchStillWorks) {
+    Runtime rt;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rt.BeginBatch();
+        GameObject* a = GameObject::Create("a");
+        a->AddComponent<BatchInAwake>();
+        GameObject* b = GameObject::Create("b");
+        EXPECT_FALSE(a->ActiveInHierarchy());
+        rt.EndBatch();
+        EXPECT_TRUE(a->ActiveInHierarchy());
+        EXPECT_TRUE(b->ActiveInHierarchy());
+        ASSERT_EQ(a->GetTransform().ChildCount(), 2u);
+        for (Transform* inner : a->GetTransform().Children())
+            EXPECT_TRUE(inner->GetGameObject().ActiveInHierarchy());
+    }
+    EXPECT_EQ(BatchInAwake::made, 6);
 }
 
 }  // namespace

@@ -338,6 +338,29 @@ TEST_F(CrowdController, ALayoutStartsWhereUnitsStandAndANewOneTakesOver) {
         ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
 }
 
+TEST_F(CrowdController, AUnitGoneMidLayoutLeavesTheOthersOnTheirWay) {
+    store.SetInt(KeyStore::TeamSizeKey, 6);
+    Load();
+    Seconds(0.6f);
+    const float y0 = crowd->chibiPrefab->GetTransform().Position().y;
+    for (size_t i = 0; i < parent->ChildCount(); ++i) Unit(i)->SetLocalPosition({3, y0, -3});
+    crowd->FormatChibi();
+    app.Step();
+    // One dies and one more is made while the layout runs, with no new layout.
+    engine::Destroy(&Unit(2)->GetGameObject());
+    app.Step();
+    ASSERT_EQ(parent->ChildCount(), 5u);
+    engine::GameObject* extra = engine::GameObject::Create("Extra", parent);
+    extra->GetTransform().SetLocalPosition({-3, y0, 3});
+    Seconds(0.6f);
+    // The survivors end on the places they were given, the hole stays; the
+    // newcomer is no part of this layout.
+    const int places[] = {0, 1, 3, 4, 5};
+    for (size_t i = 0; i < 5; ++i)
+        ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, places[i], y0));
+    ExpectNear(extra->GetTransform().LocalPosition(), {-3, y0, 3});
+}
+
 TEST_F(CrowdController, ARelayoutTouchesOnlyUnitsOutOfPlaceAndStillHoldsTheRest) {
     store.SetInt(KeyStore::TeamSizeKey, 6);
     Load();

@@ -224,6 +224,70 @@ TEST_F(InstantiateTest, LargeTreesRemapEveryInnerReference) {
     }
 }
 
+// Many copies in one call: the same objects, fields and wake order as as many
+// single calls, each copy woken before the next exists.
+TEST_F(InstantiateTest, ManyCopiesMatchSingleCopiesAndWakeOneByOne) {
+    GameObject* root = templates.CreateObject("Root");
+    GameObject* leaf = templates.CreateObject("Leaf", &root->GetTransform());
+    root->AddComponent<Witness>()->partner = &leaf->GetTransform();
+    leaf->AddComponent<Witness>()->partner = &root->GetTransform();
+    Mover* m = root->AddComponent<Mover>();
+    m->target = &leaf->GetTransform();
+    m->label = "unit";
+    root->AddComponent<datatest::Unlisted>();
+
+    struct Case {
+        const char* name;
+        bool many;
+    };
+    std::vector<std::vector<std::string>> journals;
+    for (const Case& c : {Case{"singles", false}, Case{"many", true}}) {
+        SCOPED_TRACE(c.name);
+        Witness::Journal().clear();
+        const size_t errorsBefore = log.Errors().size();
+        GameObject* holder = GameObject::Create(c.name);
+        std::vector<GameObject*> made;
+        if (c.many) {
+            EXPECT_EQ(InstantiateMany(*root, &holder->GetTransform(), 3, &made), 3u);
+        } else {
+            for (int i = 0; i < 3; ++i) made.push_back(Instantiate(*root, &holder->GetTransform()));
+        }
+        journals.push_back(Witness::Journal());
+        ASSERT_EQ(made.size(), 3u);
+        ASSERT_EQ(holder->GetTransform().ChildCount(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(&holder->GetTransform().GetChild(i)->GetGameObject(), made[i]);
+            Mover* copy = made[i]->GetComponent<Mover>();
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(copy->label, "unit");
+            EXPECT_EQ(copy->target.Get(), made[i]->GetTransform().Find("Leaf")) << "its own leaf";
+            EXPECT_EQ(made[i]->GetComponent<datatest::Unlisted>(), nullptr);
+        }
+        // The unregistered class is reported per template read: once per call.
+        EXPECT_EQ(log.Errors().size() - errorsBefore, c.many ? 1u : 3u);
+    }
+    // The holder and the copies made so far: each Awake sees the earlier copies only.
+    EXPECT_EQ(journals[0], (std::vector<std::string>{"Root>Leaf#3", "Leaf>Root#3", "Root>Leaf#5",
+                                                     "Leaf>Root#5", "Root>Leaf#7", "Leaf>Root#7"}));
+    EXPECT_EQ(journals[1], journals[0]);
+}
+
+TEST_F(InstantiateTest, ManyCopiesOfNothingOrAsRoots) {
+    GameObject* root = templates.CreateObject("Loose");
+    const size_t before = Object::LiveCount();
+    EXPECT_EQ(InstantiateMany(*root, nullptr, 0), 0u);
+    EXPECT_EQ(Object::LiveCount(), before);
+    std::vector<GameObject*> made;
+    EXPECT_EQ(InstantiateMany(*root, nullptr, 2, &made), 2u);
+    ASSERT_EQ(made.size(), 2u);
+    for (GameObject* go : made) {
+        EXPECT_EQ(go->GetScene(), &rt.TargetScene());
+        EXPECT_EQ(go->GetTransform().Parent(), nullptr);
+        EXPECT_TRUE(go->ActiveInHierarchy());
+    }
+    EXPECT_TRUE(log.Errors().empty());
+}
+
 TEST_F(InstantiateTest, CopyUnderItsOwnOriginalCopiesTheTreeAsItWas) {
     GameObject* root = GameObject::Create("Root");
     GameObject::Create("A", &root->GetTransform());

@@ -506,6 +506,9 @@ TEST_F(LoaderTest, ACopyPastTheObjectBudgetMakesNothing) {
     EXPECT_EQ(Object::LiveCount(), before);
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_THAT(log.Errors()[0], HasSubstr("copying 'Root' would make 50001 objects"));
+    EXPECT_EQ(InstantiateMany(*root, nullptr, 2), 0u);
+    EXPECT_EQ(Object::LiveCount(), before);
+    EXPECT_EQ(log.Errors().size(), 2u) << "one line for the whole call";
     DestroyImmediate(&root->GetTransform().GetChild(0)->GetGameObject());
     EXPECT_NE(Instantiate(*root), nullptr) << "at the budget it copies";
 }
