@@ -239,6 +239,11 @@ describe('web build in a desktop window', () => {
   });
 
   it('the run played its sounds and a gate vibrated the phone', async () => {
+    // A run of its own, whatever the steering tests left: with the first drag
+    // forgotten, the first stretch has no hazards and a crowd left alone takes
+    // the first pair's adding gate.
+    await page.evaluate(() => localStorage.removeItem('stampede:dragTutorialDone'));
+    await freshRun();
     await waitFor('a gate to vibrate', async () => page.evaluate(() => window.__vibrations > 0), kLoadTimeout);
     const s = await state();
     assert.ok(s.audio.started > 0, 'sounds were played');
