@@ -121,32 +121,32 @@ int TweenControl::KillTarget(const Object* target, bool complete) {
     return affected;
 }
 
-int TweenControl::PauseTarget(const Object* target) {
+namespace {
+
+// Applies `change` to each top-level tween of `target` in state `from`.
+template <typename Lanes, typename Change>
+int ForTargetIn(Lanes& lanes, const Object* target, TweenState from, Change change) {
     if (!target) return 0;
     const ObjectId id = target->Id();
     int affected = 0;
-    for (size_t k = 0; k < lanes_.Count(); ++k) {
-        TweenNode& n = lanes_.TopLevel(k);
-        if (!n.cold->parent && n.target == id && n.state == TweenState::Playing) {
-            Pause(n);
+    for (size_t k = 0; k < lanes.Count(); ++k) {
+        TweenNode& n = lanes.TopLevel(k);
+        if (!n.cold->parent && n.target == id && n.state == from) {
+            change(n);
             ++affected;
         }
     }
     return affected;
 }
 
+}  // namespace
+
+int TweenControl::PauseTarget(const Object* target) {
+    return ForTargetIn(lanes_, target, TweenState::Playing, [this](TweenNode& n) { Pause(n); });
+}
+
 int TweenControl::PlayTarget(const Object* target) {
-    if (!target) return 0;
-    const ObjectId id = target->Id();
-    int affected = 0;
-    for (size_t k = 0; k < lanes_.Count(); ++k) {
-        TweenNode& n = lanes_.TopLevel(k);
-        if (!n.cold->parent && n.target == id && n.state == TweenState::Paused) {
-            Play(n);
-            ++affected;
-        }
-    }
-    return affected;
+    return ForTargetIn(lanes_, target, TweenState::Paused, [this](TweenNode& n) { Play(n); });
 }
 
 int TweenControl::KillAll() {
