@@ -15,6 +15,7 @@
 // (the safe area in window points, as the game's --safe-area). Exit 0 when
 // the shot passes.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -436,12 +437,14 @@ int main(int argc, char** argv) {
     script.push_back(Wait(captions ? 30 : 3));  // panels and borders done growing
 
     size_t next = 0;
-    int frames = 0;
+    // A limit in real time: until the game asks for 60 fps, a virtual display
+    // may swap without waiting, and the loading overlay's hold is in seconds.
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     bool asked = false;
     Expected expected;
     bool measured = false;
     int code = window.Run([&] {
-        if (++frames > 60 * 60) {
+        if (std::chrono::steady_clock::now() > giveUpAt) {
             std::fprintf(stderr, "panel_shots: %s: step %zu never finished\n", shot.c_str(), next);
             window.RequestQuit();
             return;
