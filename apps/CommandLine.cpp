@@ -84,8 +84,10 @@ const char* UsageText() {
            "  --record FILE write the seed, the save's starting values and every input by\n"
            "                frame (pointer, frame time, screen, network, pauses), headless or\n"
            "                in the window (which then runs its services on game time)\n"
-           "  --replay FILE with --headless: play a recording back, refused when it does not\n"
-           "                fit this build or ends another way\n"
+           "  --replay FILE play a recording back, with the ad settings it was made with;\n"
+           "                refused when it does not fit this build or ends another way. In\n"
+           "                the window it plays at the recorded screen size, fitted; the\n"
+           "                mouse and focus have no say, Esc or closing the window stops it\n"
            "  --time-start  print the time from start to the first frame and to the main\n"
            "                menu's first frame (drawn, in the window), then quit\n"
            "  --audio-out FILE.wav\n"
@@ -267,10 +269,10 @@ std::optional<Options> ParseCommandLine(const std::vector<std::string>& args, st
         return fail("--at " + o.screenshotMoment + " needs --bot");
     if ((o.stages || o.json || o.watchAds || o.giveUnits) && !o.bot)
         return fail("--stages, --json, --watch-ads and --give-units go with --bot");
-    if (!o.replayPath.empty() && !o.headless)
-        return fail("--replay needs --headless (a window recording replays there too)");
     if (!o.replayPath.empty() && (o.giveUnits || o.offline))
         return fail("--replay brings its own units and network: no --give-units or --offline");
+    if (!o.replayPath.empty() && sawAds)
+        return fail("--replay brings its own ad settings (those it was recorded with): no --ads");
     if (!o.recordPath.empty() && o.threaded)
         return fail("--record runs on the main loop (no --threaded), so that it replays");
     if (!o.recordPath.empty() && !o.replayPath.empty())

@@ -146,6 +146,15 @@ bool FinishRecording(const std::string& file, Recording& recording, InputRecorde
     return false;
 }
 
+// A replay that ran to its end: false, with the first difference on stderr,
+// when the save did not end as recorded.
+bool EndedAsRecorded(const Recording& replay, const engine::KeyValueStore& store) {
+    const std::string diff = SaveDifference(replay.endSave, store.Entries());
+    if (diff.empty()) return true;
+    std::cerr << "stampede: the replay went another way than the recording: " << diff << "\n";
+    return false;
+}
+
 // Taken while the program's statics are set up, before main: the nearest to
 // the process's start that the program itself can see.
 const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
@@ -275,6 +284,18 @@ int Play(const Options& options, const std::optional<Recording>& replay,
                                    std::chrono::steady_clock::now().time_since_epoch().count());
         recording.startSave = store->Entries();
     }
+    // The services' settings: a replay's own, else the command line's. A
+    // recording needs their draws repeatable, so "seed=0" (a fresh one each
+    // run) becomes one taken from the run's seed and kept in the file.
+    engine::SimSettings sim = replay ? replay->sim : options.sim;
+    if (!options.recordPath.empty()) {
+        if (sim.ads.seed == 0) {
+            const uint64_t mixed = (recording.seed + 1) * 0x9E3779B97F4A7C15ull;
+            sim.ads.seed = static_cast<uint32_t>(mixed >> 32);
+            if (sim.ads.seed == 0) sim.ads.seed = 1;
+        }
+        recording.sim = sim;
+    }
     if (replay)
         engine::Random::Seed(replay->seed);
     else if (!options.recordPath.empty())
@@ -293,8 +314,9 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // recorded window does as headless does: an answer from another thread
     // lands in whichever frame is running then, which no replay could match.
     // Its frames follow the clock, so the services' delays feel the same.
-    const bool gameClock = options.headless || !options.recordPath.empty();
-    GameSystems systems(runtime, options.sim,
+    // A replay in the window runs on game time too, as what it plays did.
+    const bool gameClock = options.headless || !options.recordPath.empty() || replay;
+    GameSystems systems(runtime, sim,
                         !gameClock         ? engine::SimScheduler::Mode::Threaded
                         : options.threaded ? engine::SimScheduler::Mode::Worker
                                            : engine::SimScheduler::Mode::Inline,
@@ -411,14 +433,7 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         if (recorder && !FinishRecording(options.recordPath, recording, *recorder, *store))
             return 1;
         if (!startup.Reached()) return 1;
-        if (replay) {
-            const std::string diff = SaveDifference(replay->endSave, store->Entries());
-            if (!diff.empty()) {
-                std::cerr << "stampede: the replay went another way than the recording: " << diff
-                          << "\n";
-                return 1;
-            }
-        }
+        if (replay && !EndedAsRecorded(*replay, *store)) return 1;
         if (wav.IsOpen()) {
             audio.SetSink({});
             std::string error;
@@ -443,13 +458,15 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     windowOptions.windowWidth = options.windowWidth;
     windowOptions.windowHeight = options.windowHeight;
     windowOptions.safeInsets = options.safeArea;
+    windowOptions.playback = replay.has_value();
     if (!window.Open(windowOptions)) {
         std::cerr << "stampede: no window could be opened (try --headless --frames N)\n";
         return 1;
     }
     // A player's session opens the store page in the system browser; the bot's
     // and screenshot runs keep logging it, so a test never starts a browser.
-    if (!options.bot && options.screenshotPath.empty())
+    // Nor does a replay, which would open it again with every recorded press.
+    if (!options.bot && options.screenshotPath.empty() && !replay)
         engine::SdkServices::Current().urlOpener = std::make_shared<engine::SdlUrlOpener>();
     int frames = 0;
     bool shotAsked = false;
@@ -467,7 +484,10 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // one's delta with the rest of what the frame reads.
     std::optional<InputRecorder> recorder;
     if (!options.recordPath.empty()) recorder.emplace(runtime);
+    // A replay's frames step by the recorded deltas, with the recorded
+    // inputs, however fast this machine draws them.
     window.frameDelta = [&](float measured) {
+        if (player) measured = player->BeforeFrame();
         if (recorder) recorder->BeforeFrame(measured);
         // Here, after the bot and the options had their say: every frame is timed.
         if (profiler) profiler->BeginFrame();
@@ -479,6 +499,10 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         switch (step) {
             case engine::SdlApp::Step::SceneBuilt:
                 if (recorder) recorder->AfterFrame();
+                if (player) {
+                    player->AfterFrame();
+                    if (player->Done()) window.RequestQuit();  // after this frame is shown
+                }
                 if (profiler) profiler->Mark(Slice::DrawList);
                 break;
             case engine::SdlApp::Step::OverlaysBuilt:
@@ -497,16 +521,18 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         }
     };
     bool sceneFailed = false;
+    if (player && player->Done()) window.RequestQuit();  // a recording of no frames
     int code = window.Run([&] {
-        reachability.Poll();
+        if (!player) reachability.Poll();  // a replay has the recorded network
         if (SceneFailed(runtime)) {
             sceneFailed = true;
             window.RequestQuit();
         }
-        if (options.frames && frames++ >= *options.frames) window.RequestQuit();
+        // A replay is as long as its recording, whatever --frames or the bot say.
+        if (options.frames && !replay && frames++ >= *options.frames) window.RequestQuit();
         if (options.bot) {
             bot.BeforeFrame();
-            if (bot.Done() && options.screenshotPath.empty()) window.RequestQuit();
+            if (bot.Done() && options.screenshotPath.empty() && !replay) window.RequestQuit();
         }
         if (!unitsGiven && GiveCrowdUnits(options.giveUnits)) {
             unitsGiven = true;
@@ -518,7 +544,7 @@ int Play(const Options& options, const std::optional<Recording>& replay,
                 // Saved after this frame is drawn; the loop then ends.
                 window.RequestScreenshot(options.screenshotPath, options.shotWidth,
                                          options.shotHeight);
-                window.RequestQuit();
+                if (!replay) window.RequestQuit();  // a replay plays on to its end
                 shotAsked = true;
             }
             return;
@@ -534,9 +560,9 @@ int Play(const Options& options, const std::optional<Recording>& replay,
             break;
         }
         if (shotsTaken == moments.size()) {
-            window.RequestQuit();
+            if (!replay) window.RequestQuit();
             shotAsked = true;
-        } else if (bot.Done()) {
+        } else if (bot.Done() && !replay) {
             for (size_t i = 0; i < moments.size(); ++i)
                 if (!taken[i])
                     std::cerr << "stampede: the run never reached " << moments[i] << "\n";
@@ -551,6 +577,13 @@ int Play(const Options& options, const std::optional<Recording>& replay,
         }
     }
     if (sceneFailed) return 1;
+    if (player && !player->Done()) {
+        // Esc or the window closed: what was watched is fine, but the end was never reached.
+        std::cerr << "stampede: the replay was stopped at frame " << player->Frame() << " of "
+                  << replay->frames << ", so its end was not checked\n";
+        return 1;
+    }
+    if (replay && !EndedAsRecorded(*replay, *store)) return 1;
     if (recorder && !FinishRecording(options.recordPath, recording, *recorder, *store)) return 1;
     if (!startup.Reached()) return 1;
     if (options.bot && !options.json) PrintSummary(bot);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/core/Runtime.h"
@@ -18,7 +19,12 @@ namespace app {
 
 namespace {
 
-constexpr const char* kMagic = "stampede-replay 2";
+constexpr const char* kMagic = "stampede-replay 3";
+// The format before the ad settings were kept: read, with the default ones.
+constexpr const char* kMagicNoAds = "stampede-replay 2";
+// The fingerprint's own start, left as it was when the format moved on: it
+// tells game data apart, and the committed recordings must keep matching.
+constexpr const char* kFingerprintSalt = "stampede-replay 2";
 
 uint64_t Fnv(const char* data, size_t n, uint64_t h = 1469598103934665603ull) {
     for (size_t i = 0; i < n; ++i) {
@@ -133,7 +139,7 @@ std::string ReplayFingerprint() {
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
     std::sort(files.begin(), files.end());
-    uint64_t h = Fnv(kMagic, std::strlen(kMagic));
+    uint64_t h = Fnv(kFingerprintSalt, std::strlen(kFingerprintSalt));
     std::vector<char> buf(1 << 16);
     for (const fs::path& p : files) {
         const std::string rel = fs::relative(p, engine::Resources::Root(), ec).generic_string();
@@ -237,6 +243,7 @@ std::string WriteRecording(const Recording& r) {
     std::string out = std::string(kMagic) + "\n";
     out += "build " + r.fingerprint + "\n";
     out += "seed " + std::to_string(r.seed) + "\n";
+    out += "ads " + engine::FormatSimSettings(r.sim) + "\n";
     WriteSave(out, "start", r.startSave);
     out += "inputs " + std::to_string(r.inputs.size()) + "\n";
     for (const RecordedInput& in : r.inputs) WriteInput(out, in);
@@ -251,8 +258,12 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
     // The checksum first: any damage anywhere refuses the whole file.
     const size_t checkAt = text.rfind("check ");
     uint64_t check = 0;
-    if (text.compare(0, std::strlen(kMagic), kMagic) != 0 ||
-        (text.size() > std::strlen(kMagic) && text[std::strlen(kMagic)] != '\n')) {
+    auto startsWith = [&](const char* magic) {
+        const size_t n = std::strlen(magic);
+        return text.compare(0, n, magic) == 0 && (text.size() == n || text[n] == '\n');
+    };
+    const bool withAds = startsWith(kMagic);
+    if (!withAds && !startsWith(kMagicNoAds)) {
         error = "not a stampede recording (or of another format version)";
         return std::nullopt;
     }
@@ -277,6 +288,15 @@ std::optional<Recording> ReadRecording(const std::string& text, std::string& err
     r.fingerprint = word;
     if (!lines.Next(line) || std::sscanf(line.c_str(), "seed %" SCNu64, &r.seed) != 1)
         return bad("the seed");
+    if (withAds) {
+        if (!lines.Next(line) || line.compare(0, 4, "ads ") != 0) return bad("the ad settings");
+        std::string why;
+        if (!engine::ParseSimSettings(std::string_view(line).substr(4), r.sim, why)) {
+            error =
+                "unreadable ad settings at line " + std::to_string(lines.number) + " (" + why + ")";
+            return std::nullopt;
+        }
+    }
     if (!ReadSave(lines, "start", r.startSave, error)) return std::nullopt;
     if (!lines.Next(line) || std::sscanf(line.c_str(), "inputs %zu", &count) != 1 ||
         count > 100000000)

@@ -1,5 +1,6 @@
 #pragma once
-// Recordings of a run: the seed, the save's values at the start, everything
+// Recordings of a run: the seed, the simulated services' settings (--ads),
+// the save's values at the start, everything
 // from outside the game that a frame reads (the pointer, the frame's delta,
 // the screen, the network, the pause events), by frame, then the save's
 // values at the end. The game is deterministic, so playing those back from
@@ -19,6 +20,7 @@
 #include "engine/core/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/save/KeyValueStore.h"
+#include "engine/sdk/SimSettings.h"
 
 namespace engine {
 class Runtime;
@@ -57,6 +59,9 @@ struct RecordedInput {
 struct Recording {
     std::string fingerprint;  // of the game data the run was made with
     uint64_t seed = 0;
+    // How the simulated services answered; a file of the format before them
+    // gets the defaults, which is what its run had.
+    engine::SimSettings sim;
     std::vector<engine::SaveEntry> startSave;
     std::vector<RecordedInput> inputs;  // in frame order, and in order within a frame
     uint64_t frames = 0;                // how many frames the run stepped

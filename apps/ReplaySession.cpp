@@ -12,15 +12,15 @@ namespace {
 constexpr const char* kEntryScene = "Entry";
 }
 
-HeadlessGame::HeadlessGame(const std::vector<engine::SaveEntry>& values, uint64_t seed) {
+HeadlessGame::HeadlessGame(const std::vector<engine::SaveEntry>& values, uint64_t seed,
+                           const engine::SimSettings& sim) {
     if (!FillStore(store_, values))
         engine::Log::Error("replay: the recording's starting values were refused");
     game::PlayerPrefs::SetStore(&store_);
     engine::Random::Seed(seed);
     engine::Platform::SetForcedOffline(false);
     runtime_ = std::make_unique<engine::Runtime>();
-    systems_ = std::make_unique<GameSystems>(*runtime_, engine::SimSettings{},
-                                             engine::SimScheduler::Mode::Inline);
+    systems_ = std::make_unique<GameSystems>(*runtime_, sim, engine::SimScheduler::Mode::Inline);
     systems_->Services().AdvanceWithFrames(*runtime_);
     runtime_->Scenes().SetThreaded(false);
     engine::AudioOptions audio;
@@ -47,7 +47,7 @@ bool HeadlessGame::Start(std::string& error) {
 }
 
 ReplaySession::ReplaySession(const Recording& recording)
-    : recording_(recording), game_(recording.startSave, recording.seed) {
+    : recording_(recording), game_(recording.startSave, recording.seed, recording.sim) {
     player_.emplace(recording_, game_.GetRuntime());
 }
 

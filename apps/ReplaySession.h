@@ -17,8 +17,10 @@ namespace app {
 
 class HeadlessGame {
 public:
-    // The save starts with `values`; Random gets `seed`.
-    HeadlessGame(const std::vector<engine::SaveEntry>& values, uint64_t seed);
+    // The save starts with `values`; Random gets `seed`; the simulated
+    // services behave as `sim` says.
+    HeadlessGame(const std::vector<engine::SaveEntry>& values, uint64_t seed,
+                 const engine::SimSettings& sim = {});
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -136,6 +137,33 @@ bool ParseSimSettings(std::string_view text, SimSettings& settings, std::string&
     }
     settings = work;
     return true;
+}
+
+std::string FormatSimSettings(const SimSettings& s) {
+    // 17 digits: the text reads back to the very same doubles.
+    auto number = [](double d) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", d);
+        return std::string(buf);
+    };
+    using A = SimConsentSettings::Answer;
+    using O = SimReviewSettings::Outcome;
+    const char* answer = s.consent.answer == A::Accept    ? "accept"
+                         : s.consent.answer == A::Decline ? "decline"
+                                                          : "wait";
+    const char* review = s.review.outcome == O::Ok              ? "ok"
+                         : s.review.outcome == O::ErrorCode     ? "error"
+                         : s.review.outcome == O::NoInfo        ? "noinfo"
+                         : s.review.outcome == O::ThrowOnCreate ? "throw"
+                                                                : "throwrequest";
+    return "fill=" + number(s.ads.fillRate) + ",latency=" + number(s.ads.latency) +
+           ",loadfail=" + number(s.ads.loadFailRate) + ",showfail=" + number(s.ads.showFailRate) +
+           ",earlyclose=" + number(s.ads.earlyCloseRate) + ",watch=" + number(s.ads.watchSeconds) +
+           ",autoclose=" + (s.ads.autoClose ? "1" : "0") + ",seed=" + std::to_string(s.ads.seed) +
+           ",analytics=" + std::to_string(s.analytics.status) + ",consent=" + answer +
+           ",consentrequired=" + (s.consent.formRequired ? "1" : "0") +
+           ",consentfail=" + std::to_string(static_cast<int>(s.consent.failure)) +
+           ",review=" + review;
 }
 
 }  // namespace engine

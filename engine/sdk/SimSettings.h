@@ -64,4 +64,8 @@ struct SimSettings {
 // leaves `settings` as it was and returns false with a message naming the pair.
 bool ParseSimSettings(std::string_view text, SimSettings& settings, std::string& error);
 
+// Every key ParseSimSettings knows, with `settings`' values, in a text it
+// reads back to the same settings (a recording keeps them so).
+std::string FormatSimSettings(const SimSettings& settings);
+
 }  // namespace engine

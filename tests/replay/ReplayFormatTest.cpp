@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/Replay.h"
+#include "engine/sdk/SimSettings.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ Recording Sample() {
     r.fingerprint = "assets-0123456789abcdef";
     r.seed = 18446744073709551615ull;
     r.startSave = {{"coin", 250}, {"fillAmount", 0.1f}, {"key with space", true}};
+    r.sim.ads.fillRate = 0.1;  // no short binary form: it must come back all the same
+    r.sim.ads.latency = 2.5;
+    r.sim.ads.seed = 4000000000u;
+    r.sim.ads.autoClose = false;
+    r.sim.consent.answer = engine::SimConsentSettings::Answer::Decline;
+    r.sim.review.outcome = engine::SimReviewSettings::Outcome::ThrowOnRequest;
     using engine::NetworkReachability;
     r.inputs = {
         {0, app::DeltaChange{1.0f / 60.0f}},
@@ -64,6 +71,8 @@ TEST(ReplayFormat, ARecordingReadsBackExactly) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->fingerprint, r.fingerprint);
     EXPECT_EQ(back->seed, r.seed);
+    EXPECT_EQ(engine::FormatSimSettings(back->sim), engine::FormatSimSettings(r.sim));
+    EXPECT_EQ(back->sim.ads.fillRate, 0.1);
     EXPECT_EQ(back->frames, r.frames);
     ASSERT_EQ(back->inputs.size(), r.inputs.size());
     for (size_t i = 0; i < r.inputs.size(); ++i)
@@ -109,6 +118,8 @@ TEST(ReplayFormat, DamagedOrForeignFilesAreRefusedWithAReason) {
              r.inputs[1].what = app::ScreenChange{0, 960, {}};
          }},
         {"no units", [](Recording& r) { r.inputs[8].what = app::UnitsGiven{0}; }},
+        {"a fill rate above 1", [](Recording& r) { r.sim.ads.fillRate = 2; }},
+        {"a latency of NaN", [](Recording& r) { r.sim.ads.latency = NAN; }},
         {"inputs out of order", [](Recording& r) { r.inputs[3].frame = 5; }},
         {"an input after the last frame", [](Recording& r) { r.frames = 9; }},
     };
@@ -132,6 +143,20 @@ TEST(ReplayFormat, SaveDifferenceNamesTheFirstKeyThatDiffers) {
     EXPECT_NE(app::SaveDifference(want, {{"a", 1}}).find("lacks the key b"), std::string::npos);
     EXPECT_NE(app::SaveDifference(want, {{"a", true}, {"b", 2.5f}}).find("a is bool"),
               std::string::npos);
+}
+
+// The format before the ad settings (the committed recordings are of it)
+// still reads, with the default settings its runs had, and writes out anew.
+TEST(ReplayFormat, AFileWithoutAdSettingsReadsWithTheDefaults) {
+    std::string error;
+    auto old = app::LoadRecording(std::string(STAMPEDE_TEST_RECORDINGS) + "/crowd50.rec", error);
+    ASSERT_TRUE(old) << error;
+    EXPECT_EQ(engine::FormatSimSettings(old->sim), engine::FormatSimSettings({}));
+    const std::string text = app::WriteRecording(*old);
+    EXPECT_NE(text.find("\nads fill=1,"), std::string::npos);
+    auto again = app::ReadRecording(text, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(app::WriteRecording(*again), text);
 }
 
 }  // namespace

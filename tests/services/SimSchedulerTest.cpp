@@ -160,4 +160,35 @@ TEST(SimSettingsParse, BadOptionsAreRefusedWithAMessageAndChangeNothing) {
     }
 }
 
+TEST(SimSettingsFormat, ReadsBackToTheSameSettings) {
+    // The defaults, every key changed, and shares with no short decimal form.
+    const char* cases[] = {
+        "",
+        "fill=0.25,latency=1.5,loadfail=0.1,showfail=1,earlyclose=0.5,watch=3,autoclose=0,"
+        "seed=4294967295,analytics=7,consent=decline,consentrequired=0,consentfail=1,"
+        "review=throwrequest",
+        "fill=0.333333333333333314829616256247,latency=3599.9999999999995,consent=wait,"
+        "consentfail=2,review=throw",
+        "review=error",
+        "review=noinfo",
+    };
+    for (const char* text : cases) {
+        SimSettings s;
+        std::string error;
+        ASSERT_TRUE(ParseSimSettings(text, s, error)) << text << ": " << error;
+        const std::string formatted = engine::FormatSimSettings(s);
+        SimSettings back;
+        back.ads.fillRate = 0.75;  // every key is written, so nothing of this is left
+        back.review.outcome = engine::SimReviewSettings::Outcome::ThrowOnCreate;
+        ASSERT_TRUE(ParseSimSettings(formatted, back, error)) << formatted << ": " << error;
+        EXPECT_EQ(engine::FormatSimSettings(back), formatted);
+        EXPECT_EQ(back.ads.fillRate, s.ads.fillRate) << formatted;
+        EXPECT_EQ(back.ads.latency, s.ads.latency) << formatted;
+        EXPECT_EQ(back.ads.seed, s.ads.seed) << formatted;
+        EXPECT_EQ(back.consent.answer, s.consent.answer) << formatted;
+        EXPECT_EQ(back.consent.failure, s.consent.failure) << formatted;
+        EXPECT_EQ(back.review.outcome, s.review.outcome) << formatted;
+    }
+}
+
 }  // namespace

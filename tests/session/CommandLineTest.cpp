@@ -66,6 +66,11 @@ TEST(CommandLine, AcceptedForms) {
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->recordPath, "w.rec");
     EXPECT_EQ(o->giveUnits, 700);
+    // A recording plays back in the window as well as headless.
+    o = ParseCommandLine({"--replay", "w.rec", "--save", "watched.db"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->replayPath, "w.rec");
+    EXPECT_FALSE(o->headless);
     o = ParseCommandLine({"--headless", "--time-start"}, error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->timeStart);
@@ -110,7 +115,8 @@ TEST(CommandLine, RefusedWithOneLine) {
         {{"--record", "a", "--record", "b"}, "--record is given twice"},
         {{"--headless", "--bot", "--record", "a", "--replay", "b"}, "cannot go together"},
         {{"--headless", "--replay", "a", "--seed", "3"}, "--replay brings its own seed"},
-        {{"--replay", "a"}, "--replay needs --headless"},
+        {{"--replay", "a", "--ads", "fill=0.5"}, "--replay brings its own ad settings"},
+        {{"--headless", "--ads", "seed=3", "--replay", "a"}, "--replay brings its own ad settings"},
         {{"--headless", "--replay", "a", "--offline"}, "--replay brings its own units and network"},
         {{"--headless", "--bot", "--replay", "a", "--give-units", "5"}, "--replay brings its own"},
         {{"--headless", "--threaded", "--bot", "--record", "a"}, "no --threaded"},

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -42,7 +43,21 @@ struct SdlApp::Impl {
         vx = vy = 0;
         vw = drawableW;
         vh = drawableH;
+        if (options.playback) return;  // the recording owns the game's screen
         rt.SetScreen(vw, vh, SafeAreaFromInsets(vw, vh, InsetsAt(pixelScale)));
+    }
+
+    // Playing back: the runtime's screen, which a recording may change on any
+    // frame, scaled to fit the drawable and centred (bars of the clear colour).
+    void FitGameScreen(const Runtime& rt) {
+        const int gw = rt.ScreenWidth(), gh = rt.ScreenHeight();
+        if (gw <= 0 || gh <= 0 || drawableW <= 0 || drawableH <= 0) return;
+        const double scale =
+            std::min(static_cast<double>(drawableW) / gw, static_cast<double>(drawableH) / gh);
+        vw = std::max(1, static_cast<int>(gw * scale + 0.5));
+        vh = std::max(1, static_cast<int>(gh * scale + 0.5));
+        vx = (drawableW - vw) / 2;
+        vy = (drawableH - vh) / 2;
     }
 
     // Window point (y down) to game pixels (y up, inside the viewport).
@@ -53,6 +68,27 @@ struct SdlApp::Impl {
         return {gx, gy};
     }
 };
+
+namespace {
+
+// What a player's hands send the game; a playback ignores it. Esc stays.
+bool IsGameInput(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            return true;
+        case SDL_KEYDOWN:
+            return e.key.keysym.sym == SDLK_F9 || e.key.keysym.sym == SDLK_F10;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 SdlApp::SdlApp(Runtime& runtime) : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
 
@@ -100,13 +136,16 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
     while (!quit_) {
         PointerState& p = runtime_.Pointer();
         SDL_Event e;
+        const bool playback = impl_->options.playback;
         while (SDL_PollEvent(&e)) {
+            if (playback && IsGameInput(e)) continue;
             switch (e.type) {
                 case SDL_QUIT:
                     quit_ = true;
                     break;
                 case SDL_WINDOWEVENT:
                     if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) impl_->Layout(runtime_);
+                    if (playback) break;  // the recorded pauses play instead
                     if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                         e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                         Platform::SendPause(runtime_, true);
@@ -188,7 +227,10 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         if (frameDelta) dt = frameDelta(dt);
         runtime_.Frame(dt);
 
-        impl_->builder.BuildScene(impl_->vw, impl_->vh, impl_->list);
+        if (playback) impl_->FitGameScreen(runtime_);
+        const int gameW = playback ? runtime_.ScreenWidth() : impl_->vw;
+        const int gameH = playback ? runtime_.ScreenHeight() : impl_->vh;
+        impl_->builder.BuildScene(gameW, gameH, impl_->list);
         if (onStep) onStep(Step::SceneBuilt);
         impl_->builder.BuildOverlays(impl_->list);
         if (onStep) onStep(Step::OverlaysBuilt);
@@ -208,15 +250,24 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
             if (shotWidth_ > 0 && shotHeight_ > 0) {
                 // The same frame laid out for the bigger screen, with the safe area
                 // scaled alike, then the window's own layout back.
-                float perPoint =
-                    impl_->windowW > 0 ? static_cast<float>(shotWidth_) / impl_->windowW : 1;
-                runtime_.SetScreen(
-                    shotWidth_, shotHeight_,
-                    SafeAreaFromInsets(shotWidth_, shotHeight_, impl_->InsetsAt(perPoint)));
+                // Playing back, the recorded screen and its safe area are the
+                // ones scaled, and put back after.
+                const int fromW = playback ? gameW : impl_->windowW;
+                const float perPoint = fromW > 0 ? static_cast<float>(shotWidth_) / fromW : 1;
+                const ScreenRect recordedSafe = runtime_.SafeArea();
+                const ScreenRect shotSafe =
+                    playback
+                        ? ScreenRect{recordedSafe.x * perPoint, recordedSafe.y * perPoint,
+                                     recordedSafe.width * perPoint, recordedSafe.height * perPoint}
+                        : SafeAreaFromInsets(shotWidth_, shotHeight_, impl_->InsetsAt(perPoint));
+                runtime_.SetScreen(shotWidth_, shotHeight_, shotSafe);
                 impl_->builder.Build(shotWidth_, shotHeight_, impl_->shotList);
                 impl_->renderer.SaveOffscreen(impl_->shotList, shotWidth_, shotHeight_,
                                               pendingShot_);
-                impl_->Layout(runtime_);
+                if (playback)
+                    runtime_.SetScreen(gameW, gameH, recordedSafe);
+                else
+                    impl_->Layout(runtime_);
             } else {
                 impl_->renderer.SaveScreenshot(pendingShot_, impl_->vx, impl_->vy, impl_->vw,
                                                impl_->vh);

@@ -1,8 +1,9 @@
 #pragma once
 // The desktop backend: an SDL2 window with an OpenGL ES 3 context, pointer
 // input from mouse and touch, window focus as the pause events, and frame
-// pacing to the target frame rate. The game fills the whole window; a safe
-// area given in the options stands in for a phone's notch and system bars.
+// pacing to the target frame rate. The game fills the whole window (or, when
+// a recording plays, is fitted into it); a safe area given in the options
+// stands in for a phone's notch and system bars.
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,11 @@ struct SdlAppOptions {
     float screenshotAt = -1;     // seconds of real time after start
     bool vsync = true;
     ScreenInsets safeInsets;  // window points kept clear at each edge
+    // A recording plays: the game's screen is the one the runtime was given
+    // (the recorded one), drawn as large as fits the window; the mouse,
+    // touches, focus and the F9/F10 keys do not reach the game. Esc and
+    // closing the window still stop the loop.
+    bool playback = false;
 };
 
 class SdlApp {
