@@ -70,6 +70,7 @@ const char* UsageText() {
            "                save one PNG after that much game time, then exit; with --bot,\n"
            "                --at gates|fight|walls|ramp|card|failed takes it when the run gets\n"
            "                there; several moments, comma-separated, save one PNG each\n"
+           "                (the game steps 1/60 s a frame, as fast as the machine goes)\n"
            "  --shot-size WxH  the screenshot's size (drawn off screen; keep the window's shape)\n"
            "  --safe-area T,B,L,R  window points kept clear at the top, bottom, left, right\n"
            "  --bot         the bot plays, through the pointer, and prints one line per stage\n"

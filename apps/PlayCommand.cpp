@@ -314,8 +314,11 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // recorded window does as headless does: an answer from another thread
     // lands in whichever frame is running then, which no replay could match.
     // Its frames follow the clock, so the services' delays feel the same.
-    // A replay in the window runs on game time too, as what it plays did.
-    const bool gameClock = options.headless || !options.recordPath.empty() || replay;
+    // A replay in the window runs on game time too, as what it plays did, and
+    // so does a screenshot run, one 1/60 s step a frame: its pictures then show
+    // the same moments of the same run however loaded the machine is.
+    const bool fixedStep = !options.headless && !options.screenshotPath.empty() && !replay;
+    const bool gameClock = options.headless || !options.recordPath.empty() || replay || fixedStep;
     GameSystems systems(runtime, sim,
                         !gameClock         ? engine::SimScheduler::Mode::Threaded
                         : options.threaded ? engine::SimScheduler::Mode::Worker
@@ -458,6 +461,12 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     windowOptions.windowWidth = options.windowWidth;
     windowOptions.windowHeight = options.windowHeight;
     windowOptions.safeInsets = options.safeArea;
+    if (fixedStep) {
+        // Only the pictures matter: a glimpse of the run, at the machine's pace.
+        windowOptions.drawEvery = 15;
+        windowOptions.paced = false;
+        windowOptions.vsync = false;
+    }
     windowOptions.playback = replay.has_value();
     if (!window.Open(windowOptions)) {
         std::cerr << "stampede: no window could be opened (try --headless --frames N)\n";
@@ -487,11 +496,11 @@ int Play(const Options& options, const std::optional<Recording>& replay,
     // A replay's frames step by the recorded deltas, with the recorded
     // inputs, however fast this machine draws them.
     window.frameDelta = [&](float measured) {
-        if (player) measured = player->BeforeFrame();
-        if (recorder) recorder->BeforeFrame(measured);
+        const float delta = player ? player->BeforeFrame() : fixedStep ? 1.0f / 60.0f : measured;
+        if (recorder) recorder->BeforeFrame(delta);
         // Here, after the bot and the options had their say: every frame is timed.
         if (profiler) profiler->BeginFrame();
-        return measured;
+        return delta;
     };
     bool unitsGiven = options.giveUnits <= 0;
     window.onStep = [&](engine::SdlApp::Step step) {

@@ -234,7 +234,13 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
         if (onStep) onStep(Step::SceneBuilt);
         impl_->builder.BuildOverlays(impl_->list);
         if (onStep) onStep(Step::OverlaysBuilt);
-        impl_->renderer.Draw(impl_->list, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+        const bool drawn = impl_->options.drawEvery <= 1 || !pendingShot_.empty() ||
+                           impl_->options.screenshotAt >= 0 ||
+                           ++framesSinceDrawn_ >= impl_->options.drawEvery;
+        if (drawn) {
+            framesSinceDrawn_ = 0;
+            impl_->renderer.Draw(impl_->list, impl_->vx, impl_->vy, impl_->vw, impl_->vh);
+        }
         if (onStep) onStep(Step::Submitted);
 
         float elapsed = std::chrono::duration<float>(Clock::now() - start).count();
@@ -275,12 +281,12 @@ int SdlApp::Run(std::function<void()> beforeFrame) {
             Log::Info("Screenshot saved to " + pendingShot_);
             pendingShot_.clear();
         }
-        SDL_GL_SwapWindow(impl_->window);
+        if (drawn) SDL_GL_SwapWindow(impl_->window);
         if (onStep) onStep(Step::Swapped);
 
         // Pace to the target rate when vsync is off or faster than asked.
         int fps = runtime_.TimeData().targetFrameRate;
-        if (fps > 0) {
+        if (fps > 0 && impl_->options.paced) {
             auto budget = std::chrono::duration<double>(1.0 / fps);
             auto spent = Clock::now() - now;
             if (spent < budget)

@@ -26,6 +26,11 @@ struct SdlAppOptions {
     // touches, focus and the F9/F10 keys do not reach the game. Esc and
     // closing the window still stop the loop.
     bool playback = false;
+    // A run that only wants its screenshots: the window shows one frame in
+    // `drawEvery` (and every frame a screenshot is asked in), and with `paced`
+    // off the loop runs as fast as the machine allows.
+    int drawEvery = 1;
+    bool paced = true;
 };
 
 class SdlApp {
@@ -63,6 +68,7 @@ private:
     bool quit_ = false;
     std::string pendingShot_;
     int shotWidth_ = 0, shotHeight_ = 0;
+    int framesSinceDrawn_ = 0;
 };
 
 }  // namespace engine
