@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -104,5 +105,39 @@ void BM_BuildDrawList(benchmark::State& state) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildDrawList)->Arg(2000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Regrouping a UI's overlay into runs: `labels` rows of a plain box, ten
+// glyphs on it and an icon beside it (from one of three pictures), as a HUD
+// or a panel's list draws them. The copy of the quads into the list is
+// part of each iteration.
+void BM_MergeOverlayRuns(benchmark::State& state) {
+    const int labels = static_cast<int>(state.range(0));
+    const uint32_t icons[] = {16, 17, 18};
+    std::vector<Quad2D> quads;
+    for (int i = 0; i < labels; ++i) {
+        const float y = 40.0f + 90.0f * static_cast<float>(i % 20);
+        const float x = 40.0f + 520.0f * static_cast<float>(i / 20 % 2);
+        quads.push_back(
+            {{x, y}, {x + 400, y + 80}, {0, 0, 1, 1}, Color::White(), textures::kWhite});
+        for (int g = 0; g < 10; ++g) {
+            const float gx = x + 20 + 30.0f * static_cast<float>(g);
+            quads.push_back(
+                {{gx, y + 20}, {gx + 26, y + 60}, {0, 0, 1, 1}, Color::White(), textures::kFont});
+        }
+        quads.push_back(
+            {{x + 410, y}, {x + 490, y + 80}, {0, 0, 1, 1}, Color::White(), icons[i % 3]});
+    }
+    DrawList list;
+    list.overlay = quads;
+    state.counters["draw_calls_before"] = list.DrawCalls();
+    list.MergeOverlayRuns();
+    for (auto _ : state) {
+        list.overlay.assign(quads.begin(), quads.end());
+        list.MergeOverlayRuns();
+        benchmark::DoNotOptimize(list.overlay.data());
+    }
+    state.counters["draw_calls"] = list.DrawCalls();
+}
+BENCHMARK(BM_MergeOverlayRuns)->Arg(12)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,10 +24,69 @@ int DrawList::DrawCalls() const {
     n += shadows.items.empty() ? 0 : 1;
     uint32_t last = UINT32_MAX;
     for (auto& q : overlay) {
-        if (q.texture != last) ++n;
-        last = q.texture;
+        const uint32_t page = OverlayPage(q.texture);
+        if (page != last) ++n;
+        last = page;
     }
     return n;
+}
+
+uint32_t OverlayPage(uint32_t texture) {
+    return texture == textures::kWhite && Font::Default().HasSolid() ? textures::kFont : texture;
+}
+
+namespace {
+// Closed rectangles: quads that only touch count as overlapping, so no pixel
+// on a shared edge can change hands.
+bool Overlaps(Vector2 aMin, Vector2 aMax, Vector2 bMin, Vector2 bMax) {
+    return aMin.x <= bMax.x && bMin.x <= aMax.x && aMin.y <= bMax.y && bMin.y <= aMax.y;
+}
+// How far back a quad looks for a run of its page, and how many quads it
+// compares with on the way: past either it starts a run of its own.
+constexpr size_t kRunsBack = 8;
+constexpr int kQuadsCompared = 128;
+}  // namespace
+
+void DrawList::MergeOverlayRuns() {
+    overlayRuns.clear();
+    overlayNext.assign(overlay.size(), -1);
+    for (size_t i = 0; i < overlay.size(); ++i) {
+        const Quad2D& q = overlay[i];
+        const Vector2 qMin = glm::min(q.min, q.max), qMax = glm::max(q.min, q.max);
+        const uint32_t page = OverlayPage(q.texture);
+        OverlayRun* target = nullptr;
+        int budget = kQuadsCompared;
+        const size_t stop = overlayRuns.size() > kRunsBack ? overlayRuns.size() - kRunsBack : 0;
+        for (size_t r = overlayRuns.size(); r-- > stop;) {
+            OverlayRun& run = overlayRuns[r];
+            if (run.page == page) {
+                target = &run;
+                break;
+            }
+            if (!Overlaps(qMin, qMax, run.min, run.max)) continue;
+            bool blocked = false;
+            for (int32_t j = run.head; j >= 0 && !blocked; j = overlayNext[j]) {
+                const Quad2D& o = overlay[j];
+                blocked = --budget < 0 ||
+                          Overlaps(qMin, qMax, glm::min(o.min, o.max), glm::max(o.min, o.max));
+            }
+            if (blocked) break;
+        }
+        const auto index = static_cast<int32_t>(i);
+        if (!target) {
+            overlayRuns.push_back({page, qMin, qMax, index, index});
+            continue;
+        }
+        target->min = glm::min(target->min, qMin);
+        target->max = glm::max(target->max, qMax);
+        overlayNext[target->tail] = index;
+        target->tail = index;
+    }
+    if (overlayRuns.size() <= 1) return;
+    overlaySpare.clear();
+    for (const OverlayRun& run : overlayRuns)
+        for (int32_t j = run.head; j >= 0; j = overlayNext[j]) overlaySpare.push_back(overlay[j]);
+    overlay.swap(overlaySpare);
 }
 
 void DrawList::Clear() {
@@ -141,6 +200,7 @@ void FrameBuilder::Build(int width, int height, DrawList& out) {
 
 void FrameBuilder::BuildOverlays(DrawList& out) {
     for (auto& e : Overlays()) e.pass(out);
+    out.MergeOverlayRuns();
 }
 
 void FrameBuilder::BuildScene(int width, int height, DrawList& out) {

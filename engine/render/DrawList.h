@@ -45,6 +45,13 @@ struct Quad2D {
     uint32_t texture = 0;
 };
 
+// One overlay draw call's worth of quads, all drawn from the texture `page`.
+struct OverlayRun {
+    uint32_t page = 0;
+    Vector2 min, max;              // the bounds of its quads
+    int32_t head = -1, tail = -1;  // its quads while being gathered, linked through overlayNext
+};
+
 struct DrawList {
     int width = 0, height = 0;
     Matrix4 view{1.0f}, projection{1.0f};
@@ -63,11 +70,20 @@ struct DrawList {
     // Soft dark dots lying flat on the ground under sprites (offsets in x and z).
     BillboardBatch shadows;
     std::vector<Quad2D> overlay;
+    // MergeOverlayRuns' working lists, kept so a warm frame allocates nothing.
+    std::vector<OverlayRun> overlayRuns;
+    std::vector<int32_t> overlayNext;
+    std::vector<Quad2D> overlaySpare;
     // Instance lists of last frame's transparent batches, kept for this frame's.
     std::vector<std::vector<MeshInstance>> spareInstances;
 
-    // Draw calls this list costs: sky, one per non-empty batch, one per texture run of the overlay.
+    // Draw calls this list costs: sky, one per non-empty batch, one per run of
+    // the overlay drawn from one texture page (OverlayPage).
     int DrawCalls() const;
+    // Moves overlay quads earlier so that quads of one page sit together,
+    // never past a quad they overlap: every pixel is blended in the same
+    // order as before, so the picture is unchanged.
+    void MergeOverlayRuns();
     void Clear();
 };
 
@@ -77,6 +93,10 @@ constexpr uint32_t kWhite = 0;
 constexpr uint32_t kFont = 1;
 constexpr uint32_t kCircle = 2;
 }  // namespace textures
+
+// The texture an overlay quad is drawn from: plain quads (kWhite) take the
+// font's solid block when the font has one, so they batch with text.
+uint32_t OverlayPage(uint32_t texture);
 
 class TextureIds {
 public:

@@ -42,6 +42,16 @@ bool Font::Load(const std::string& ttfPath, float pixelHeight) {
         atlas_.clear();
         return false;
     }
+    // A solid block in the free corner under the glyphs: plain rectangles
+    // sample it, so they share the font's texture (and its draw call).
+    solidUv_ = {-1, -1};
+    if (rows + kSolidSide + 1 <= atlasH_) {
+        for (int y = atlasH_ - kSolidSide; y < atlasH_; ++y)
+            for (int x = atlasW_ - kSolidSide; x < atlasW_; ++x)
+                atlas_[static_cast<size_t>(y) * atlasW_ + x] = 255;
+        solidUv_ = {(atlasW_ - kSolidSide * 0.5f) / atlasW_,
+                    (atlasH_ - kSolidSide * 0.5f) / atlasH_};
+    }
     float scale = stbtt_ScaleForPixelHeight(&info, pixelHeight);
     int asc, desc, gap;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);

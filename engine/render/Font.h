@@ -32,6 +32,11 @@ public:
     const std::vector<uint8_t>& Atlas() const { return atlas_; }
     int AtlasWidth() const { return atlasW_; }
     int AtlasHeight() const { return atlasH_; }
+    // Where the atlas is fully covered (a block away from every glyph), so a
+    // quad sampling only there shows its plain colour; false when the glyphs
+    // left no room for it.
+    bool HasSolid() const { return Loaded() && solidUv_.x >= 0; }
+    Vector2 SolidUv() const { return solidUv_; }
 
     // The game's font (DejaVu Sans Bold from assets/fonts), loaded once.
     static Font& Default();
@@ -42,7 +47,9 @@ private:
         float x0, y0, x1, y1;  // atlas pixels
         float xoff, yoff, xadvance;
     };
+    static constexpr int kSolidSide = 8;
     std::vector<uint8_t> atlas_;
+    Vector2 solidUv_{-1, -1};
     int atlasW_ = 0, atlasH_ = 0;
     float pixelHeight_ = 0, ascent_ = 0, descent_ = 0;
     Glyph glyphs_[96] = {};

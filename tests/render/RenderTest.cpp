@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -13,6 +16,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Font.h"
 #include "engine/render/ParticleBursts.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/SpriteRenderer.h"
@@ -20,6 +24,13 @@
 using namespace engine;
 
 namespace {
+
+// The game's font for every test here: plain overlay quads batch with text
+// only when the font has its solid block.
+const bool g_font = [] {
+    Font::SetDefaultPath(STAMPEDE_SOURCE_DIR "/assets/fonts/DejaVuSans-Bold.ttf");
+    return true;
+}();
 
 class Render : public ::testing::Test {
 protected:
@@ -157,6 +168,129 @@ TEST(SafeArea, InsetsBecomeTheSafeRectangleAndNonsenseTheWholeScreen) {
         ScreenRect r = SafeAreaFromInsets(1080, 2340, c.in);
         EXPECT_EQ(r, c.out) << c.in.top << "," << c.in.bottom << "," << c.in.left << ","
                             << c.in.right;
+    }
+}
+
+// ---- the overlay's runs -----------------------------------------------------------------
+
+constexpr uint32_t kSheet = 16, kOther = 17;
+
+// A quad tagged with its place in the input (in the red channel).
+Quad2D Tagged(int tag, Vector2 min, Vector2 max, uint32_t texture) {
+    return {min, max, {0, 0, 1, 1}, {static_cast<float>(tag), 0, 0, 1}, texture};
+}
+
+std::vector<int> Tags(const DrawList& list) {
+    std::vector<int> tags;
+    for (const Quad2D& q : list.overlay) tags.push_back(static_cast<int>(q.color.r));
+    return tags;
+}
+
+TEST(OverlayRuns, QuadsJoinAnEarlierRunOfTheirPageOnlyPastQuadsTheyMiss) {
+    struct Case {
+        const char* what;
+        std::vector<Quad2D> in;
+        std::vector<int> order;
+        int calls;
+    } cases[] = {
+        {"two sprites of one sheet with a picture between them apart",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {20, 0}, {30, 10}, kOther),
+          Tagged(2, {40, 0}, {50, 10}, kSheet)},
+         {0, 2, 1},
+         2},
+        {"the second sprite lies over the picture between",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {20, 0}, {30, 10}, kOther),
+          Tagged(2, {25, 5}, {35, 15}, kSheet)},
+         {0, 1, 2},
+         3},
+        {"only touching the picture between counts as overlapping",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {20, 0}, {30, 10}, kOther),
+          Tagged(2, {30, 0}, {40, 10}, kSheet)},
+         {0, 1, 2},
+         3},
+        {"clear of the nearer run, blocked by the farther one",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {20, 0}, {30, 10}, kOther),
+          Tagged(2, {50, 0}, {60, 10}, textures::kCircle), Tagged(3, {22, 2}, {28, 8}, kSheet)},
+         {0, 1, 2, 3},
+         4},
+        {"past two runs it misses, and its followers come too",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {20, 0}, {30, 10}, kOther),
+          Tagged(2, {40, 0}, {50, 10}, textures::kCircle), Tagged(3, {60, 0}, {70, 10}, kSheet),
+          Tagged(4, {80, 0}, {90, 10}, kSheet)},
+         {0, 3, 4, 1, 2},
+         3},
+        {"a quad given corner to corner the wrong way round still covers its area",
+         {Tagged(0, {0, 0}, {10, 10}, kSheet), Tagged(1, {30, 10}, {20, 0}, kOther),
+          Tagged(2, {24, 4}, {26, 6}, kSheet)},
+         {0, 1, 2},
+         3},
+        {"a plain box, the label on it and the next box are one run with the font",
+         {Tagged(0, {0, 0}, {100, 40}, textures::kWhite),
+          Tagged(1, {10, 10}, {20, 30}, textures::kFont),
+          Tagged(2, {15, 0}, {115, 40}, textures::kWhite)},
+         {0, 1, 2},
+         1},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.overlay = c.in;
+        list.MergeOverlayRuns();
+        EXPECT_EQ(Tags(list), c.order) << c.what;
+        EXPECT_EQ(list.DrawCalls(), c.calls) << c.what;
+    }
+}
+
+TEST(OverlayRuns, EveryOverlappingPairKeepsItsOrderAndNoQuadIsLost) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> at(0, 400), size(1, 60);
+    const uint32_t pages[] = {textures::kWhite, textures::kFont, textures::kCircle, kSheet, kOther};
+    DrawList list;
+    for (int i = 0; i < 400; ++i) {
+        Vector2 min(at(rng), at(rng));
+        list.overlay.push_back(
+            Tagged(i, min, min + Vector2(size(rng), size(rng)), pages[rng() % 5]));
+    }
+    const std::vector<Quad2D> in = list.overlay;
+    const int before = list.DrawCalls();
+    list.MergeOverlayRuns();
+    EXPECT_LT(list.DrawCalls(), before);
+    std::vector<int> place(in.size(), -1);
+    for (size_t k = 0; k < list.overlay.size(); ++k) {
+        const int tag = static_cast<int>(list.overlay[k].color.r);
+        ASSERT_EQ(place[tag], -1) << "quad " << tag << " twice";
+        place[tag] = static_cast<int>(k);
+    }
+    ASSERT_EQ(list.overlay.size(), in.size());
+    for (size_t a = 0; a < in.size(); ++a)
+        for (size_t b = a + 1; b < in.size(); ++b) {
+            const bool overlap = in[a].min.x <= in[b].max.x && in[b].min.x <= in[a].max.x &&
+                                 in[a].min.y <= in[b].max.y && in[b].min.y <= in[a].max.y;
+            if (overlap) EXPECT_LT(place[a], place[b]) << a << " and " << b;
+        }
+}
+
+TEST(OverlayRuns, TheFontsSolidBlockIsFullyCoveredAroundWherePlainQuadsSample) {
+    Font& font = Font::Default();
+    ASSERT_TRUE(font.HasSolid());
+    const int x = static_cast<int>(font.SolidUv().x * font.AtlasWidth());
+    const int y = static_cast<int>(font.SolidUv().y * font.AtlasHeight());
+    // Bilinear filtering reads the texels on either side of the point.
+    for (int dy = -2; dy < 2; ++dy)
+        for (int dx = -2; dx < 2; ++dx)
+            EXPECT_EQ(font.Atlas()[static_cast<size_t>(y + dy) * font.AtlasWidth() + x + dx], 255)
+                << dx << "," << dy;
+    EXPECT_EQ(OverlayPage(textures::kWhite), textures::kFont);
+    EXPECT_EQ(OverlayPage(kSheet), kSheet);
+    // No glyph reaches the block: every character's corners stay clear of it.
+    std::vector<GlyphQuad> glyphs;
+    std::string all;
+    for (char ch = 33; ch < 127; ++ch) all += ch;
+    font.Layout(all, glyphs);
+    for (const GlyphQuad& g : glyphs) {
+        const bool apart =
+            g.uvMax.x < font.SolidUv().x - 4.0f / font.AtlasWidth() ||
+            std::max(g.uvMin.y, g.uvMax.y) < font.SolidUv().y - 4.0f / font.AtlasHeight();
+        EXPECT_TRUE(apart);
     }
 }
 

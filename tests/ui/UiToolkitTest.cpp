@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/headless/HeadlessApp.h"
@@ -243,6 +245,35 @@ TEST_F(Ui, FilledImagesClampAndDrawOnlyTheirShare) {
     img->SetFillAmount(0);
     builder.Build(1080, 1920, list);
     EXPECT_TRUE(list.overlay.empty());
+}
+
+TEST_F(Ui, SpritesOfOneSheetDrawInOneBatchUnlessAGraphicBetweenLiesOverThem) {
+    auto sheet = [](int x) {
+        auto s = std::make_shared<Sprite>();
+        s->imagePath = "sheet.png";
+        s->rect = {x, 0, 16, 16};
+        return s;
+    };
+    GameObject* coin = Element("coin", {{0, 0}, {100, 100}});
+    coin->AddComponent<Image>()->sprite = sheet(0);
+    GameObject* portrait = Element("portrait", {{200, 0}, {300, 100}});
+    portrait->AddComponent<Image>()->sprite = std::make_shared<Sprite>();
+    portrait->GetComponent<Image>()->sprite->imagePath = "portrait.png";
+    GameObject* hand = Element("hand", {{400, 0}, {500, 100}});
+    hand->AddComponent<Image>()->sprite = sheet(16);
+    FrameBuilder builder;
+    DrawList list;
+    builder.Build(1080, 1920, list);
+    ASSERT_EQ(list.overlay.size(), 3u);
+    EXPECT_EQ(list.DrawCalls(), 2);
+    EXPECT_EQ(list.overlay[0].texture, list.overlay[1].texture);
+    EXPECT_EQ(list.overlay[1].min.x, 400.0f) << "the hand joins the coin, ahead of the portrait";
+    // Over the portrait, the hand must stay drawn after it.
+    hand->GetComponent<RectTransform>()->anchoredPosition = {250, 50};
+    builder.Build(1080, 1920, list);
+    EXPECT_EQ(list.DrawCalls(), 3);
+    EXPECT_EQ(list.overlay[1].min.x, 200.0f);
+    EXPECT_EQ(list.overlay[2].min.x, 250.0f);
 }
 
 TEST_F(Ui, GroupAlphaMultipliesIntoEveryChild) {

@@ -558,20 +558,23 @@ void GlRenderer::DrawOverlay(const DrawList& list, int w, int h) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(overlayVao_);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo_);
+    const Vector2 solid = Font::Default().SolidUv();
     size_t start = 0;
     while (start < list.overlay.size()) {
-        uint32_t tex = list.overlay[start].texture;
+        const uint32_t tex = OverlayPage(list.overlay[start].texture);
         size_t end = start;
         scratch_.clear();
-        while (end < list.overlay.size() && list.overlay[end].texture == tex) {
+        while (end < list.overlay.size() && OverlayPage(list.overlay[end].texture) == tex) {
             const Quad2D& q = list.overlay[end];
+            // A plain quad on the font's page samples only its solid block.
+            const Vector4 uv = q.texture != tex ? Vector4(solid, solid) : q.uv;
             float v[6][8] = {
-                {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                {q.max.x, q.min.y, q.uv.z, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
-                {q.min.x, q.min.y, q.uv.x, q.uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
-                {q.max.x, q.max.y, q.uv.z, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
-                {q.min.x, q.max.y, q.uv.x, q.uv.w, q.color.r, q.color.g, q.color.b, q.color.a}};
+                {q.min.x, q.min.y, uv.x, uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.min.y, uv.z, uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.max.y, uv.z, uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.min.x, q.min.y, uv.x, uv.y, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.max.x, q.max.y, uv.z, uv.w, q.color.r, q.color.g, q.color.b, q.color.a},
+                {q.min.x, q.max.y, uv.x, uv.w, q.color.r, q.color.g, q.color.b, q.color.a}};
             scratch_.insert(scratch_.end(), &v[0][0], &v[0][0] + 48);
             ++end;
         }
