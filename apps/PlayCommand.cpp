@@ -127,8 +127,9 @@ struct HeadlessProfile {
 bool SceneFailed(engine::Runtime& runtime) {
     std::optional<engine::SceneLoadFailure> failure = runtime.Scenes().TakeFailure();
     if (!failure) return false;
-    std::cerr << "stampede: the scene \"" << failure->scene
-              << "\" cannot be used: " << failure->error << "\n";
+    // One write: a worker's log line must not land in the middle of it.
+    std::cerr << ("stampede: the scene \"" + failure->scene +
+                  "\" cannot be used: " + failure->error + "\n");
     return true;
 }
 
