@@ -309,35 +309,59 @@ void ChibiManager::FormatChibi() {
     engine::Transform* parent = chibiParent.Get();
     engine::GameObject* prefab = chibiPrefab.Get();
     if (!parent || !prefab) return;
+    // The bounds in registers: as members, every unit's store would wait on the last.
+    float lo = FLT_MAX, hi = -FLT_MAX;
     const float s = parent->LocalScale().z;
     const float limit = roadWidth / s;
     const float y0 = prefab->GetTransform().Position().y;
     layoutTween_.Kill();
-    layoutUnits_.clear();
-    layoutPointers_.clear();
-    layoutTo_.clear();
-    layoutParent_ = parent;
-    layoutChildrenVersion_ = parent->ChildrenVersion();
     const size_t count = parent->ChildCount();
     const engine::Vector2* places = SpiralPlaces(count, limit);
-    size_t i = 0;
     const bool noneDying = NoneDying();
-    layoutUnits_.reserve(count);
-    layoutPointers_.reserve(count);
+    // The same children as at the last layout, which took every one of them,
+    // and again every one to take: its handles still hold, so the units
+    // themselves need not be read (each one is a cache miss or two).
+    const bool sameUnits =
+        noneDying && JumpingChibi <= 0 && layoutEveryUnit_ && layoutParent_ == parent &&
+        layoutChildrenVersion_ == parent->ChildrenVersion() && layoutUnits_.size() == count;
+    layoutTo_.clear();
     layoutTo_.reserve(count);
-    for (engine::Transform* unit : parent->Children()) {
-        // A unit destroyed this frame would leave a hole in the disc.
-        if (!noneDying && !Alive(unit)) continue;
-        const engine::Vector2 p = places[i++];
-        minChibiX = std::min(minChibiX, p.x * s);
-        maxChibiX = std::max(maxChibiX, p.x * s);
-        // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
-        if (JumpingChibi <= 0 || !InPadJump(*unit)) {
-            layoutUnits_.emplace_back(unit);
-            layoutPointers_.push_back(unit);
+    size_t i = 0;
+    if (sameUnits) {
+        for (; i < count; ++i) {
+            const engine::Vector2 p = places[i];
+            lo = std::min(lo, p.x * s);
+            hi = std::max(hi, p.x * s);
             layoutTo_.push_back({p.x, y0, p.y});
         }
+    } else {
+        layoutUnits_.clear();
+        layoutPointers_.clear();
+        layoutParent_ = parent;
+        layoutChildrenVersion_ = parent->ChildrenVersion();
+        layoutUnits_.reserve(count);
+        layoutPointers_.reserve(count);
+        const std::vector<engine::Transform*>& units = parent->Children();
+        for (size_t k = 0; k < count; ++k) {
+            // The units lie all over memory: their handles are read ahead.
+            if (k + kAhead < count) __builtin_prefetch(units[k + kAhead]);
+            engine::Transform* unit = units[k];
+            // A unit destroyed this frame would leave a hole in the disc.
+            if (!noneDying && !Alive(unit)) continue;
+            const engine::Vector2 p = places[i++];
+            lo = std::min(lo, p.x * s);
+            hi = std::max(hi, p.x * s);
+            // A unit in a pad jump keeps its arc; its landing lays the crowd out again.
+            if (JumpingChibi <= 0 || !InPadJump(*unit)) {
+                layoutUnits_.emplace_back(unit);
+                layoutPointers_.push_back(unit);
+                layoutTo_.push_back({p.x, y0, p.y});
+            }
+        }
+        layoutEveryUnit_ = layoutUnits_.size() == count;
     }
+    minChibiX = lo;
+    maxChibiX = hi;
     // An empty crowd is a point at its centre: the steering bounds are the road's.
     if (i == 0) minChibiX = maxChibiX = 0;
     // One tween for the crowd instead of one per unit: the same motion for each
@@ -384,6 +408,8 @@ void ChibiManager::ApplyLayout(float eased) {
     const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
     // One pass over the units: each is reached once a frame.
     for (size_t i = 0; i < n; ++i) {
+        if (unchanged && i + kAhead < n)
+            __builtin_prefetch(&layoutPointers_[i + kAhead]->LocalPosition(), 1);
         engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
         if (!t) continue;
         const engine::Vector3& now = t->LocalPosition();

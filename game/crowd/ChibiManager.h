@@ -119,6 +119,8 @@ public:
 
 private:
     void ApplyLayout(float eased);
+    // How many units ahead a pass over the crowd starts loading a unit.
+    static constexpr size_t kAhead = 12;
     const engine::Vector2* SpiralPlaces(size_t count, float limit);
 
     std::vector<engine::Vector2> spiral_;  // places by index, for the parameters below
@@ -132,6 +134,7 @@ private:
     std::vector<engine::Transform*> layoutPointers_;
     engine::Ref<engine::Transform> layoutParent_;
     uint32_t layoutChildrenVersion_ = 0;
+    bool layoutEveryUnit_ = false;  // the units above are all the parent's children, in order
     std::vector<engine::Vector3> layoutFrom_;
     std::vector<engine::Vector3> layoutTo_;
     engine::Tween layoutTween_;

@@ -384,6 +384,37 @@ TEST_F(CrowdController, ARelayoutTouchesOnlyUnitsOutOfPlaceAndStillHoldsTheRest)
         ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
 }
 
+TEST_F(CrowdController, ALayoutOfTheSameUnitsAgainKeepsUpWithTheirOrder) {
+    store.SetInt(KeyStore::TeamSizeKey, 6);
+    Load();
+    Seconds(0.6f);
+    const float y0 = crowd->chibiPrefab->GetTransform().Position().y;
+    auto expectAllPlaced = [&] {
+        for (size_t i = 0; i < parent->ChildCount(); ++i)
+            ExpectNear(Unit(i)->LocalPosition(), Spiral(*crowd, static_cast<int>(i), y0));
+    };
+    // The same children as the last layout: it keeps its units, and each
+    // still goes to the place of its index.
+    for (size_t i = 0; i < parent->ChildCount(); ++i) Unit(i)->SetLocalPosition({3, y0, -3});
+    crowd->FormatChibi();
+    Seconds(0.6f);
+    expectAllPlaced();
+    // The same units in another order: the places follow the new order.
+    engine::Transform* first = Unit(0);
+    first->SetAsLastSibling();
+    crowd->FormatChibi();
+    Seconds(0.6f);
+    ASSERT_EQ(Unit(5), first);
+    expectAllPlaced();
+    // One more child between two layouts takes part in the second.
+    engine::GameObject* extra = engine::GameObject::Create("Extra", parent);
+    extra->GetTransform().SetLocalPosition({-3, y0, 3});
+    crowd->FormatChibi();
+    Seconds(0.6f);
+    ASSERT_EQ(parent->ChildCount(), 7u);
+    expectAllPlaced();
+}
+
 TEST_F(CrowdController, UpgradeTeamSizeAddsAUnitAndSavesIt) {
     Load();
     crowd->UpgradeChibiTeamSize();
