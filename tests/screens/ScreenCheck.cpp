@@ -189,6 +189,12 @@ int main(int argc, char** argv) {
         ok = ok && pass;
     };
 
+    // Opaque, as the screen was: alpha left by blending would show a dimmed
+    // panel washed out in any viewer.
+    int infoW = 0, infoH = 0, channels = 0;
+    stbi_info(argv[1], &infoW, &infoH, &channels);
+    report(channels == 3, "no alpha channel", channels);
+
     // Not blank: a spread of colours and of brightness.
     std::set<int> colours;
     double sum = 0, sum2 = 0;

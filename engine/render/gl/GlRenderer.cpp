@@ -600,8 +600,13 @@ bool GlRenderer::SaveScreenshot(const std::string& path, int x, int y, int w, in
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // The screen is opaque whatever alpha the blending left in the buffer: a
+    // picture with it would look washed out wherever a dimmed panel lies.
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < 3; ++c) px[i * 3 + c] = px[i * 4 + c];
     stbi_flip_vertically_on_write(1);
-    bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    bool ok = stbi_write_png(path.c_str(), w, h, 3, px.data(), w * 3) != 0;
     if (!ok) Log::Error("Renderer: cannot write screenshot " + path);
     return ok;
 }
