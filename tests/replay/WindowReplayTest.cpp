@@ -38,10 +38,18 @@ protected:
 
     // The executable with `args`, stderr kept in `log`; its exit code.
     int Stampede(const std::string& args, const std::string& log, bool window = false) const {
+        // A window brings the display's libraries (D-Bus, the GL driver), whose
+        // allocations at exit are theirs to free: the leak check stays headless.
+        const char* noLeakCheck = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" ";
+        // A run given no --save keeps its save in the case's own folder, never
+        // in the home folder's (which another test may hold at the same time).
         const std::string cmd =
-            std::string("STAMPEDE_ASSETS='") + STAMPEDE_TEST_ASSETS + "' " +
-            (window ? "timeout 300 xvfb-run -a -s '-screen 0 800x800x24' " : "") + "'" +
-            STAMPEDE_EXE + "' " + args + " >/dev/null 2>'" + At(log) + "'";
+            std::string("STAMPEDE_ASSETS='") + STAMPEDE_TEST_ASSETS + "' XDG_DATA_HOME='" +
+            dir_.string() + "' " +
+            (window
+                 ? std::string(noLeakCheck) + "timeout 300 xvfb-run -a -s '-screen 0 800x800x24' "
+                 : std::string()) +
+            "'" + STAMPEDE_EXE + "' " + args + " >/dev/null 2>'" + At(log) + "'";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
