@@ -324,10 +324,16 @@ void ChibiManager::FormatChibi() {
     const bool sameUnits =
         noneDying && JumpingChibi <= 0 && layoutEveryUnit_ && layoutParent_ == parent &&
         layoutChildrenVersion_ == parent->ChildrenVersion() && layoutUnits_.size() == count;
-    layoutTo_.clear();
-    layoutTo_.reserve(count);
     size_t i = 0;
-    if (sameUnits) {
+    if (sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s) {
+        // The same units on the same places as last time: the targets and
+        // the bounds are the ones already kept.
+        i = count;
+        lo = layoutToLo_;
+        hi = layoutToHi_;
+    } else if (sameUnits) {
+        layoutTo_.clear();
+        layoutTo_.reserve(count);
         for (; i < count; ++i) {
             const engine::Vector2 p = places[i];
             lo = std::min(lo, p.x * s);
@@ -335,6 +341,8 @@ void ChibiManager::FormatChibi() {
             layoutTo_.push_back({p.x, y0, p.y});
         }
     } else {
+        layoutTo_.clear();
+        layoutTo_.reserve(count);
         layoutUnits_.clear();
         layoutPointers_.clear();
         layoutParent_ = parent;
@@ -360,6 +368,12 @@ void ChibiManager::FormatChibi() {
         }
         layoutEveryUnit_ = layoutUnits_.size() == count;
     }
+    // Kept only for a layout of every unit; 0 is no spiral's number.
+    layoutToSpiral_ = layoutEveryUnit_ ? spiralMade_ : 0;
+    layoutToY_ = y0;
+    layoutToScale_ = s;
+    layoutToLo_ = lo;
+    layoutToHi_ = hi;
     minChibiX = lo;
     maxChibiX = hi;
     // An empty crowd is a point at its centre: the steering bounds are the road's.
@@ -379,6 +393,7 @@ void ChibiManager::FormatChibi() {
 const engine::Vector2* ChibiManager::SpiralPlaces(size_t count, float limit) {
     if (spiralRadius_ != Radius || spiralDistance_ != DistanceFactor || spiralLimit_ != limit) {
         spiral_.clear();
+        ++spiralMade_;
         spiralRadius_ = Radius;
         spiralDistance_ = DistanceFactor;
         spiralLimit_ = limit;
@@ -406,10 +421,14 @@ void ChibiManager::ApplyLayout(float eased) {
     // Children as they were: every unit is there, no handle needs resolving.
     const engine::Transform* parent = layoutParent_.Get();
     const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
-    // One pass over the units: each is reached once a frame.
-    for (size_t i = 0; i < n; ++i) {
-        if (unchanged && i + kAhead < n)
-            __builtin_prefetch(&layoutPointers_[i + kAhead]->LocalPosition(), 1);
+    // One pass over the units: each is reached once a frame. Last unit
+    // first: the trigger step walked them first to last moments ago, so the
+    // pages it touched last are the ones still mapped (the crowd spans more
+    // pages than the address cache holds, and a fresh mapping per unit was
+    // most of this pass's cost).
+    for (size_t i = n; i-- > 0;) {
+        if (unchanged && i >= kAhead)
+            __builtin_prefetch(&layoutPointers_[i - kAhead]->LocalPosition(), 1);
         engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
         if (!t) continue;
         const engine::Vector3& now = t->LocalPosition();

@@ -125,6 +125,7 @@ private:
 
     std::vector<engine::Vector2> spiral_;  // places by index, for the parameters below
     float spiralRadius_ = 0, spiralDistance_ = 0, spiralLimit_ = -1;
+    uint32_t spiralMade_ = 1;  // bumped whenever the places are made anew; never 0
 
     // The running layout, unit for unit: who moves, from where it stood when
     // the layout's first frame came, to its spiral place.
@@ -137,6 +138,9 @@ private:
     bool layoutEveryUnit_ = false;  // the units above are all the parent's children, in order
     std::vector<engine::Vector3> layoutFrom_;
     std::vector<engine::Vector3> layoutTo_;
+    // What layoutTo_ was made from, so the same layout again keeps it.
+    uint32_t layoutToSpiral_ = 0;  // spiralMade_ then; 0: make it anew
+    float layoutToY_ = 0, layoutToScale_ = 0, layoutToLo_ = 0, layoutToHi_ = 0;
     engine::Tween layoutTween_;
     bool layoutStarted_ = false;
 

@@ -399,6 +399,22 @@ TEST_F(CrowdController, ALayoutOfTheSameUnitsAgainKeepsUpWithTheirOrder) {
     crowd->FormatChibi();
     Seconds(0.6f);
     expectAllPlaced();
+    // The same units on the same places again keep the steering bounds, and
+    // new spacing between two layouts moves them and the places.
+    const float lo = crowd->minChibiX, hi = crowd->maxChibiX;
+    EXPECT_LT(lo, hi);
+    crowd->FormatChibi();
+    EXPECT_EQ(crowd->minChibiX, lo);
+    EXPECT_EQ(crowd->maxChibiX, hi);
+    for (size_t i = 0; i < parent->ChildCount(); ++i) Unit(i)->SetLocalPosition({3, y0, -3});
+    Seconds(0.6f);
+    expectAllPlaced();
+    crowd->DistanceFactor *= 0.5f;
+    crowd->FormatChibi();
+    EXPECT_FLOAT_EQ(crowd->minChibiX, lo * 0.5f);
+    EXPECT_FLOAT_EQ(crowd->maxChibiX, hi * 0.5f);
+    Seconds(0.6f);
+    expectAllPlaced();
     // The same units in another order: the places follow the new order.
     engine::Transform* first = Unit(0);
     first->SetAsLastSibling();
