@@ -6,11 +6,15 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <system_error>
 
 #include "engine/core/Log.h"
 
@@ -165,6 +169,41 @@ bool ResolvePath(const std::string& requested, std::string& path, std::string& e
     fs::path resolved = fs::weakly_canonical(absolute, ec);
     path = (ec ? absolute : resolved).lexically_normal().string();
     return true;
+}
+
+// Whether the file's header asks for a log (write and read versions 2, bytes 18
+// and 19): only such a file makes a reader create a log and an index.
+bool HeaderSaysWal(const std::string& path) {
+    char header[20] = {};
+    std::ifstream in(path, std::ios::binary);
+    return in.read(header, sizeof header) && header[18] == 2 && header[19] == 2;
+}
+
+// Whether a log beside the file holds anything; one that cannot be looked at
+// counts as holding commits.
+bool LogHasCommits(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path + "-wal", ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory;
+    return size > 0;
+}
+
+// "file://" + the absolute path, every byte outside the plain ones escaped,
+// + "?immutable=1": the file read as one that cannot change, with no log, no
+// shared-memory index and no locks.
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file://";
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += ch;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            uri += hex;
+        }
+    }
+    return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -385,43 +424,82 @@ OpenResult SqliteStore::OpenForReading(const std::string& requested) {
             result.message = "save: " + error;
             return result;
     }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    store->db_ = db;
-    auto failWith = [&](OpenStatus status, const std::string& what) {
+    // A file in WAL mode read the ordinary way makes SQLite create the log and
+    // its shared-memory index when they are missing, and a read-only connection
+    // never removes them again. With no commits in a log beside it, the file
+    // alone is the whole save, so it is read as immutable: SQLite then opens
+    // nothing else. A log holding commits is read as SQLite reads any log.
+    // Should a log fill while the file is read (the sqlite3 tool writing to it),
+    // the read is made again the ordinary way.
+    // (A file in the rollback journal mode creates nothing and is read with
+    // SQLite's locks as ever.)
+    bool immutable = HeaderSaysWal(path) && !LogHasCommits(path);
+    for (;;) {
+        std::string what;
+        OpenStatus status = ReadOnce(*store, path, immutable, what);
+        if (immutable && LogHasCommits(path)) {
+            sqlite3_close_v2(store->db_);
+            store->db_ = nullptr;
+            store->values_.clear();
+            immutable = false;
+            continue;
+        }
         result.status = status;
-        result.message =
-            "save: " + path + (status == OpenStatus::Damaged ? " is damaged (" : " (") + what + ")";
-        return std::move(result);
+        if (status != OpenStatus::Ok) {
+            result.message = "save: " + path +
+                             (status == OpenStatus::Damaged ? " is damaged (" : " (") + what + ")";
+            return result;
+        }
+        result.store = std::move(store);
+        return result;
+    }
+}
+
+OpenStatus SqliteStore::ReadOnce(SqliteStore& store, const std::string& path, bool immutable,
+                                 std::string& what) {
+    sqlite3* db = nullptr;
+    const std::string name = immutable ? ImmutableUri(path) : path;
+    const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    store.db_ = db;
+    auto verdict = [](int code) {
+        return Classify(code) == Verdict::Damaged ? OpenStatus::Damaged : OpenStatus::Failed;
     };
-    if (rc != SQLITE_OK)
-        return failWith(Classify(rc) == Verdict::Damaged ? OpenStatus::Damaged : OpenStatus::Failed,
-                        std::string("open: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK) {
+        what = std::string("open: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        return verdict(rc);
+    }
     sqlite3_extended_result_codes(db, 1);
     // A closing reader must not fold or delete the log of a file it only looks at.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
     std::string check;
     rc = RunScalar(db, "PRAGMA quick_check", &check);
-    if (rc != SQLITE_OK)
-        return failWith(Classify(rc) == Verdict::Damaged ? OpenStatus::Damaged : OpenStatus::Failed,
-                        std::string("integrity check: ") + sqlite3_errmsg(db));
-    if (check != "ok") return failWith(OpenStatus::Damaged, "integrity check: " + check);
+    if (rc != SQLITE_OK) {
+        what = std::string("integrity check: ") + sqlite3_errmsg(db);
+        return verdict(rc);
+    }
+    if (check != "ok") {
+        what = "integrity check: " + check;
+        return OpenStatus::Damaged;
+    }
     bool hasTable = false;
-    if (std::string problem = LayoutProblem(db, &hasTable); !problem.empty())
-        return failWith(OpenStatus::Failed, "a prefs table of another layout: " + problem);
+    if (std::string problem = LayoutProblem(db, &hasTable); !problem.empty()) {
+        what = "a prefs table of another layout: " + problem;
+        return OpenStatus::Failed;
+    }
     if (hasTable) {
         sqlite3_stmt* loadStmt = nullptr;
         bool loaded = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &loadStmt,
                                          nullptr) == SQLITE_OK &&
-                      store->Load(loadStmt);
+                      store.Load(loadStmt);
         sqlite3_finalize(loadStmt);
-        if (!loaded)
-            return failWith(OpenStatus::Failed, std::string("read: ") + sqlite3_errmsg(db));
+        if (!loaded) {
+            what = std::string("read: ") + sqlite3_errmsg(db);
+            return OpenStatus::Failed;
+        }
     }
-    result.status = OpenStatus::Ok;
-    result.store = std::move(store);
-    return result;
+    return OpenStatus::Ok;
 }
 
 SqliteStore::~SqliteStore() {

@@ -64,6 +64,9 @@ protected:
 private:
     SqliteStore() = default;
     bool Load(sqlite3_stmt* stmt);
+    // One look at the file for OpenForReading: the status, and what went wrong.
+    static OpenStatus ReadOnce(SqliteStore& store, const std::string& path, bool immutable,
+                               std::string& what);
     int StepSet(const SaveEntry& entry);
     bool PrepareWrites(std::string& error);
 

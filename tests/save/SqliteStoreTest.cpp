@@ -477,13 +477,43 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
     ASSERT_TRUE(running);
     ASSERT_TRUE(running->SetInt("coin", 321));
     ASSERT_TRUE(running->SetFloat("fillAmount", 0.25f));
+    // A save the game closed cleanly: its header asks for a log, and none is beside it.
+    const std::string closed = PathOf("closed/save.db");
+    {
+        auto game = OpenOk(closed);
+        ASSERT_TRUE(game);
+        SaveBatch rows;
+        for (int i = 0; i < 3000; ++i) rows.SetBool("character number " + std::to_string(i), true);
+        ASSERT_TRUE(game->Commit(rows));
+    }
+    ASSERT_FALSE(fs::exists(closed + "-wal"));
+    const std::string closedBytes = ReadBytes(closed);
+    ASSERT_EQ(closedBytes.substr(18, 2), std::string("\2\2"));  // WAL mode
     struct Case {
         const char* label;
         std::function<void(const std::string&)> make;
         OpenStatus status;
         size_t entries;
+        // SQLite builds the shared-memory index of a log it reads when none is
+        // there; that index is not part of the save and holds nothing of the player's.
+        bool indexMayAppear = false;
     };
     const Case cases[] = {
+        // The folder's name holds what a file name in a URI must escape.
+        {"closed cleanly, in 50% #2?", [&](const std::string& p) { fs::copy_file(closed, p); },
+         OpenStatus::Ok, 3000},
+        {"closed cleanly, an empty log beside",
+         [&](const std::string& p) {
+             fs::copy_file(closed, p);
+             WriteBytes(p + "-wal", "");
+         },
+         OpenStatus::Ok, 3000},
+        {"closed cleanly, then truncated",
+         [&](const std::string& p) { WriteBytes(p, closedBytes.substr(0, 4096)); },
+         OpenStatus::Damaged, 0},
+        {"only the header of a closed save",
+         [&](const std::string& p) { WriteBytes(p, closedBytes.substr(0, 100)); },
+         OpenStatus::Damaged, 0},
         {"random bytes", [](const std::string& p) { WriteBytes(p, RandomBytes(8192)); },
          OpenStatus::Damaged, 0},
         {"text file", [](const std::string& p) { WriteBytes(p, "coin=100\n"); },
@@ -496,7 +526,7 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
              fs::copy_file(source, p);
              fs::copy_file(source + "-wal", p + "-wal");
          },
-         OpenStatus::Ok, 2},
+         OpenStatus::Ok, 2, true},
         {"value column typed TEXT",
          [](const std::string& p) {
              RawDb raw(p);
@@ -527,10 +557,15 @@ TEST_F(SqliteFile, LookingNeverChangesAFile) {
         }
         r.store.reset();
         auto after = FolderBytes(folder);
-        // SQLite may build its shared-memory index beside a log it reads; that
-        // index is not part of the save and holds nothing of the player's.
-        after.erase("save.db-shm");
-        EXPECT_TRUE(after == before) << "a file changed";
+        if (c.indexMayAppear) after.erase("save.db-shm");
+        // Any file made beside the save (a log, an index) shows here too.
+        auto names = [](const std::map<std::string, std::string>& files) {
+            std::string list;
+            for (const auto& f : files) list += " " + f.first;
+            return list;
+        };
+        EXPECT_TRUE(after == before)
+            << "a file changed or was made; before:" << names(before) << "; after:" << names(after);
     }
 }
 
