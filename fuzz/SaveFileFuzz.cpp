@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
 #include "engine/save/SqliteStore.h"
+#include "game/audio/SoundDirector.h"
 #include "game/collection/CardTable.h"
 #include "game/collection/ChibiTable.h"
 #include "game/collection/TableReader.h"
@@ -60,6 +61,9 @@ void ReadAsTheGameDoes() {
     game::PlayerPrefs::GetBool(KeyStore::StageReviewKey(stage), false);
     game::PlayerPrefs::GetBool(KeyStore::StartTutorialDoneKey, false);
     game::PlayerPrefs::GetBool(KeyStore::DragTutorialDoneKey, false);
+    game::SoundDirector::SoundOn();
+    game::SoundDirector::MusicOn();
+    game::SoundDirector::VibrationOn();
     if (g_chibis) {
         g_chibis->LoadData();
         if (auto index = g_chibis->SavedSelectedIndex()) Check(g_chibis->IsValidIndex(*index));

@@ -93,7 +93,8 @@ engine::SaveKeyRules GameSaveKeyRules(std::optional<int> characterCount) {
                                SavedProgress::kMaxCoin};
         if (key == KeyStore::FillAmountKey) return SaveKeyRule{ValueKind::Float, 0, 1};
         if (key == KeyStore::IsReviewKey || key == KeyStore::StartTutorialDoneKey ||
-            key == KeyStore::DragTutorialDoneKey)
+            key == KeyStore::DragTutorialDoneKey || key == KeyStore::SoundOnKey ||
+            key == KeyStore::MusicOnKey || key == KeyStore::VibrationOnKey)
             return SaveKeyRule{ValueKind::Bool, std::nullopt, std::nullopt};
         const std::string_view review = KeyStore::IsReviewKey;
         if (key.size() > review.size() && key.ends_with(review) &&

@@ -194,8 +194,11 @@ TEST(SaveToolRules, TheGamesKeysHaveTheirKindAndRange) {
     EXPECT_EQ(*rule(KeyStore::CoinKey)->max, SavedProgress::kMaxCoin);
     EXPECT_EQ(rule(KeyStore::FillAmountKey)->kind, engine::ValueKind::Float);
     EXPECT_EQ(rule("12isReview")->kind, engine::ValueKind::Bool);
-    EXPECT_EQ(rule(KeyStore::StartTutorialDoneKey)->kind, engine::ValueKind::Bool);
-    EXPECT_EQ(rule(KeyStore::DragTutorialDoneKey)->kind, engine::ValueKind::Bool);
+    for (const char* key : {KeyStore::StartTutorialDoneKey, KeyStore::DragTutorialDoneKey,
+                            KeyStore::SoundOnKey, KeyStore::MusicOnKey, KeyStore::VibrationOnKey}) {
+        ASSERT_TRUE(rule(key)) << key;
+        EXPECT_EQ(rule(key)->kind, engine::ValueKind::Bool) << key;
+    }
     // Presence keys (characters, cards) and strangers take anything.
     EXPECT_FALSE(rule("Momo"));
     EXPECT_FALSE(rule("xisReview"));

@@ -182,7 +182,8 @@ TEST_F(Executable, AnUnusableSceneExitsOneInEveryMode) {
 TEST_F(Executable, SaveSetRefusesWhatTheGameWouldNotRead) {
     for (const char* args :
          {"save set tesmSize float 2", "save set tesmSize int 1000000", "save set coin int -5",
-          "save set fillAmount float 1.5", "save set selectedChibi int 99", "save set '' int 5"}) {
+          "save set fillAmount float 1.5", "save set selectedChibi int 99", "save set '' int 5",
+          "save set soundOn int 5", "save set musicOn float 0", "save set vibrationOn int 1"}) {
         Result r = Run(std::string(args) + " --save " + save);
         EXPECT_EQ(r.code, 2) << args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
