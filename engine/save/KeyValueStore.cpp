@@ -19,6 +19,18 @@ const char* KindName(ValueKind kind) {
     return "int";
 }
 
+const char* KindWithArticle(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Int:
+            return "an int";
+        case ValueKind::Float:
+            return "a float";
+        case ValueKind::Bool:
+            return "a bool";
+    }
+    return "an int";
+}
+
 std::optional<ValueKind> KindFromName(std::string_view name) {
     if (name == "int") return ValueKind::Int;
     if (name == "float") return ValueKind::Float;
@@ -81,8 +93,8 @@ T ReadAs(std::string_view key, const std::optional<SaveValue>& stored, T fallbac
     if (std::holds_alternative<T>(*stored)) return std::get<T>(*stored);
     // Reading it as zero would let the next write replace the player's value
     // with an invented one; the caller's default at least is a value it chose.
-    Log::Error("save: \"" + std::string(key) + "\" holds a " + KindName(KindOf(*stored)) + " (" +
-               DescribeValue(*stored) + "), read as " + KindName(KindOfType<T>()) +
+    Log::Error("save: \"" + std::string(key) + "\" holds " + KindWithArticle(KindOf(*stored)) +
+               " (" + DescribeValue(*stored) + "), read as " + KindName(KindOfType<T>()) +
                "; using the default " + DescribeValue(SaveValue(fallback)));
     return fallback;
 }

@@ -16,6 +16,8 @@ enum class ValueKind { Int, Float, Bool };
 
 // "int", "float", "bool": the texts the save file and the command line use.
 const char* KindName(ValueKind kind);
+// "an int", "a float", "a bool": the kind's name with its article, for messages.
+const char* KindWithArticle(ValueKind kind);
 std::optional<ValueKind> KindFromName(std::string_view name);
 
 using SaveValue = std::variant<std::int32_t, float, bool>;

@@ -77,8 +77,8 @@ std::string Bound(double v, ValueKind kind) {
 std::string RuleProblem(const std::string& key, const SaveValue& value, const SaveKeyRule& rule) {
     const ValueKind kind = KindOf(value);
     if (kind != rule.kind)
-        return "the game reads \"" + key + "\" as " + KindName(rule.kind) + ", so a " +
-               KindName(kind) + " there would read as its default";
+        return "the game reads \"" + key + "\" as " + KindName(rule.kind) + ", so " +
+               KindWithArticle(kind) + " there would read as its default";
     double v = 0;
     if (const auto* i = std::get_if<std::int32_t>(&value))
         v = *i;

@@ -149,10 +149,12 @@ TEST_P(StoreRules, AWrongKindReadsAsTheDefaultWithOneLineNamingBothKinds) {
     EXPECT_EQ(store_->GetInt("coin", 7), 7);
     ASSERT_EQ(log.Errors().size(), 1u);
     const std::string line = log.Errors()[0];
-    for (const char* part : {"\"coin\"", "float", "int", "632", "7"})
+    for (const char* part : {"\"coin\" holds a float", "read as int", "632", "7"})
         EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
     EXPECT_TRUE(store_->GetBool("tesmSize", true));
-    EXPECT_EQ(log.Errors().size(), 2u);
+    ASSERT_EQ(log.Errors().size(), 2u);
+    EXPECT_NE(log.Errors()[1].find("\"tesmSize\" holds an int"), std::string::npos)
+        << log.Errors()[1];
     // The row itself is left for a person to look at.
     EXPECT_EQ(store_->Get("coin"), SaveValue(632.0f));
 }

@@ -108,11 +108,11 @@ TEST_F(SaveCommand, SetRefusesWhatTheGameWouldNotReadUnlessForced) {
         const char* says;  // part of the one error line
     };
     const Case cases[] = {
-        {{"set", "coin", "float", "5"}, 2, "as int"},
+        {{"set", "coin", "float", "5"}, 2, "as int, so a float there"},
         {{"set", "coin", "int", "-1"}, 2, "0..999"},
         {{"set", "coin", "int", "1000"}, 2, "0..999"},
         {{"set", "fillAmount", "float", "1.5"}, 2, "0..1"},
-        {{"set", "isReview", "int", "1"}, 2, "as bool"},
+        {{"set", "isReview", "int", "1"}, 2, "as bool, so an int there"},
         {{"set", "", "int", "5"}, 2, "empty"},
         {{"set", "", "int", "5", "--force"}, 2, "empty"},
         {{"list", "--force"}, 2, "--force"},
