@@ -6,7 +6,7 @@
 #                                   programs (the list below), 20 kill rounds,
 #                                   commit kills along 5 stages
 #   scripts/test-arm64.sh --full    every test program, 60 kill rounds, commit
-#                                   kills along 8 stages
+#                                   kills along the test's default 13 stages
 # Both compare the bot over 10 stages with seed 7.
 # Installs what it needs as root (multiarch :arm64 packages, the cross compiler,
 # qemu-user-static) and registers qemu for aarch64 programs (binfmt), so tests
