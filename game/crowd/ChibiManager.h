@@ -37,11 +37,13 @@ public:
     // What the crowd tells the stage's end (game/stage/StageEnd listens).
     // Raised at once on the main loop, after the crowd's own state is set.
     GameEvent<> OnDied;              // the count reached 0 before the finish line
-    GameEvent<> OnFinishReached;     // the crowd crossed the finish line
     GameEvent<> OnStageNotCleared;   // past the finish: ran out, or a grade fell short
     GameEvent<> OnGradeOffer;        // the grading stopped at the third grade
     GameEvent<> OnCardFlightStarts;  // the stage is cleared: the card is about to fly
     GameEvent<std::shared_ptr<engine::Sprite>> OnStageCleared;  // the card landed (its sprite)
+    // The crowd crossed the finish line. Nobody listens: the HUD, the pause menu
+    // and the bot read GameManager::Finish, set just before, as the run's state.
+    GameEvent<> OnFinishReached;
 
     // Scene set-up.
     std::shared_ptr<ChibiTable> chibiTable;
@@ -100,7 +102,8 @@ public:
     // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
     // One attempt at the grade after `grade`, paid in units.
     void AnimateGradeUp(CardData& cardData, int grade);
-    // The card flight (once per stage), then the stage-end panel that advances.
+    // The card flight (once per stage), then OnStageCleared. Called at the end of
+    // the grade-up chain and by the stage's end once the premium offer is answered.
     void NextChibiAnimation();
     void ChangeRunner(std::shared_ptr<engine::Sprite> chibiSprite, bool withAnimation);
     void ChangeRunnerAnimation();

@@ -8,12 +8,8 @@
 #include "engine/render/Renderers.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
-#include "game/core/KeyStore.h"
-#include "game/core/PlayerPrefs.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
-#include "game/session/SavedProgress.h"
-#include "game/session/StageEndSave.h"
 #include "game/ui/PauseMenu.h"
 #include "game/ui/UpgradeRows.h"
 
@@ -186,14 +182,7 @@ void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
     SetText(LevelInfo, "STAGE : " + TwoDigits(gm->Stage));
     if (engine::Image* img = completedIllustation.Get()) img->sprite = std::move(cardSprite);
     if (isCompletelyFinish) {
-        // One batch: the cards, the stage, the unlock bar and the coins, so
-        // leaving at the card view keeps them all and a kill keeps none half.
-        PlayerPrefs::InOneBatch([&] {
-            StageEndSave::WriteCards();
-            gm->Stage = SavedProgress::NextStage(gm->Stage);
-            PlayerPrefs::SetInt(KeyStore::StageKey, gm->Stage);
-            BankStageTakings();
-        });
+        // The card view's continue button now leads to the character view.
         if (engine::Button* b = nextLevelButton_Illustration.Get()) {
             b->onClick.RemoveAllListeners();
             b->onClick.AddListener([this] { IllustrationNextButtonOnClicked(); });

@@ -3,7 +3,8 @@
 // label, the pulsing start prompt, the notification line, the main menu's two
 // upgrade rows, the died panel and the stage-end panel with its card and
 // character views, and the bonus and premium offers. No per-frame work: it
-// answers clicks, calls from the crowd and the end of its tweens.
+// answers clicks, calls from the stage's end (game/stage/StageEnd) and the
+// end of its tweens, and tells the stage's end how an offer or a claim ended.
 #include <memory>
 #include <string>
 
@@ -76,6 +77,10 @@ public:
     // A character claimed through its ad, raised before it is saved as unlocked
     // (the stage's end shows it in the selector).
     GameEvent<ChibiData&> OnChibiClaimed;
+    // The premium offer was closed: true when its ad was watched (the card is
+    // collected and its sound played by then), false when declined. The
+    // stage's end goes on to the card flight.
+    GameEvent<bool> OnPremiumOfferEnded;
 
     void Awake() override;
     void Start() override;
@@ -87,9 +92,15 @@ public:
     void CoinTextUpdate();
     void ShowNotifyMessage(const std::string& message);
     void ActivateDiedPanel();
+    // The stage-end panel, naming the stage just played. Cleared: the card view,
+    // whose continue button opens the character view (the stage's end saves the
+    // cleared stage right after this call). Not cleared: the character view at once.
     void ShowCompletedPanel(bool isCompletelyFinish, std::shared_ptr<engine::Sprite> cardSprite);
+    // The stage's coins and unlock bar into the save, once per stage end
+    // (whichever comes first: the cleared stage's batch or the character view).
+    void BankStageTakings() { progress_.Bank(*this); }
 
-    // Upgrade purchases (UIManagerShop.cpp).
+    // Upgrade purchases (UpgradeRows.cpp).
     void teamSizeUpgradeOnClicked();
     void incomeUpgradeOnClicked();
     void teamSizeUpgradeADOnClicked();
@@ -104,7 +115,9 @@ public:
     void SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite);
     void BonusChibiADButtonOnClicked();
     void SetPremiumPanelImage();
-    void ShowPremiumPanel();
+    // False when the scene has no premium panel: nothing will raise
+    // OnPremiumOfferEnded, so the caller goes straight on.
+    bool ShowPremiumPanel();
     void PremiumADButtonOnClicked();
 
     // Illustration viewer and the selector's panel (UIManagerSelector.cpp).
@@ -119,7 +132,6 @@ public:
 private:
     friend class CharacterProgress;
     void ShowParticleIn(engine::GameObject& panel);
-    void BankStageTakings() { progress_.Bank(*this); }
 
     CharacterProgress progress_;  // one pass of the character view per stage end
 };

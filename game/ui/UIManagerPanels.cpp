@@ -64,22 +64,21 @@ void UIManager::SetPremiumPanelImage() {
     if (engine::Button* b = premiumNoThanksButton.Get()) {
         b->onClick.AddListener([this] {
             Show(premiumPanel.Get(), false);
-            ChibiManager::Instance()->NextChibiAnimation();
+            OnPremiumOfferEnded.Raise(false);
         });
         ShowAfterGrowing(b);
     }
 }
 
-void UIManager::ShowPremiumPanel() {
+bool UIManager::ShowPremiumPanel() {
     engine::GameObject* panel = premiumPanel.Get();
     if (!panel) {
-        // Without the offer the grading would stop here for good.
         engine::Log::Error("UIManager: no premiumPanel in the scene; the card flight follows");
-        ChibiManager::Instance()->NextChibiAnimation();
-        return;
+        return false;
     }
     panel->SetActive(true);
     ShowParticleIn(*panel);
+    return true;
 }
 
 void UIManager::PremiumADButtonOnClicked() {
@@ -90,7 +89,7 @@ void UIManager::PremiumADButtonOnClicked() {
             StageEndSave::CollectCard(img->sprite->AssetName());
         // The grade is won here, not by the units: its sound as the grading's would be.
         SoundDirector::PlayCardGrade(static_cast<int>(CardGrade::Premium));
-        ChibiManager::Instance()->NextChibiAnimation();
+        ui.OnPremiumOfferEnded.Raise(true);
     });
 }
 

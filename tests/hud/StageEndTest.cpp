@@ -119,6 +119,24 @@ TEST_F(StageEnd, SeventyUnitsGetThePremiumOfferFirst) {
         << "declining does not give the premium card";
 }
 
+// A scene without the premium offer: the grading that stops at High goes on
+// to the card flight at once, and the stage is cleared and saved as ever.
+TEST_F(StageEnd, WithoutThePremiumPanelTheCardFlightFollowsAtOnce) {
+    engine::GameObject* canvas = engine::Resources::Load("GameCanvas");
+    ASSERT_NE(canvas, nullptr);
+    auto* uiTemplate = canvas->GetComponent<game::UIManager>();
+    ASSERT_NE(uiTemplate, nullptr);
+    uiTemplate->premiumPanel = {};
+    PlayToRamp(70);
+    RunSeconds(6.5f);  // Middle, High, the short attempt at Premium, the pause, the flight
+    EXPECT_FALSE(Shown(kPanels + "PremiumPanel"));
+    EXPECT_TRUE(CardView());
+    EXPECT_EQ(ui->LevelInfo->text, "STAGE : 01");
+    EXPECT_EQ(store.GetInt(KeyStore::StageKey), 2);
+    EXPECT_EQ(Collected(1), (std::vector<bool>{true, true, true, false}));
+    EXPECT_FALSE(log.Errors().empty()) << "the missing panel is logged";
+}
+
 TEST_F(StageEnd, ClearedStageLeadsThroughBothViewsToTheNextStage) {
     store.SetFloat(KeyStore::FillAmountKey, 0.5f);
     PlayToRamp(60);

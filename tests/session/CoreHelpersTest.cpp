@@ -1,5 +1,5 @@
-// The shared building blocks in game/core: observable values, the two
-// singleton bases, the wait cache and the number text.
+// The shared building blocks in game/core: observable values, the typed
+// event, the two singleton bases, the wait cache and the number text.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "game/core/GameEvent.h"
 #include "game/core/NumberFormatter.h"
 #include "game/core/ObservableProperty.h"
 #include "game/core/Singleton.h"
@@ -106,6 +107,90 @@ TEST(ObservableProperty, AHandlerMayUnsubscribeItselfWhileTheListRuns) {
     count = 2;
     EXPECT_EQ(once.runs, 1);
     EXPECT_EQ(after.other, 2);  // the walk in progress still reached it
+}
+
+TEST(GameEvent, HandlersRunInSubscriptionOrderWithTheRaisedArguments) {
+    game::GameEvent<int, const std::string&> event;
+    std::vector<std::string> seen;
+    auto note = [&seen](const char* who) {
+        return [&seen, who](int n, const std::string& s) {
+            seen.push_back(std::string(who) + ":" + std::to_string(n) + s);
+        };
+    };
+    const int a = event.Subscribe(note("a"));
+    const int b = event.Subscribe(note("b"));
+    const int c = event.Subscribe(note("c"));
+    EXPECT_NE(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_EQ(event.SubscriberCount(), 3u);
+    event.Raise(7, "x");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:7x", "b:7x", "c:7x"}));
+
+    event.Unsubscribe(b);
+    event.Unsubscribe(b);    // twice: nothing more
+    event.Unsubscribe(999);  // never given out: nothing
+    seen.clear();
+    event.Raise(1, "y");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:1y", "c:1y"}));
+    EXPECT_EQ(event.SubscriberCount(), 2u);
+}
+
+// A reference argument reaches every handler as the raiser's own object.
+TEST(GameEvent, AReferenceArgumentIsTheRaisersObject) {
+    game::GameEvent<int&> event;
+    std::vector<int> seen;
+    event.Subscribe([&seen](int& n) { seen.push_back(n++); });
+    event.Subscribe([&seen](int& n) { seen.push_back(n++); });
+    int value = 5;
+    event.Raise(value);
+    EXPECT_EQ(seen, (std::vector<int>{5, 6}));
+    EXPECT_EQ(value, 7);
+}
+
+// Handlers that change the list while it is being raised: one removed before
+// its turn is not called; one added runs from the next raise on.
+TEST(GameEvent, SubscribeAndUnsubscribeDuringARaise) {
+    game::GameEvent<> event;
+    std::vector<std::string> order;
+    int later = 0;
+    int self = 0;
+    // The first handler removes the third and itself, and adds a fourth once.
+    bool added = false;
+    self = event.Subscribe([&] {
+        order.push_back("first");
+        event.Unsubscribe(later);
+        event.Unsubscribe(self);
+        if (!added) {
+            added = true;
+            event.Subscribe([&] { order.push_back("added"); });
+        }
+    });
+    event.Subscribe([&] { order.push_back("second"); });
+    later = event.Subscribe([&] { order.push_back("third"); });
+
+    event.Raise();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}))
+        << "the third was removed before its turn; the added one waits for the next raise";
+    order.clear();
+    event.Raise();
+    EXPECT_EQ(order, (std::vector<std::string>{"second", "added"}));
+    EXPECT_EQ(event.SubscriberCount(), 2u);
+}
+
+// A handler that removes one that already ran this raise: that one still ran
+// once, and is gone from the next raise.
+TEST(GameEvent, RemovingAnEarlierHandlerTakesEffectFromTheNextRaise) {
+    game::GameEvent<> event;
+    std::vector<std::string> order;
+    const int first = event.Subscribe([&] { order.push_back("first"); });
+    event.Subscribe([&] {
+        order.push_back("second");
+        event.Unsubscribe(first);
+    });
+    event.Raise();
+    event.Raise();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "second"}));
 }
 
 // Many threads subscribe and unsubscribe at once while the main thread keeps
