@@ -2,8 +2,8 @@
 # Installs what is missing, builds, runs every test:
 #   0. the layering check (every include against docs/architecture.md's order)
 #      and the format check (every C++ file against .clang-format)
-#   1. the dev build (warnings in the engine and the game are errors): every
-#      unit and scenario test
+#   1. the dev build (warnings in the engine and the game are errors, as in
+#      the two sanitizer builds): every unit and scenario test
 #   2. screenshots of the game under Xvfb, checked automatically
 #   3. AddressSanitizer + UndefinedBehaviorSanitizer: every test again
 #   4. ThreadSanitizer: the tests that cross threads, and 5 bot stages with
@@ -37,14 +37,14 @@ fi
 
 if [ "${STAMPEDE_QUICK:-0}" != "1" ]; then
   step "sanitizer build (address, undefined)"
-  cmake --preset asan >/dev/null
+  cmake --preset asan -DSTAMPEDE_WERROR=ON >/dev/null
   cmake --build --preset asan -j"$jobs"
   step "sanitizer tests (address, undefined)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/asan --output-on-failure -j"$jobs" "$@"
 
   step "thread sanitizer build"
-  cmake --preset tsan >/dev/null
+  cmake --preset tsan -DSTAMPEDE_WERROR=ON >/dev/null
   cmake --build --preset tsan -j"$jobs" --target test_core test_session test_services test_platform stampede
   step "thread sanitizer tests"
   # OpenAL Soft's sound-server backends run threads in libraries built without

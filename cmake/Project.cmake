@@ -45,8 +45,8 @@ target_compile_options(stampede_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
   $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 
-# ./test.sh builds with STAMPEDE_WERROR=ON: a warning in the engine or the
-# game fails the run (tests, tools and benchmarks only warn).
+# ./test.sh's dev, asan and tsan builds use STAMPEDE_WERROR=ON: a warning in
+# the engine or the game fails the run (tests, tools and benchmarks only warn).
 option(STAMPEDE_WERROR "Treat warnings in engine and game libraries as errors" OFF)
 
 # stampede_module(NAME SOURCES... DEPS ...): one engine or game library.

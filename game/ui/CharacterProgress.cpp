@@ -17,6 +17,7 @@
 #include "game/session/SavedProgress.h"
 #include "game/session/StageEndSave.h"
 #include "game/ui/PanelMotion.h"
+#include "game/ui/StagePanels.h"
 #include "game/ui/UIManager.h"
 
 namespace game {
@@ -86,7 +87,8 @@ void CharacterProgress::Reveal(UIManager& ui) {
         if (engine::Button* b = ui.nextLevelButton_Chibi.Get()) b->GetGameObject().SetActive(true);
         return;
     }
-    if (engine::GameObject* panel = ui.completedPanel.Get()) ui.ShowParticleIn(*panel);
+    if (engine::GameObject* panel = ui.completedPanel.Get())
+        StagePanels::ShowParticleIn(ui, *panel);
     if (engine::Text* t = ui.UnLockedText.Get()) t->text = Upper(nextChibi->Name) + " UNLOCKED!";
     SoundDirector::PlayCharacterUnlocked();
     ChibiData* chibi = nextChibi;

@@ -3,7 +3,7 @@
 // banked once, the bar filling towards the next character, and at 100 % the
 // claim (through a rewarded ad) or the decline. UIManager owns one and keeps
 // the names players' flows call (IllustrationNextButtonOnClicked,
-// UpdateStageData); the scene references stay on UIManager.
+// UpdateStageData); its scene references are UIManager's (StagePanelViews).
 #include "game/collection/ChibiData.h"
 
 namespace game {

@@ -4,14 +4,11 @@
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Log.h"
-#include "engine/data/Instantiate.h"
-#include "engine/render/Renderers.h"
 #include "engine/tween/TransformTweens.h"
 #include "game/audio/SoundDirector.h"
-#include "game/crowd/ChibiManager.h"
+#include "game/camera/CameraController.h"
 #include "game/session/GameManager.h"
 #include "game/ui/PauseMenu.h"
-#include "game/ui/UpgradeRows.h"
 
 namespace game {
 
@@ -34,10 +31,6 @@ namespace {
                                 });
     return true;
 }();
-
-void Restart() {
-    GameManager::Instance()->ReStart();
-}
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* go = object.Get()) go->SetActive(shown);
@@ -110,13 +103,11 @@ void UIManager::Awake() {
     };
     // The character selector and the illustration viewer wire their own
     // buttons (ChibiSelectorButton, ChibiSelectorClose, MoreButton) when they arrive.
-    wire(nextLevelButton_Chibi, Restart);
-    wire(nextLevelButton_Illustration, Restart);
     wire(illustrationClose, [this] { SetShown(illustrationPanel, false); });
     wire(teamSizeUpgradeButton, [this] { teamSizeUpgradeOnClicked(); });
     wire(incomeUpgradeButton, [this] { incomeUpgradeOnClicked(); });
-    wire(bonusChibiADButton, [this] { BonusChibiADButtonOnClicked(); });
-    wire(bonusChibiNoThanksButton, [this] { SetShown(bonusChibiPanel, false); });
+    // The continue buttons and the bonus offer's.
+    StagePanels::Wire(*this);
 }
 
 void UIManager::Start() {
@@ -163,43 +154,23 @@ void UIManager::ShowNotifyMessage(const std::string& message) {
     });
 }
 
-void UIManager::ActivateDiedPanel() {
-    engine::GameObject* panel = diedPanel.Get();
-    if (!panel) {
-        engine::Log::Error("UIManager: no diedPanel in the scene; restarting the stage");
-        Restart();
-        return;
-    }
-    panel->SetActive(true);
-    if (auto* button = panel->GetComponentInChildren<engine::Button>(false))
-        button->onClick.AddListener(Restart);
+void UIManager::ShowIllustration(std::shared_ptr<engine::Sprite> _sprite) {
+    if (!_sprite) engine::Log::Error("UIManager: no picture was given; the viewer shows none");
+    if (engine::Image* img = illustration.Get()) img->sprite = std::move(_sprite);
+    SetShown(illustrationPanel, true);
 }
 
-void UIManager::ShowCompletedPanel(bool isCompletelyFinish,
-                                   std::shared_ptr<engine::Sprite> cardSprite) {
-    GameManager* gm = GameManager::Instance();
-    SoundDirector::PlayStageCleared();
-    SetText(LevelInfo, "STAGE : " + TwoDigits(gm->Stage));
-    if (engine::Image* img = completedIllustation.Get()) img->sprite = std::move(cardSprite);
-    if (isCompletelyFinish) {
-        // The card view's continue button now leads to the character view.
-        if (engine::Button* b = nextLevelButton_Illustration.Get()) {
-            b->onClick.RemoveAllListeners();
-            b->onClick.AddListener([this] { IllustrationNextButtonOnClicked(); });
-        }
-    } else {
-        IllustrationNextButtonOnClicked();
-    }
-    SetShown(completedPanel, true);
+// The selector opens once the camera has zoomed in on the crowd.
+void UIManager::ActivateChibiSelector() {
+    SetShown(mainMenu, false);
+    engine::Ref<engine::GameObject> panel = chibiSelectPanel;
+    CameraController::Instance()->ZoomIn([panel] { SetShown(panel, true); });
 }
 
-void UIManager::ShowParticleIn(engine::GameObject& panel) {
-    engine::GameObject* tmpl = particle.Get();
-    if (!tmpl) return;
-    engine::GameObject* copy = engine::Instantiate(*tmpl, &panel.GetTransform());
-    if (!copy) return;
-    copy->SetActive(true);
-    if (auto* fx = copy->GetComponentInChildren<engine::ParticleSystem>()) fx->Play();
+void UIManager::InActivateChibiSelector() {
+    CameraController::Instance()->ZoomOut();
+    SetShown(mainMenu, true);
+    SetShown(chibiSelectPanel, false);
 }
 
 }  // namespace game

@@ -1,12 +1,22 @@
 #pragma once
 // The one controller of the game scene's screen overlay: coin counter, stage
-// label, the pulsing start prompt, the notification line, the main menu's two
-// upgrade rows, the died panel and the stage-end panel with its card and
-// character views, and the bonus and premium offers. No per-frame work: it
-// answers clicks, calls from the stage's end (game/stage/StageEnd) and the
-// end of its tweens, and tells the stage's end how an offer or a claim ended.
+// label, the pulsing start prompt, the notification line, the illustration
+// viewer and the opening and closing of the character selector. No per-frame
+// work: it answers clicks, calls from the stage's end (game/stage/StageEnd)
+// and the end of its tweens, and tells the stage's end how an offer or a
+// claim ended.
+//
+// It keeps every operation name the flows and buttons call; the work of two
+// groups is done elsewhere, and their scene references are declared there as
+// groups this class derives from (the scene file lists all of them on
+// UIManager, under the same names):
+//   - the main menu's upgrade rows: UpgradeRows (UpgradeRowViews);
+//   - the died panel, the stage-end panel and the bonus and premium offers:
+//     StagePanels (StagePanelViews), with the stage-end character view in
+//     CharacterProgress.
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/data/ComponentRegistry.h"
@@ -17,21 +27,22 @@
 #include "game/core/GameEvent.h"
 #include "game/core/Singleton.h"
 #include "game/ui/CharacterProgress.h"
-#include "game/ui/RewardAnimation.h"
+#include "game/ui/StagePanels.h"
+#include "game/ui/UpgradeRows.h"
 
 namespace game {
 
-class UIManager : public Singleton<UIManager> {
+class UIManager : public Singleton<UIManager>, public UpgradeRowViews, public StagePanelViews {
 public:
     STAMPEDE_COMPONENT(UIManager)
 
-    // Scene references, in the order the scene file lists them.
+    // Scene references of the HUD, the main menu, the illustration viewer and
+    // the selector's panel, in the scene file's order (the rows' and the stage
+    // panels' are the bases').
     engine::Ref<engine::Text> tapToStartText;
     engine::Ref<engine::Text> stageText;
     engine::Ref<engine::Text> notifyMessage;
-    engine::Ref<engine::GameObject> diedPanel;
     engine::Ref<engine::GameObject> mainMenu;
-    engine::Ref<engine::GameObject> particle;  // template, copied into a panel
     engine::Ref<engine::Text> coin;
     engine::Ref<engine::GameObject> illustrationPanel;
     engine::Ref<engine::Image> illustration;
@@ -40,39 +51,6 @@ public:
     engine::Ref<engine::Button> ChibiSelectorButton;
     engine::Ref<engine::Button> ChibiSelectorClose;
     engine::Ref<engine::Button> MoreButton;
-    engine::Ref<engine::GameObject> completedPanel;
-    engine::Ref<engine::GameObject> completed_Chibi;
-    engine::Ref<engine::GameObject> completed_Illustration;
-    engine::Ref<engine::Text> LevelInfo;
-    engine::Ref<engine::Text> UnLockedText;
-    engine::Ref<engine::Text> getCoinAmount;
-    engine::Ref<engine::Image> newChibiImage;
-    engine::Ref<engine::Image> completedIllustation;
-    engine::Ref<engine::Image> chibiSilhouette;
-    engine::Ref<engine::Button> nextLevelButton_Chibi;
-    engine::Ref<engine::Button> chibiClaimADButton;
-    engine::Ref<engine::Button> chibiClaimNoThanksButton;
-    engine::Ref<engine::Button> nextLevelButton_Illustration;
-    engine::Ref<engine::Text> teamSizeLevelText;
-    engine::Ref<engine::Text> teamSizeUpgradeCostText;
-    engine::Ref<engine::Slider> teamSizeSlider;
-    engine::Ref<engine::Button> teamSizeUpgradeButton;
-    engine::Ref<engine::GameObject> TeamSizeADButton;
-    engine::Ref<engine::Text> incomeLevelText;
-    engine::Ref<engine::Text> incomeUpgradeCostText;
-    engine::Ref<engine::Slider> incomeSlider;
-    engine::Ref<engine::Button> incomeUpgradeButton;
-    engine::Ref<engine::GameObject> IncomeADButton;
-    engine::Ref<engine::GameObject> bonusChibiPanel;
-    engine::Ref<engine::Image> bonusChibiImage;
-    engine::Ref<engine::Button> bonusChibiNoThanksButton;
-    engine::Ref<engine::Button> bonusChibiADButton;
-    engine::Ref<engine::GameObject> premiumPanel;
-    engine::Ref<engine::Image> premiumImage;
-    engine::Ref<engine::Button> premiumADButton;
-    engine::Ref<engine::Button> premiumNoThanksButton;
-    // Plays when the stage's coins are banked on the stage-end panel (optional).
-    engine::Ref<RewardAnimation> coinReward;
 
     // A character claimed through its ad, raised before it is saved as unlocked
     // (the stage's end shows it in the selector).
@@ -86,53 +64,56 @@ public:
     void Start() override;
     void Fields(engine::FieldVisitor& visitor) override;
 
-    // HUD and stage panels.
+    // HUD and main menu.
     void MainSceneUIUpdate();
     void SetTextColor();
     void CoinTextUpdate();
     void ShowNotifyMessage(const std::string& message);
-    void ActivateDiedPanel();
-    // The stage-end panel, naming the stage just played. Cleared: the card view,
-    // whose continue button opens the character view (the stage's end saves the
-    // cleared stage right after this call). Not cleared: the character view at once.
-    void ShowCompletedPanel(bool isCompletelyFinish, std::shared_ptr<engine::Sprite> cardSprite);
-    // The stage's coins and unlock bar into the save, once per stage end
-    // (whichever comes first: the cleared stage's batch or the character view).
-    void BankStageTakings() { progress_.Bank(*this); }
 
-    // Upgrade purchases (UpgradeRows.cpp).
-    void teamSizeUpgradeOnClicked();
-    void incomeUpgradeOnClicked();
-    void teamSizeUpgradeADOnClicked();
-    void incomeUpgradeADOnClicked();
-
-    // Stage-end character progress and the offers (UIManagerPanels.cpp).
-    void IllustrationNextButtonOnClicked();
-    void UpdateStageData(ChibiData& chibi);
-    // After a claim, continue is the one way on.
-    void ShowWayOnAfterClaim();
-    void ShowBonusPanel();
-    void SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite);
-    void BonusChibiADButtonOnClicked();
-    void SetPremiumPanelImage();
-    // False when the scene has no premium panel: nothing will raise
-    // OnPremiumOfferEnded, so the caller goes straight on.
-    bool ShowPremiumPanel();
-    void PremiumADButtonOnClicked();
-
-    // Illustration viewer and the selector's panel (UIManagerSelector.cpp).
+    // Illustration viewer and the selector's panel.
     void ShowIllustration(std::shared_ptr<engine::Sprite> _sprite);
     void ActivateChibiSelector();
     void InActivateChibiSelector();
+
+    // Upgrade purchases (UpgradeRows).
+    void teamSizeUpgradeOnClicked() { UpgradeRows::BuyTeamSize(*this); }
+    void incomeUpgradeOnClicked() { UpgradeRows::BuyIncome(*this); }
+    void teamSizeUpgradeADOnClicked() { UpgradeRows::TeamSizeForAd(*this); }
+    void incomeUpgradeADOnClicked() { UpgradeRows::IncomeForAd(*this); }
+
+    // The died and stage-end panels and the offers (StagePanels).
+    void ActivateDiedPanel() { StagePanels::ShowDied(*this); }
+    // The stage-end panel, naming the stage just played. Cleared: the card view,
+    // whose continue button opens the character view (the stage's end saves the
+    // cleared stage right after this call). Not cleared: the character view at once.
+    void ShowCompletedPanel(bool isCompletelyFinish, std::shared_ptr<engine::Sprite> cardSprite) {
+        StagePanels::ShowCompleted(*this, isCompletelyFinish, std::move(cardSprite));
+    }
+    void ShowBonusPanel() { StagePanels::ShowBonusOffer(*this); }
+    void SetBonusChibiImage(std::shared_ptr<engine::Sprite> _sprite) {
+        StagePanels::SetBonusImage(*this, std::move(_sprite));
+    }
+    void BonusChibiADButtonOnClicked() { StagePanels::TakeBonus(*this); }
+    void SetPremiumPanelImage() { StagePanels::PreparePremiumOffer(*this); }
+    // False when the scene has no premium panel: nothing will raise
+    // OnPremiumOfferEnded, so the caller goes straight on.
+    bool ShowPremiumPanel() { return StagePanels::ShowPremiumOffer(*this); }
+    void PremiumADButtonOnClicked() { StagePanels::TakePremium(*this); }
+
+    // The stage-end character view (CharacterProgress).
+    void IllustrationNextButtonOnClicked() { progress_.Open(*this); }
+    void UpdateStageData(ChibiData& chibi) { progress_.Claim(*this, chibi); }
+    // After a claim, continue is the one way on.
+    void ShowWayOnAfterClaim() { progress_.ShowWayOnAfterClaim(*this); }
+    // The stage's coins and unlock bar into the save, once per stage end
+    // (whichever comes first: the cleared stage's batch or the character view).
+    void BankStageTakings() { progress_.Bank(*this); }
 
     // "D2": at least two digits.
     static std::string TwoDigits(int value);
     static constexpr const char* kNotEnoughCoin = "Not enough coin";
 
 private:
-    friend class CharacterProgress;
-    void ShowParticleIn(engine::GameObject& panel);
-
     CharacterProgress progress_;  // one pass of the character view per stage end
 };
 

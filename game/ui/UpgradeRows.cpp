@@ -79,14 +79,14 @@ void UpgradeRows::IncomeForAd(UIManager& ui) {
     });
 }
 
-UpgradeRows::Row UpgradeRows::TeamSizeRow(const UIManager& ui) {
-    return {ui.teamSizeSlider.Get(), ui.teamSizeUpgradeCostText.Get(),
-            ui.teamSizeUpgradeButton.Get(), ui.TeamSizeADButton.Get()};
+UpgradeRows::Row UpgradeRows::TeamSizeRow(const UpgradeRowViews& views) {
+    return {views.teamSizeSlider.Get(), views.teamSizeUpgradeCostText.Get(),
+            views.teamSizeUpgradeButton.Get(), views.TeamSizeADButton.Get()};
 }
 
-UpgradeRows::Row UpgradeRows::IncomeRow(const UIManager& ui) {
-    return {ui.incomeSlider.Get(), ui.incomeUpgradeCostText.Get(), ui.incomeUpgradeButton.Get(),
-            ui.IncomeADButton.Get()};
+UpgradeRows::Row UpgradeRows::IncomeRow(const UpgradeRowViews& views) {
+    return {views.incomeSlider.Get(), views.incomeUpgradeCostText.Get(),
+            views.incomeUpgradeButton.Get(), views.IncomeADButton.Get()};
 }
 
 void UpgradeRows::RefreshRow(const Row& row, int index, const std::vector<int>& prices) {
@@ -105,15 +105,15 @@ void UpgradeRows::RefreshRow(const Row& row, int index, const std::vector<int>& 
     if (row.adMarker) row.adMarker->SetActive(false);
 }
 
-void UpgradeRows::Refresh(UIManager& ui) {
+void UpgradeRows::Refresh(UpgradeRowViews& views) {
     GameManager* gm = GameManager::Instance();
     const int teamSize = ChibiManager::Instance()->TeamSize;
-    if (engine::Text* t = ui.teamSizeLevelText.Get())
+    if (engine::Text* t = views.teamSizeLevelText.Get())
         t->text = "LEVEL : " + std::to_string(teamSize);
-    if (engine::Text* t = ui.incomeLevelText.Get())
+    if (engine::Text* t = views.incomeLevelText.Get())
         t->text = "LEVEL : " + std::to_string(gm->IncomeUpgradeCount + 1);
-    RefreshRow(TeamSizeRow(ui), teamSize - 1, gm->TeamSizeUpgradeCost);
-    RefreshRow(IncomeRow(ui), gm->IncomeUpgradeCount, gm->incomeUpgradeCost);
+    RefreshRow(TeamSizeRow(views), teamSize - 1, gm->TeamSizeUpgradeCost);
+    RefreshRow(IncomeRow(views), gm->IncomeUpgradeCount, gm->incomeUpgradeCost);
 }
 
 void UpgradeRows::ApplyAffordability(UIManager& ui, const Row& row, void (UIManager::*coinPath)(),
@@ -134,20 +134,6 @@ void UpgradeRows::Wire(UIManager& ui) {
                        &UIManager::teamSizeUpgradeADOnClicked);
     ApplyAffordability(ui, IncomeRow(ui), &UIManager::incomeUpgradeOnClicked,
                        &UIManager::incomeUpgradeADOnClicked);
-}
-
-// The handlers the rows' buttons call.
-void UIManager::teamSizeUpgradeOnClicked() {
-    UpgradeRows::BuyTeamSize(*this);
-}
-void UIManager::incomeUpgradeOnClicked() {
-    UpgradeRows::BuyIncome(*this);
-}
-void UIManager::teamSizeUpgradeADOnClicked() {
-    UpgradeRows::TeamSizeForAd(*this);
-}
-void UIManager::incomeUpgradeADOnClicked() {
-    UpgradeRows::IncomeForAd(*this);
 }
 
 }  // namespace game

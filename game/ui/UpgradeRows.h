@@ -1,9 +1,12 @@
 #pragma once
 // The main menu's two upgrade rows (team size and income): what they show,
 // which payment each button takes, and the purchases. The rows' controls are
-// scene references on UIManager, which keeps the handler names the buttons call.
+// fields of UIManager (the scene file lists them on it), declared here as a
+// group UIManager derives from; UIManager keeps the handler names the buttons
+// call and hands them to UpgradeRows.
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
@@ -11,10 +14,24 @@ namespace game {
 
 class UIManager;
 
+// The rows' scene references, in the scene file's order.
+struct UpgradeRowViews {
+    engine::Ref<engine::Text> teamSizeLevelText;
+    engine::Ref<engine::Text> teamSizeUpgradeCostText;
+    engine::Ref<engine::Slider> teamSizeSlider;
+    engine::Ref<engine::Button> teamSizeUpgradeButton;
+    engine::Ref<engine::GameObject> TeamSizeADButton;  // ad marker of the row
+    engine::Ref<engine::Text> incomeLevelText;
+    engine::Ref<engine::Text> incomeUpgradeCostText;
+    engine::Ref<engine::Slider> incomeSlider;
+    engine::Ref<engine::Button> incomeUpgradeButton;
+    engine::Ref<engine::GameObject> IncomeADButton;
+};
+
 class UpgradeRows {
 public:
     // Level texts, prices and bars of both rows.
-    static void Refresh(UIManager& ui);
+    static void Refresh(UpgradeRowViews& views);
     // Each row's colour and ad marker, and one listener: coins or an ad.
     static void Wire(UIManager& ui);
 
@@ -30,8 +47,8 @@ private:
         engine::Button* button;
         engine::GameObject* adMarker;
     };
-    static Row TeamSizeRow(const UIManager& ui);
-    static Row IncomeRow(const UIManager& ui);
+    static Row TeamSizeRow(const UpgradeRowViews& views);
+    static Row IncomeRow(const UpgradeRowViews& views);
     static void RefreshRow(const Row& row, int index, const std::vector<int>& prices);
     static void ApplyAffordability(UIManager& ui, const Row& row, void (UIManager::*coinPath)(),
                                    void (UIManager::*adPath)());
