@@ -81,20 +81,27 @@ TEST_F(HudScene, StageLabelIsClearOfTheFirstGatePair) {
                 farthest =
                     std::max(farthest, track->gatePositions[0].z - track->startLineZPosition);
                 range = track->initialGateMaxDistance;
-                engine::Transform* pair = track->roadMeshHolder->GetChild(0)->Find("Gates");
+                engine::Transform* element = track->roadMeshHolder->GetChild(0);
+                engine::Transform* pair = element->Find("Gates");
                 ASSERT_NE(pair, nullptr);
-                const engine::Rect gates = ProjectedCubes(*pair);
-
                 auto* label = ui->stageText->GetComponent<engine::RectTransform>();
                 const engine::Rect units = label->ScaledCanvasRect();
                 const engine::Vector2 low = label->GetCanvas()->CanvasToScreen(units.min);
                 const engine::Vector2 high = label->GetCanvas()->CanvasToScreen(units.max);
                 ASSERT_LT(high.y, shape.h - shape.top + 0.5f) << "the label is under the notch";
-                const bool apart = low.y > gates.max.y || high.x < gates.min.x ||
-                                   low.x > gates.max.x || high.y < gates.min.y;
-                EXPECT_TRUE(apart) << "label " << low.x << "," << low.y << " - " << high.x << ","
-                                   << high.y << "; gate pair " << gates.min.x << "," << gates.min.y
-                                   << " - " << gates.max.x << "," << gates.max.y;
+                // Where the seed put the pair, then at both ends of its range.
+                const engine::Vector3 placed = element->Position();
+                for (float at : {placed.z - track->startLineZPosition,
+                                 track->initialGateMinDistance, track->initialGateMaxDistance}) {
+                    element->SetPosition({placed.x, placed.y, track->startLineZPosition + at});
+                    const engine::Rect gates = ProjectedCubes(*pair);
+                    const bool apart = low.y > gates.max.y || high.x < gates.min.x ||
+                                       low.x > gates.max.x || high.y < gates.min.y;
+                    EXPECT_TRUE(apart)
+                        << "pair at " << at << ": label " << low.x << "," << low.y << " - "
+                        << high.x << "," << high.y << "; gate pair " << gates.min.x << ","
+                        << gates.min.y << " - " << gates.max.x << "," << gates.max.y;
+                }
             }
     // The seeds reached the far end of the pair's range, where it stands highest.
     EXPECT_GT(farthest, range - 1.0f);
