@@ -1,9 +1,12 @@
 #include "game/services/GDPR.h"
 
+#include <atomic>
+
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
 #include "engine/sdk/SdkServices.h"
 
 namespace game {
@@ -84,6 +87,27 @@ void GDPR::OnConsentInfoUpdated(const std::shared_ptr<engine::ConsentSdk>& conse
     if (!consent) return;  // the service was replaced or torn down meanwhile
     consent->LoadAndShowConsentFormIfRequired([](std::optional<engine::FormError> formError) {
         if (formError) engine::Log::Error(formError->ToString());
+    });
+}
+
+void GDPR::ShowPrivacyOptionsForm() {
+    std::shared_ptr<engine::ConsentSdk> consent = engine::SdkServices::Current().consent;
+    if (!consent) return;
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) engine::Log::Error("GDPR: there is no AdsManager; the consent mark cannot be set.");
+    AdsManager::Link link = ads ? ads->MakeLink() : AdsManager::Link{};
+    if (ads) ads->isGDPRShowing = true;
+    // A second press while the form is up is refused at once; that answer
+    // must not clear the mark of the form still showing.
+    static std::atomic<int> open{0};
+    ++open;
+    // The answer may come on the service's thread; nothing here waits on it.
+    consent->ShowPrivacyOptionsForm([link](std::optional<engine::FormError> error) {
+        if (error) engine::Log::Info("Privacy options: " + error->ToString());
+        // Still in the background: the form paused the app, and its return to
+        // the foreground, still to come, takes the mark.
+        if (--open > 0 || engine::Platform::Paused()) return;
+        link.With([](AdsManager& m) { m.isGDPRShowing = false; });
     });
 }
 

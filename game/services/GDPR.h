@@ -11,6 +11,12 @@
 // The consent answers arrive on the service's thread; they only set the ads
 // manager's isGDPRShowing (atomic, reached through the manager's callback
 // link), log, and request the form.
+//
+// The settings screen's privacy options open the form again through
+// ShowPrivacyOptionsForm: the mark is set from its opening, so a pause the
+// form causes brings no app-open ad on its close. At the close (an error too)
+// the mark is cleared unless the app is still in the background; then the
+// coming return to the foreground is the form's and clears it.
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -28,6 +34,10 @@ public:
     void OnDestroy() override;
 
     static constexpr float kFirstStartWait = 8.0f;
+
+    // The privacy options form, over the installed consent service; nothing
+    // where there is none.
+    static void ShowPrivacyOptionsForm();
 
 private:
     // The first-start app-open step: true once it is settled (shown or given up).

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/sdk/SdkServices.h"
 #include "game/audio/SoundDirector.h"
+#include "game/services/GDPR.h"
 #include "game/session/GameManager.h"
 
 namespace game {
@@ -61,14 +62,7 @@ void SettingsMenu::Awake() {
         Refresh();
     });
     if (engine::Button* privacy = privacyButton.Get()) {
-        privacy->onClick.AddListener([] {
-            auto consent = engine::SdkServices::Current().consent;
-            if (!consent) return;
-            // The answer is the consent service's to keep; nothing here waits on it.
-            consent->ShowPrivacyOptionsForm([](std::optional<engine::FormError> error) {
-                if (error) engine::Log::Info("Privacy options: " + error->ToString());
-            });
-        });
+        privacy->onClick.AddListener([] { GDPR::ShowPrivacyOptionsForm(); });
     }
     panel_->SetActive(false);
     Refresh();

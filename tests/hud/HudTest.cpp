@@ -1,10 +1,16 @@
-// The main menu on the real scene: labels and formats, the upgrade rows'
-// affordability and "MAX", the notification timing, the first-launch pointer.
+// The main menu on the real scene: labels and formats, the stage label clear
+// of the road's first gate pair, the upgrade rows' affordability and "MAX",
+// the notification timing, the first-launch pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "HudFixture.h"
+#include "engine/render/Renderers.h"
 #include "engine/tween/TweenManager.h"
 #include "game/core/KeyStore.h"
+#include "game/track/TrackManager.h"
 #include "game/ui/attentionToTarget.h"
 
 using namespace hud_test;
@@ -23,6 +29,82 @@ TEST_F(HudScene, StageLabelHasAtLeastTwoDigits) {
         app.Step();
     }
     EXPECT_EQ(game::UIManager::TwoDigits(9), "09");
+}
+
+// The screen box of what a scene object and its shown children draw of the
+// unit cube (the gate panels, frames and divider), as the main camera sees it.
+engine::Rect ProjectedCubes(engine::Transform& root) {
+    engine::Rect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    auto add = [&](auto& self, engine::Transform& t) -> void {
+        if (!t.GetGameObject().ActiveInHierarchy()) return;
+        if (t.GetGameObject().GetComponent<engine::MeshRenderer>())
+            for (int corner = 0; corner < 8; ++corner) {
+                const engine::Vector4 local((corner & 1) ? 0.5f : -0.5f,
+                                            (corner & 2) ? 0.5f : -0.5f,
+                                            (corner & 4) ? 0.5f : -0.5f, 1.0f);
+                const engine::Vector3 p = engine::Camera::Main()->WorldToScreenPoint(
+                    engine::Vector3(t.LocalToWorld() * local));
+                box.min = {std::min(box.min.x, p.x), std::min(box.min.y, p.y)};
+                box.max = {std::max(box.max.x, p.x), std::max(box.max.y, p.y)};
+            }
+        for (size_t i = 0; i < t.ChildCount(); ++i) self(self, *t.GetChild(i));
+    };
+    add(add, root);
+    return box;
+}
+
+// The label sits in the top row over the far road: wherever the first pair
+// falls in its range, framed for a new player's guided run or not, its box
+// stays above the pair's at every phone shape (and a tablet's).
+TEST_F(HudScene, StageLabelIsClearOfTheFirstGatePair) {
+    struct Shape {
+        int w, h;
+        float top, bottom;  // the safe area's insets, pixels
+    } shapes[] = {{1080, 1920, 132, 102}, {1080, 2340, 132, 102}, {1170, 2532, 132, 102},
+                  {1080, 2520, 132, 102}, {1536, 2048, 113, 87},  {1080, 1920, 0, 0}};
+    float farthest = 0, range = 0;
+    for (const Shape& shape : shapes)
+        for (bool guided : {true, false})
+            for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+                SCOPED_TRACE(::testing::Message()
+                             << shape.w << "x" << shape.h << " inset " << shape.top
+                             << (guided ? " guided" : "") << " seed " << seed);
+                store.SetBool(KeyStore::DragTutorialDoneKey, !guided);
+                rt.SetScreen(shape.w, shape.h,
+                             {0, shape.bottom, float(shape.w), shape.h - shape.top - shape.bottom});
+                engine::Random::Seed(seed);
+                Load();
+                app.Run(10);
+                auto* track = rt.FindObjectOfType<game::TrackManager>();
+                ASSERT_NE(track, nullptr);
+                ASSERT_FALSE(track->gatePositions.empty());
+                farthest =
+                    std::max(farthest, track->gatePositions[0].z - track->startLineZPosition);
+                range = track->initialGateMaxDistance;
+                engine::Transform* element = track->roadMeshHolder->GetChild(0);
+                engine::Transform* pair = element->Find("Gates");
+                ASSERT_NE(pair, nullptr);
+                auto* label = ui->stageText->GetComponent<engine::RectTransform>();
+                const engine::Rect units = label->ScaledCanvasRect();
+                const engine::Vector2 low = label->GetCanvas()->CanvasToScreen(units.min);
+                const engine::Vector2 high = label->GetCanvas()->CanvasToScreen(units.max);
+                ASSERT_LT(high.y, shape.h - shape.top + 0.5f) << "the label is under the notch";
+                // Where the seed put the pair, then at both ends of its range.
+                const engine::Vector3 placed = element->Position();
+                for (float at : {placed.z - track->startLineZPosition,
+                                 track->initialGateMinDistance, track->initialGateMaxDistance}) {
+                    element->SetPosition({placed.x, placed.y, track->startLineZPosition + at});
+                    const engine::Rect gates = ProjectedCubes(*pair);
+                    const bool apart = low.y > gates.max.y || high.x < gates.min.x ||
+                                       low.x > gates.max.x || high.y < gates.min.y;
+                    EXPECT_TRUE(apart)
+                        << "pair at " << at << ": label " << low.x << "," << low.y << " - "
+                        << high.x << "," << high.y << "; gate pair " << gates.min.x << ","
+                        << gates.min.y << " - " << gates.max.x << "," << gates.max.y;
+                }
+            }
+    // The seeds reached the far end of the pair's range, where it stands highest.
+    EXPECT_GT(farthest, range - 1.0f);
 }
 
 TEST_F(HudScene, NewPlayerSeesLevelOneAndFirstPricesWithPanelsClosed) {

@@ -145,11 +145,13 @@ TEST(ReplayFormat, SaveDifferenceNamesTheFirstKeyThatDiffers) {
               std::string::npos);
 }
 
-// The format before the ad settings (the committed recordings are of it)
-// still reads, with the default settings its runs had, and writes out anew.
+// The format before the ad settings (a bench recording made in it, kept
+// here as it was) still reads, with the default settings its runs had, and
+// writes out anew.
 TEST(ReplayFormat, AFileWithoutAdSettingsReadsWithTheDefaults) {
     std::string error;
-    auto old = app::LoadRecording(std::string(STAMPEDE_TEST_RECORDINGS) + "/crowd50.rec", error);
+    auto old = app::LoadRecording(
+        std::string(STAMPEDE_TEST_REPLAY_DATA) + "/before-ad-settings.rec", error);
     ASSERT_TRUE(old) << error;
     EXPECT_EQ(engine::FormatSimSettings(old->sim), engine::FormatSimSettings({}));
     const std::string text = app::WriteRecording(*old);

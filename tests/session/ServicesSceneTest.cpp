@@ -1,7 +1,8 @@
 // The outside services as a player meets them in the shipped scenes: the
-// first-start app-open ad behind the loading overlay, ad closes that must not
-// chain into app-open ads, the rating invitation, the offline alert's text,
-// the simulated network's settings and the consent answer kept per save.
+// first-start app-open ad behind the loading overlay, ad closes and the
+// privacy options form's pause that must not chain into app-open ads, the
+// rating invitation, the offline alert's text, the simulated network's
+// settings and the consent answer kept per save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,11 +14,13 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/headless/HeadlessApp.h"
 #include "engine/render/DrawList.h"
+#include "engine/sdk/SimConsentSdk.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "game/core/KeyStore.h"
 #include "game/services/AdsManager.h"
+#include "game/ui/SettingsMenu.h"
 
 namespace {
 
@@ -69,6 +72,10 @@ struct World {
     // A press at the button's centre; the test fails when something else would take it.
     void Click(const std::string& path) {
         engine::GameObject* go = Find(path);
+        ASSERT_NE(go, nullptr) << path;
+        Press(go, path);
+    }
+    void Press(engine::GameObject* go, const std::string& path) {
         ASSERT_NE(go, nullptr) << path;
         ASSERT_TRUE(go->ActiveInHierarchy()) << path << " is hidden";
         auto* rect = go->GetComponent<engine::RectTransform>();
@@ -158,6 +165,96 @@ TEST(FirstStart, ClosingAnAdOfAnyKindStartsNoAppOpenAd) {
     w.app.Run(2);
     EXPECT_EQ(w.log.Count(kShowingAppOpen), 2);
     EXPECT_TRUE(w.AdShowing());
+}
+
+// The privacy options form, opened from the settings screen: a pause it causes
+// is the form's, so neither order of its close and the app's return starts an
+// app-open ad (nor does a second press, refused while the form shows); a form
+// that paused nothing, or failed, leaves the next real trip to the background
+// its ad.
+TEST(PrivacyOptions, TheFormsPauseStartsNoAppOpenAd) {
+    enum class Pause { None, ReturnAfterClose, ReturnBeforeClose };
+    struct Case {
+        const char* name;
+        Pause pause;
+        bool fails;
+        bool twice = false;
+    } cases[] = {
+        {"paused, back after the close", Pause::ReturnAfterClose, false},
+        {"paused, back before the close", Pause::ReturnBeforeClose, false},
+        {"pressed twice, paused, back after the close", Pause::ReturnAfterClose, false, true},
+        {"no pause", Pause::None, false},
+        {"the form fails", Pause::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w(Settings(0.2));
+        ASSERT_TRUE(w.rt.Scenes().LoadSceneNow("Entry"));
+        game::SettingsMenu* settings = nullptr;
+        auto* ads = game::AdsManager::Instance();
+        // Past the first start's ad and the loading overlay, a new ad loaded.
+        ASSERT_TRUE(w.app.RunUntil(
+            [&] {
+                settings = w.rt.FindObjectOfType<game::SettingsMenu>();
+                return w.InGame() && settings && settings->gearButton.Get() &&
+                       settings->gearButton->IsActiveAndEnabled() && !w.AdShowing() &&
+                       game::AdsManager::Instance()->IsAppOpenAdLoaded();
+            },
+            60 * 30));
+        w.app.Run(120);
+        ads = game::AdsManager::Instance();
+        ASSERT_FALSE(ads->isGDPRShowing);
+        auto consent = w.systems.Services().consent;
+        engine::SimConsentSettings form;
+        form.answer = engine::SimConsentSettings::Answer::Wait;
+        if (c.fails) form.failure = engine::SimConsentSettings::Failure::Form;
+        consent->SetSettings(form);
+        const int shown = w.log.Count(kShowingAppOpen);
+
+        w.Press(&settings->gearButton->GetGameObject(), "GearButton");
+        w.app.Run(2);
+        w.Press(&settings->privacyButton->GetGameObject(), "PrivacyButton");
+        if (c.fails) {
+            w.app.Run(60);
+            EXPECT_FALSE(consent->FormShowing());
+        } else {
+            ASSERT_TRUE(w.app.RunUntil([&] { return consent->FormShowing(); }, 120));
+        }
+        if (c.twice) {
+            w.Press(&settings->privacyButton->GetGameObject(), "PrivacyButton");
+            w.app.Run(60);
+            ASSERT_EQ(w.log.Count("Privacy options: Error 4: The consent form is already showing."),
+                      1);
+            EXPECT_TRUE(ads->isGDPRShowing) << "the refusal cleared the showing form's mark";
+        }
+        if (c.pause != Pause::None) {
+            engine::Platform::SendPause(w.rt, true);
+            w.app.Run(10);
+        }
+        if (c.pause == Pause::ReturnBeforeClose) {
+            engine::Platform::SendPause(w.rt, false);
+            w.app.Run(2);
+        }
+        if (!c.fails) consent->AnswerForm(true);
+        w.app.Run(30);
+        EXPECT_FALSE(consent->FormShowing());
+        if (c.pause == Pause::ReturnAfterClose) {
+            engine::Platform::SendPause(w.rt, false);
+            w.app.Run(2);
+        }
+        w.app.Run(30);
+        EXPECT_EQ(w.log.Count(kShowingAppOpen), shown) << "the form's close started an ad";
+        EXPECT_FALSE(w.AdShowing());
+        EXPECT_FALSE(ads->isGDPRShowing) << "the mark outlived the form";
+
+        // The player's own trip to the background still brings one.
+        engine::Platform::SendPause(w.rt, true);
+        w.app.Run(10);
+        engine::Platform::SendPause(w.rt, false);
+        w.app.Run(2);
+        EXPECT_EQ(w.log.Count(kShowingAppOpen), shown + 1);
+        EXPECT_TRUE(w.AdShowing());
+    }
 }
 
 // ---- the rating invitation ----------------------------------------------------------------
