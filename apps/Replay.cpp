@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -12,6 +11,7 @@
 
 #include "engine/core/Runtime.h"
 #include "engine/data/Resources.h"
+#include "engine/platform/system/AssetFiles.h"
 #include "game/crowd/ChibiManager.h"
 #include "game/session/GameManager.h"
 
@@ -132,21 +132,14 @@ bool ReadSave(Lines& lines, const char* name, std::vector<engine::SaveEntry>& ou
 
 std::string ReplayFingerprint() {
     // Every asset file, in path order: stages, tables and scenes drive the run.
-    namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(engine::Resources::Root(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
+    const std::string root = engine::Resources::Root();
     uint64_t h = Fnv(kFingerprintSalt, std::strlen(kFingerprintSalt));
-    std::vector<char> buf(1 << 16);
-    for (const fs::path& p : files) {
-        const std::string rel = fs::relative(p, engine::Resources::Root(), ec).generic_string();
+    std::string bytes;
+    for (const std::string& rel : engine::ListAssetFiles(root, "")) {
         h = Fnv(rel.data(), rel.size(), h);
-        std::ifstream f(p, std::ios::binary);
-        while (f.read(buf.data(), std::streamsize(buf.size())) || f.gcount() > 0)
-            h = Fnv(buf.data(), size_t(f.gcount()), h);
+        // A file that cannot be read counts by its name alone.
+        if (engine::ReadAssetFile(root, rel, bytes) == engine::AssetFileStatus::Read)
+            h = Fnv(bytes.data(), bytes.size(), h);
     }
     char out[32];
     std::snprintf(out, sizeof out, "assets-%016" PRIx64, h);

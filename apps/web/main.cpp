@@ -2,7 +2,6 @@
 // engine systems, the "Game" scene), with the save in localStorage, the
 // simulated services delivered from the frame loop and scene loads read
 // without a worker, since a plain page has no threads.
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "engine/data/Resources.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/system/AssetFiles.h"
 #include "engine/platform/web/WebApp.h"
 #include "engine/platform/web/WebAudioUnlock.h"
 #include "engine/platform/web/WebConsole.h"
@@ -162,8 +162,7 @@ int main() {
         [game] {
             // The entry scene loads "Game" behind the loading overlay; builds
             // without one start on "Game" itself.
-            std::error_code ec;
-            const char* first = std::filesystem::exists("/assets/scenes/Entry.json", ec)
+            const char* first = engine::IsAssetFile(engine::Resources::Root(), "scenes/Entry.json")
                                     ? "Entry"
                                     : game::GameManager::kGameScene;
             if (!game->runtime.Scenes().LoadSceneNow(first)) {

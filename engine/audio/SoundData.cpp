@@ -12,6 +12,8 @@
 #include <limits>
 #include <memory>
 
+#include "engine/data/Resources.h"
+
 namespace engine {
 
 namespace {
@@ -111,20 +113,22 @@ bool DecodeSound(const std::uint8_t* bytes, std::size_t size, SoundData& out, st
 namespace {
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) {
-        error = "cannot open " + path;
+    std::string read;
+    switch (Resources::ReadFile(path, read)) {
+        case AssetFileStatus::Read:
+            break;
+        case AssetFileStatus::CannotOpen:
+            error = "cannot open " + path;
+            return false;
+        case AssetFileStatus::CannotRead:
+            error = "cannot read " + path;
+            return false;
+    }
+    if (read.size() > 256u * 1024u * 1024u) {
+        error = path + ": the file is too large";
         return false;
     }
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > 256u * 1024u * 1024u) {
-            error = path + ": the file is too large";
-            return false;
-        }
-    }
+    bytes.assign(read.begin(), read.end());
     return true;
 }
 

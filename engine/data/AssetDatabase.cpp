@@ -1,8 +1,6 @@
 #include "engine/data/AssetDatabase.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "engine/core/Runtime.h"
 #include "engine/data/JsonAsset.h"
@@ -12,23 +10,27 @@
 
 namespace engine {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // Width and height from the PNG header; the pixels are the renderer's business.
 bool ReadPngSize(const std::string& path, int& width, int& height, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char h[24];
-    if (!in) {
-        error = path + ": cannot open the file";
-        return false;
+    std::string bytes;
+    switch (Resources::ReadFile(path, bytes)) {
+        case AssetFileStatus::Read:
+            break;
+        case AssetFileStatus::CannotOpen:
+            error = path + ": cannot open the file";
+            return false;
+        case AssetFileStatus::CannotRead:
+            error = path + ": cannot read the file";
+            return false;
     }
-    in.read(reinterpret_cast<char*>(h), sizeof h);
-    if (in.gcount() != sizeof h) {
+    unsigned char h[24];
+    if (bytes.size() < sizeof h) {
         error = path + ": not a PNG file (too short)";
         return false;
     }
+    std::copy_n(bytes.begin(), sizeof h, h);
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (!std::equal(sig, sig + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR") {
         error = path + ": not a PNG file";
@@ -63,8 +65,7 @@ std::shared_ptr<Asset> LoadText(AssetDatabase&, const std::string& name, std::st
     for (const char* ext : {".txt", ".json"}) {
         file = Resources::FilePath("tables", name, ext, error);
         if (file.empty()) return nullptr;
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec)) break;
+        if (Resources::IsFile(file)) break;
     }
     auto asset = std::make_shared<TextAsset>();
     if (!ReadTextFile(file, asset->text, error)) return nullptr;
@@ -157,12 +158,16 @@ void AssetDatabase::BuildSpriteIndex(const std::string& root) {
     sprites_ = SpriteIndex{};
     sprites_.root = root;
     sprites_.built = true;
-    std::error_code ec;
-    fs::path base = fs::path(root) / "sprites";
-    if (!fs::is_directory(base, ec)) return;
-    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".png") continue;
-        sprites_.files[it->path().stem().string()].push_back(it->path().string());
+    for (const std::string& relative : ListAssetFiles(root, "sprites")) {
+        // The file name's stem and extension, as std::filesystem::path splits
+        // them (a leading dot starts no extension).
+        const size_t slash = relative.rfind('/');
+        const std::string file = relative.substr(slash == std::string::npos ? 0 : slash + 1);
+        const size_t dot = file.rfind('.');
+        if (dot == std::string::npos || dot == 0 ||
+            file.compare(dot, std::string::npos, ".png") != 0)
+            continue;
+        sprites_.files[file.substr(0, dot)].push_back(AssetFilePath(root, relative));
     }
     for (auto& [stem, paths] : sprites_.files) {
         std::sort(paths.begin(), paths.end());  // stable messages whatever the directory order

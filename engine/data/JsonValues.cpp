@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #if defined(__GNUG__)
 #include <cxxabi.h>
 #endif
+
+#include "engine/data/Resources.h"
 
 namespace engine {
 
@@ -172,19 +172,17 @@ std::string DescribeJson(const Json& v) {
 }
 
 bool ReadTextFile(const std::string& file, std::string& out, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot open the file";
-        return false;
+    switch (Resources::ReadFile(file, out)) {
+        case AssetFileStatus::Read:
+            return true;
+        case AssetFileStatus::CannotOpen:
+            error = file + ": cannot open the file";
+            return false;
+        case AssetFileStatus::CannotRead:
+            break;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        error = file + ": cannot read the file";
-        return false;
-    }
-    out = ss.str();
-    return true;
+    error = file + ": cannot read the file";
+    return false;
 }
 
 bool ParseJsonText(std::string_view text, const std::string& file, Json& out, std::string& error) {

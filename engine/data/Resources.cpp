@@ -34,7 +34,27 @@ std::string FallbackRoot() {
     return "assets";
 }
 
+// The root and the path under it, or no root when the path lies elsewhere.
+std::pair<std::string, std::string> SplitAtRoot(const std::string& path) {
+    std::string root = Resources::Root();
+    if (!root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0) {
+        if (root.back() == '/') return {root, path.substr(root.size())};
+        if (path[root.size()] == '/') return {root, path.substr(root.size() + 1)};
+    }
+    return {std::string(), path};
+}
+
 }  // namespace
+
+AssetFileStatus Resources::ReadFile(const std::string& path, std::string& bytes) {
+    auto [root, relative] = SplitAtRoot(path);
+    return ReadAssetFile(root, relative, bytes);
+}
+
+bool Resources::IsFile(const std::string& path) {
+    auto [root, relative] = SplitAtRoot(path);
+    return IsAssetFile(root, relative);
+}
 
 void Resources::SetRoot(std::string folder) {
     std::lock_guard lock(g_rootMutex);

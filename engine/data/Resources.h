@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/data/AssetDatabase.h"
+#include "engine/platform/system/AssetFiles.h"
 
 namespace engine {
 
@@ -28,6 +29,14 @@ public:
     static std::string FilePath(std::string_view folder, std::string_view name,
                                 std::string_view extension, std::string& error);
     static bool IsSafeName(std::string_view name);
+
+    // An asset file read whole through the platform's asset files
+    // (engine/platform/system/AssetFiles.h), by `path` as FilePath builds it:
+    // the part after Root() is the path the backend reads under the root. A
+    // path outside Root() is read as it is.
+    static AssetFileStatus ReadFile(const std::string& path, std::string& bytes);
+    // Whether `path` (as for ReadFile) names a file.
+    static bool IsFile(const std::string& path);
 
     // The root of a template (inactive, never wakes; pass it to Instantiate).
     // Loaded once per Runtime; null with the error logged when the file is bad.

@@ -1,13 +1,12 @@
 #include "engine/render/Font.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 
 namespace engine {
 
@@ -19,12 +18,13 @@ std::string& DefaultPath() {
 }  // namespace
 
 bool Font::Load(const std::string& ttfPath, float pixelHeight) {
-    std::ifstream in(ttfPath, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (Resources::ReadFile(ttfPath, bytes) == AssetFileStatus::CannotOpen) {
         Log::Error("Font: cannot open " + ttfPath);
         return false;
     }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), {});
+    // A read that failed part way leaves nothing, which is no TrueType font.
+    std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
     stbtt_fontinfo info;
     if (ttf.empty() ||
         !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {

@@ -1,7 +1,5 @@
 #include "engine/render/RenderComponents.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/data/AssetDatabase.h"
@@ -30,12 +28,12 @@ void RegisterRenderComponents() {
         [](AssetDatabase&, const std::string& name, std::string& error) -> std::shared_ptr<Asset> {
             std::string path = Resources::FilePath("materials", name, ".json", error);
             if (path.empty()) return nullptr;
-            std::ifstream in(path);
-            if (!in) {
+            std::string text;
+            if (Resources::ReadFile(path, text) != AssetFileStatus::Read) {
                 error = path + ": no such material";
                 return nullptr;
             }
-            nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+            nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
             if (j.is_discarded() || !j.is_object()) {
                 error = path + ": not a JSON object";
                 return nullptr;

@@ -2,7 +2,10 @@
 
 #include <stb_image.h>
 
+#include <climits>
 #include <unordered_map>
+
+#include "engine/data/Resources.h"
 
 namespace engine {
 
@@ -16,7 +19,12 @@ Size ImageSize(const std::string& path) {
     if (it != cache.end()) return it->second;
     Size s;
     int n;
-    if (!stbi_info(path.c_str(), &s.w, &s.h, &n)) s = {};
+    std::string bytes;
+    if (Resources::ReadFile(path, bytes) != AssetFileStatus::Read || bytes.empty() ||
+        bytes.size() > static_cast<size_t>(INT_MAX) ||
+        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                               static_cast<int>(bytes.size()), &s.w, &s.h, &n))
+        s = {};
     cache[path] = s;
     return s;
 }

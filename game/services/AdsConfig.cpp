@@ -1,8 +1,6 @@
 #include "game/services/AdsConfig.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -83,17 +81,15 @@ AdsConfig AdsConfig::Fallback() {
 }
 
 AdsConfig AdsConfig::LoadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (engine::Resources::ReadFile(path, text) != engine::AssetFileStatus::Read) {
         engine::Log::Error("Ads config " + path +
                            " could not be read; no production ad unit ids are set.");
         return Fallback();
     }
-    std::stringstream text;
-    text << in.rdbuf();
     AdsConfig c;
     std::string error;
-    if (!Parse(text.str(), c, error)) {
+    if (!Parse(text, c, error)) {
         engine::Log::Error("Ads config " + path + ": " + error +
                            "; no production ad unit ids are set.");
         return Fallback();

@@ -1,8 +1,6 @@
 #include "game/services/StoreConfig.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/data/Resources.h"
@@ -27,14 +25,12 @@ bool StoreConfig::Parse(const std::string& text, StoreConfig& out, std::string& 
 }
 
 StoreConfig StoreConfig::LoadFile(const std::string& path) {
-    std::ifstream in(path);
+    std::string text;
     StoreConfig c;
     std::string error = "could not be read";
-    if (in) {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (Parse(text.str(), c, error)) return c;
-    }
+    if (engine::Resources::ReadFile(path, text) == engine::AssetFileStatus::Read &&
+        Parse(text, c, error))
+        return c;
     engine::Log::Error("Store config " + path + ": " + error + "; the store page cannot open.");
     return StoreConfig{};
 }

@@ -1,6 +1,8 @@
 // Scene and template files: what a good file builds, and how every kind of
 // broken file is refused as a whole with a message naming file and JSON path.
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -525,6 +527,33 @@ TEST_F(LoaderTest, ResourcesRefuseUnsafeNamesAndReportMissingFiles) {
     EXPECT_EQ(Resources::Load("Missing"), nullptr);
     EXPECT_THAT(Errors(), HasSubstr("Cannot load prefab 'Missing'"));
     EXPECT_THAT(Errors(), HasSubstr(Root() + "/prefabs/Missing.json: cannot open"));
+}
+
+// Paths built under the root reach the platform's asset files as the root and
+// the path under it; a path elsewhere is read as it is.
+TEST_F(LoaderTest, ResourcesReadFilesUnderTheRootAndElsewhere) {
+    Write("tables/Bytes.bin", std::string("a\0b\r\n", 5));
+    Write("tables/Empty.json", "");
+    const std::string outside = Root() + "-outside.txt";
+    std::ofstream(outside, std::ios::binary) << "outside";
+    const struct {
+        std::string path;
+        AssetFileStatus status;
+        std::string bytes;
+    } cases[] = {
+        {Root() + "/tables/Bytes.bin", AssetFileStatus::Read, std::string("a\0b\r\n", 5)},
+        {Root() + "/tables/Empty.json", AssetFileStatus::Read, ""},
+        {Root() + "/tables/Missing.json", AssetFileStatus::CannotOpen, ""},
+        {Root() + "/tables", AssetFileStatus::CannotOpen, ""},
+        {outside, AssetFileStatus::Read, "outside"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = "left over";
+        EXPECT_EQ(Resources::ReadFile(c.path, bytes), c.status) << c.path;
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+        EXPECT_EQ(Resources::IsFile(c.path), c.status == AssetFileStatus::Read) << c.path;
+    }
+    std::remove(outside.c_str());
 }
 
 }  // namespace

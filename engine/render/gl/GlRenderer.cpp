@@ -3,9 +3,11 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/data/Resources.h"
 #include "engine/render/Font.h"
 #include "engine/render/Mesh.h"
 
@@ -339,7 +341,12 @@ uint32_t GlRenderer::Texture(uint32_t id) {
     } else if (id >= 16) {
         int w, h, n;
         const std::string& path = TextureIds::PathOf(id);
-        unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+        std::string bytes;
+        unsigned char* px = nullptr;
+        if (Resources::ReadFile(path, bytes) == AssetFileStatus::Read && !bytes.empty() &&
+            bytes.size() <= static_cast<size_t>(INT_MAX))
+            px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                       static_cast<int>(bytes.size()), &w, &h, &n, 4);
         if (px) {
             t = MakeTexture(w, h, GL_RGBA, px);
             stbi_image_free(px);
