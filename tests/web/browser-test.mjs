@@ -305,7 +305,13 @@ describe('web build in a desktop window', () => {
     await setHidden(true);
     assert.equal((await state()).paused, true);
     await setHidden(false);
-    assert.equal((await state()).paused, false);
+    // Coming back may show an app-open ad, and its overlay pauses the game
+    // again while it is up; the game resumes once the ad closes itself.
+    const back = await state();
+    if (back.paused) {
+      assert.equal(back.appOpenAd, true, 'still paused after coming back, with no app-open ad showing');
+      await waitFor('the app-open ad shown on coming back to close', async () => (await state()).paused === false, 20000);
+    }
     assert.deepEqual(problems, []);
   });
 });
