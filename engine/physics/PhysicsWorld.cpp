@@ -84,6 +84,13 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
+        // Contacts and events as many as colliders, made while colliders
+        // come (a gate's frame) rather than in the step where a crowd first
+        // meets that many: the lists double, so this is rare.
+        const size_t n = slots_.size();
+        contacts_.Reserve(n);
+        previous_.Reserve(n);
+        if (events_.capacity() < n) events_.reserve(std::max(n, 2 * events_.capacity()));
     }
     locals_[index].valid = false;
     follows_[index].composed = false;
@@ -125,6 +132,16 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     Group& g = s.inRig ? rigs_[layer] : groups_[layer];
     s.layer = layer;
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
+    if (g.slots.capacity() == 0) {
+        // Room for the track's colliders of a layer, made when the layer is
+        // first used: the road's objects join one by one as they come near.
+        g.slots.reserve(kGroupRoom);
+        g.boxes.reserve(kGroupRoom);
+        g.localBoxes.reserve(kGroupRoom);
+        g.localObbs.reserve(kGroupRoom);
+        g.worldObbs.reserve(kGroupRoom);
+        g.made.reserve(kGroupRoom);
+    }
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
     g.localBoxes.push_back(locals_[index].box.Bounds());
@@ -612,6 +629,25 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
     return m.finite;
 }
 
+// Room, made while the rig grows (a gate's frame), for what later steps of
+// a rig this size fill: the members found near one volume, the sweeps'
+// pairs and the lists that put the rig in cell order. Without it they grew
+// in the step where the crowd first met a wide volume or settled.
+void PhysicsWorld::ReserveForRig(const Group& rig) {
+    const size_t n = rig.slots.size();
+    auto room = [n](auto& v) {
+        if (v.capacity() < n) v.reserve(n);
+    };
+    room(found_);
+    room(order_);
+    room(slotScratch_);
+    room(aabbScratch_);
+    room(obbScratch_);
+    room(madeScratch_);
+    for (Sweep& sw : sweeps_)
+        if (sw.rigLayer == rig.layer) room(sw.pairs);
+}
+
 // The rig's members in the order of its grid's cells, so the members near
 // one volume lie together in memory; then the grid again, over that order.
 void PhysicsWorld::OrderRig(Group& g) {
@@ -717,6 +753,7 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
         rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
         rig.localGridDirty = false;
         rig.builtAt = stepCount_;
+        ReserveForRig(rig);
     } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
         // Settled since its last build (not amid a layout): worth ordering.
         OrderRig(rig);
@@ -737,6 +774,8 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
     Sweep* sweep = other.rigged ? nullptr : &SweepFor(rig.layer, other.layer);
     float window = 0;
     if (sweep) {
+        // A new sweep: room for a pair per member, as ReserveForRig gives.
+        if (sweep->pairs.capacity() < rig.slots.size()) sweep->pairs.reserve(rig.slots.size());
         window = std::min(3.0f * std::min(rig.stride, rig.lastStride), OrientedBox::MaxAbs(half));
         if (!(window >= 0)) window = 0;  // NaN
         sweep->search = searches_;
