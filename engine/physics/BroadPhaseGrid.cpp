@@ -51,6 +51,14 @@ void GrowTo(V& v, size_t n, size_t first = kFirstRoom) {
 }
 }  // namespace
 
+void BroadPhaseGrid::Reserve(uint32_t count) {
+    histogram_.reserve(3 * kBuckets);
+    GrowTo(cellStart_, 2 * size_t(std::max(count, 32u)) + 1, 4 * kFirstRoom);
+    if (cellOf_.size() < count) cellOf_.resize(count);
+    if (items_.size() < count) items_.resize(count);
+    GrowTo(large_, count / 4 + 1, 64);
+}
+
 void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
     current_ = nullptr;
     large_.clear();

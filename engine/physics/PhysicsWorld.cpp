@@ -84,13 +84,15 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
-        // Contacts and events as many as colliders, made while colliders
-        // come (a gate's frame) rather than in the step where a crowd first
-        // meets that many: the lists double, so this is rare.
+        // Contacts, events and a rig's lists for as many as there are
+        // colliders, made while colliders come (a gate's frame) rather than
+        // in the step where a crowd first meets that many: the lists double,
+        // so this is rare.
         const size_t n = slots_.size();
         contacts_.Reserve(n);
         previous_.Reserve(n);
         if (events_.capacity() < n) events_.reserve(std::max(n, 2 * events_.capacity()));
+        ReserveForRig(n, -1);  // any rig is at most this large
     }
     locals_[index].valid = false;
     follows_[index].composed = false;
@@ -141,6 +143,8 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
         g.localObbs.reserve(kGroupRoom);
         g.worldObbs.reserve(kGroupRoom);
         g.made.reserve(kGroupRoom);
+        // Its grid too: a layer pair may first be tested late in a run.
+        (s.inRig ? g.localGrid : g.grid).Reserve(kGroupRoom);
     }
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
@@ -633,10 +637,12 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
 // a rig this size fill: the members found near one volume, the sweeps'
 // pairs and the lists that put the rig in cell order. Without it they grew
 // in the step where the crowd first met a wide volume or settled.
-void PhysicsWorld::ReserveForRig(const Group& rig) {
-    const size_t n = rig.slots.size();
+void PhysicsWorld::ReserveForRig(size_t members, int layer) {
+    // With slack: ordering trades the rig's lists for these, and a unit
+    // that rejoins (back from a jump) must not find them full.
+    const size_t n = members + members / 4 + 16;
     auto room = [n](auto& v) {
-        if (v.capacity() < n) v.reserve(n);
+        if (v.capacity() < n) v.reserve(2 * n);
     };
     room(found_);
     room(order_);
@@ -645,7 +651,7 @@ void PhysicsWorld::ReserveForRig(const Group& rig) {
     room(obbScratch_);
     room(madeScratch_);
     for (Sweep& sw : sweeps_)
-        if (sw.rigLayer == rig.layer) room(sw.pairs);
+        if (layer < 0 || sw.rigLayer == layer) room(sw.pairs);
 }
 
 // The rig's members in the order of its grid's cells, so the members near
@@ -653,10 +659,12 @@ void PhysicsWorld::ReserveForRig(const Group& rig) {
 void PhysicsWorld::OrderRig(Group& g) {
     g.localGrid.CellOrder(order_);
     const size_t n = order_.size();
+    // Copied back rather than swapped: each list keeps its own room (the
+    // scratch lists were given theirs while the colliders came).
     auto permute = [&](auto& v, auto& scratch) {
         scratch.resize(n);
         for (size_t k = 0; k < n; ++k) scratch[k] = v[order_[k]];
-        v.swap(scratch);
+        std::copy(scratch.begin(), scratch.end(), v.begin());
     };
     permute(g.slots, slotScratch_);
     permute(g.boxes, aabbScratch_);
@@ -753,7 +761,7 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
         rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
         rig.localGridDirty = false;
         rig.builtAt = stepCount_;
-        ReserveForRig(rig);
+        ReserveForRig(rig.slots.size(), rig.layer);
     } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
         // Settled since its last build (not amid a layout): worth ordering.
         OrderRig(rig);
@@ -774,8 +782,6 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
     Sweep* sweep = other.rigged ? nullptr : &SweepFor(rig.layer, other.layer);
     float window = 0;
     if (sweep) {
-        // A new sweep: room for a pair per member, as ReserveForRig gives.
-        if (sweep->pairs.capacity() < rig.slots.size()) sweep->pairs.reserve(rig.slots.size());
         window = std::min(3.0f * std::min(rig.stride, rig.lastStride), OrientedBox::MaxAbs(half));
         if (!(window >= 0)) window = 0;  // NaN
         sweep->search = searches_;
@@ -855,6 +861,7 @@ PhysicsWorld::Sweep& PhysicsWorld::SweepFor(int rigLayer, int otherLayer) {
     for (Sweep& sw : sweeps_)
         if (sw.rigLayer == rigLayer && sw.otherLayer == otherLayer) return sw;
     Sweep& sw = sweeps_.emplace_back();
+    sw.pairs.reserve(found_.capacity());  // the room ReserveForRig gives the others
     sw.rigLayer = rigLayer;
     sw.otherLayer = otherLayer;
     return sw;
