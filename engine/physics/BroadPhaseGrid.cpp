@@ -114,16 +114,19 @@ void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
     const Vector3 maxInGrid(cellSize[0], cellSize[1], cellSize[2]);
 
     // Counting sort by the cell of the low corner, each box's cell worked out once.
-    // The lists grow by doubling, so a crowd that spreads or loses a few
-    // members rebuilds its grid without touching the heap.
-    // Room for the most cells this many boxes may have: a crowd that only
-    // spreads out keeps its lists.
+    // The lists' room doubles (only what is used is filled), the cells' with
+    // room for the most cells this many boxes may have: a crowd that spreads
+    // out or loses a few members rebuilds its grid without touching the heap.
     GrowTo(cellStart_, std::max(cells, size_t(budget)) + 1, 4 * kFirstRoom);
     cellStart_.assign(cells + 1, 0);
-    if (cellOf_.size() < count)
-        cellOf_.resize(std::max({size_t(count), 2 * cellOf_.size(), kFirstRoom}));
-    if (items_.size() < count)
-        items_.resize(std::max({size_t(count), 2 * items_.size(), kFirstRoom}));
+    if (cellOf_.size() < count) {
+        GrowTo(cellOf_, count);
+        cellOf_.resize(count);
+    }
+    if (items_.size() < count) {
+        GrowTo(items_, count);
+        items_.resize(count);
+    }
     uint32_t* start = cellStart_.data();
     uint32_t* cellOf = cellOf_.data();
     const Vector3 origin = origin_, inverse = inverseCell_, last = lastCell_;

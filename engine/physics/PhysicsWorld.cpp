@@ -84,15 +84,14 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
-        // Contacts, events and a rig's lists for as many as there are
-        // colliders, made while colliders come (a gate's frame) rather than
-        // in the step where a crowd first meets that many: the lists double,
-        // so this is rare.
+        // Contacts and events for as many as there are colliders, made
+        // while colliders come (a gate's frame) rather than in the step
+        // where a crowd first meets that many: the lists double, so this is
+        // rare.
         const size_t n = slots_.size();
         contacts_.Reserve(n);
         previous_.Reserve(n);
         if (events_.capacity() < n) events_.reserve(std::max(n, 2 * events_.capacity()));
-        ReserveForRig(n, -1);  // any rig is at most this large
     }
     locals_[index].valid = false;
     follows_[index].composed = false;
@@ -633,25 +632,29 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
     return m.finite;
 }
 
-// Room, made while the rig grows (a gate's frame), for what later steps of
-// a rig this size fill: the members found near one volume, the sweeps'
-// pairs and the lists that put the rig in cell order. Without it they grew
-// in the step where the crowd first met a wide volume or settled.
-void PhysicsWorld::ReserveForRig(size_t members, int layer) {
-    // With slack: ordering trades the rig's lists for these, and a unit
-    // that rejoins (back from a jump) must not find them full.
-    const size_t n = members + members / 4 + 16;
-    auto room = [n](auto& v) {
-        if (v.capacity() < n) v.reserve(2 * n);
+// Room, made when a rig's grid is rebuilt after it grew (a gate's step),
+// for what later steps of a rig this size fill: the members found near one
+// volume, the sweeps' pairs and the lists that put the rig in cell order.
+// Without it they grew in the step where the crowd first met a wide volume
+// or settled.
+void PhysicsWorld::ReserveForRig(const Group& rig) {
+    // With slack, so units that rejoin (back from a jump) fit.
+    const size_t n = rig.slots.size() + rig.slots.size() / 4 + 16;
+    // The scratch lists hold nothing between uses: emptied first, so the
+    // new room is not filled with a copy of the old contents.
+    auto scratch = [n](auto& v) {
+        if (v.capacity() >= n) return;
+        v.clear();
+        v.reserve(2 * n);
     };
-    room(found_);
-    room(order_);
-    room(slotScratch_);
-    room(aabbScratch_);
-    room(obbScratch_);
-    room(madeScratch_);
-    for (Sweep& sw : sweeps_)
-        if (layer < 0 || sw.rigLayer == layer) room(sw.pairs);
+    scratch(found_);
+    scratch(order_);
+    scratch(slotScratch_);
+    scratch(aabbScratch_);
+    scratch(obbScratch_);
+    scratch(madeScratch_);
+    for (Sweep& sw : sweeps_)  // kept between steps: grown with their pairs
+        if (sw.rigLayer == rig.layer && sw.pairs.capacity() < n) sw.pairs.reserve(2 * n);
 }
 
 // The rig's members in the order of its grid's cells, so the members near
@@ -761,7 +764,7 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
         rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
         rig.localGridDirty = false;
         rig.builtAt = stepCount_;
-        ReserveForRig(rig.slots.size(), rig.layer);
+        ReserveForRig(rig);
     } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
         // Settled since its last build (not amid a layout): worth ordering.
         OrderRig(rig);

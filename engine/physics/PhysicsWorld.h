@@ -270,10 +270,10 @@ private:
     ContactTable contacts_;    // this step
     ContactTable previous_;    // last step
     std::vector<Event> events_;
-    std::vector<uint32_t> found_;                   // a rig's members near one volume
-    std::vector<uint32_t> flips_;                   // a sweep's pairs that changed this step
-    void ReserveForRig(size_t members, int layer);  // layer -1: every rig's sweeps
-    static constexpr size_t kGroupRoom = 256;       // a group's first room
+    std::vector<uint32_t> found_;  // a rig's members near one volume
+    std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
+    void ReserveForRig(const Group& rig);
+    static constexpr size_t kGroupRoom = 256;  // a group's first room
     // Scratch for ordering a rig, kept so ordering allocates once.
     std::vector<uint32_t> order_, slotScratch_;
     std::vector<Aabb> aabbScratch_;
