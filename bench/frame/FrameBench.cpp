@@ -76,8 +76,9 @@ void TimedFrame(engine::HeadlessApp& app, float delta, Size screen, engine::Fram
     profiler.Mark(engine::FrameProfiler::Slice::UI);
     profiler.EndFrame();
     const auto end = Clock::now();
-    out.drawCalls.push_back(list.DrawCalls());
+    // Counted before this frame's records grow their own lists.
     out.allocations.push_back(bench::Allocations() - before);
+    out.drawCalls.push_back(list.DrawCalls());
     out.us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     out.worstSlice.push_back(profiler.WorstSlice(profiler.Frames().back()));
     // Never a stand-in: the entry scene has no crowd and no manager.

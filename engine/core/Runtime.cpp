@@ -14,6 +14,10 @@ Runtime* g_current = nullptr;
 Runtime::Runtime() {
     assert(!g_current && "Only one Runtime may exist at a time: destroy the old one first");
     g_current = this;
+    // Room for a frame's deaths in both lists (they trade places each flush),
+    // so the first fights of a run do not grow them.
+    pendingDestroy_.reserve(256);
+    destroyBatch_.reserve(256);
     scenes_ = std::make_unique<SceneManager>(*this);
     persistent_ = &scenes_->CreateScene("DontDestroyOnLoad", false);
 }

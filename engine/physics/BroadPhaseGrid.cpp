@@ -42,6 +42,23 @@ void BroadPhaseGrid::Follow(const Aabb* current, const Vector3& offset) {
     magnitude_ = std::max(m.x, std::max(m.y, m.z));
 }
 
+namespace {
+// Doubling, from room for a few hundred boxes.
+constexpr size_t kFirstRoom = 256;
+template <class V>
+void GrowTo(V& v, size_t n, size_t first = kFirstRoom) {
+    if (v.capacity() < n) v.reserve(std::max({n, 2 * v.capacity(), first}));
+}
+}  // namespace
+
+void BroadPhaseGrid::Reserve(uint32_t count) {
+    histogram_.reserve(3 * kBuckets);
+    GrowTo(cellStart_, 2 * size_t(std::max(count, 32u)) + 1, 4 * kFirstRoom);
+    if (cellOf_.size() < count) cellOf_.resize(count);
+    if (items_.size() < count) items_.resize(count);
+    GrowTo(large_, count / 4 + 1, 64);
+}
+
 void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
     current_ = nullptr;
     large_.clear();
@@ -97,9 +114,19 @@ void BroadPhaseGrid::Build(const Aabb* boxes, uint32_t count) {
     const Vector3 maxInGrid(cellSize[0], cellSize[1], cellSize[2]);
 
     // Counting sort by the cell of the low corner, each box's cell worked out once.
+    // The lists' room doubles (only what is used is filled), the cells' with
+    // room for the most cells this many boxes may have: a crowd that spreads
+    // out or loses a few members rebuilds its grid without touching the heap.
+    GrowTo(cellStart_, std::max(cells, size_t(budget)) + 1, 4 * kFirstRoom);
     cellStart_.assign(cells + 1, 0);
-    if (cellOf_.size() < count) cellOf_.resize(count);
-    if (items_.size() < count) items_.resize(count);
+    if (cellOf_.size() < count) {
+        GrowTo(cellOf_, count);
+        cellOf_.resize(count);
+    }
+    if (items_.size() < count) {
+        GrowTo(items_, count);
+        items_.resize(count);
+    }
     uint32_t* start = cellStart_.data();
     uint32_t* cellOf = cellOf_.data();
     const Vector3 origin = origin_, inverse = inverseCell_, last = lastCell_;

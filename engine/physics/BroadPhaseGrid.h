@@ -15,6 +15,8 @@ class BroadPhaseGrid {
 public:
     // Rebuilds over `boxes` (all finite); item i of a query result is boxes[i].
     void Build(const Aabb* boxes, uint32_t count);
+    // Room to build over `count` boxes without growing (nothing else changes).
+    void Reserve(uint32_t count);
 
     // The boxes built over have all moved by `offset` since (up to rounding)
     // and now read `current`: queries go on without a rebuild, against the

@@ -73,6 +73,11 @@ void ContactTable::Grow() {
     }
 }
 
+void ContactTable::Reserve(size_t n) {
+    while ((n + 1) * 2 > index_.size()) Grow();
+    if (entries_.capacity() < n) entries_.reserve(std::max(n, 2 * entries_.capacity()));
+}
+
 void ContactTable::Clear() {
     for (const Entry& e : entries_) index_[e.position] = 0;
     entries_.clear();

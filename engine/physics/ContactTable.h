@@ -30,6 +30,8 @@ public:
     // False if the key was not there. The last entry takes the erased one's place.
     bool Erase(uint64_t key);
     void Clear();
+    // Room for `n` entries without growing (the contents are unchanged).
+    void Reserve(size_t n);
     size_t Size() const { return entries_.size(); }
     const std::vector<Entry>& Entries() const { return entries_; }
 

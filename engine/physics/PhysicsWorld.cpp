@@ -84,6 +84,14 @@ void PhysicsWorld::Register(Collider& c) {
         boxes_.emplace_back();
         locals_.emplace_back();
         follows_.emplace_back();
+        // Contacts and events for as many as there are colliders, made
+        // while colliders come (a gate's frame) rather than in the step
+        // where a crowd first meets that many: the lists double, so this is
+        // rare.
+        const size_t n = slots_.size();
+        contacts_.Reserve(n);
+        previous_.Reserve(n);
+        if (events_.capacity() < n) events_.reserve(std::max(n, 2 * events_.capacity()));
     }
     locals_[index].valid = false;
     follows_[index].composed = false;
@@ -125,6 +133,18 @@ void PhysicsWorld::AddToGroup(uint32_t index, int layer) {
     Group& g = s.inRig ? rigs_[layer] : groups_[layer];
     s.layer = layer;
     s.groupIndex = static_cast<uint32_t>(g.slots.size());
+    if (g.slots.capacity() == 0) {
+        // Room for the track's colliders of a layer, made when the layer is
+        // first used: the road's objects join one by one as they come near.
+        g.slots.reserve(kGroupRoom);
+        g.boxes.reserve(kGroupRoom);
+        g.localBoxes.reserve(kGroupRoom);
+        g.localObbs.reserve(kGroupRoom);
+        g.worldObbs.reserve(kGroupRoom);
+        g.made.reserve(kGroupRoom);
+        // Its grid too: a layer pair may first be tested late in a run.
+        (s.inRig ? g.localGrid : g.grid).Reserve(kGroupRoom);
+    }
     g.slots.push_back(index);
     g.boxes.push_back(boxes_[index].Bounds());
     g.localBoxes.push_back(locals_[index].box.Bounds());
@@ -612,15 +632,42 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
     return m.finite;
 }
 
+// Room, made when a rig's grid is rebuilt after it grew (a gate's step),
+// for what later steps of a rig this size fill: the members found near one
+// volume, the sweeps' pairs and the lists that put the rig in cell order.
+// Without it they grew in the step where the crowd first met a wide volume
+// or settled.
+void PhysicsWorld::ReserveForRig(const Group& rig) {
+    // With slack, so units that rejoin (back from a jump) fit.
+    const size_t n = rig.slots.size() + rig.slots.size() / 4 + 16;
+    // The scratch lists hold nothing between uses: emptied first, so the
+    // new room is not filled with a copy of the old contents.
+    auto scratch = [n](auto& v) {
+        if (v.capacity() >= n) return;
+        v.clear();
+        v.reserve(2 * n);
+    };
+    scratch(found_);
+    scratch(order_);
+    scratch(slotScratch_);
+    scratch(aabbScratch_);
+    scratch(obbScratch_);
+    scratch(madeScratch_);
+    for (Sweep& sw : sweeps_)  // kept between steps: grown with their pairs
+        if (sw.rigLayer == rig.layer && sw.pairs.capacity() < n) sw.pairs.reserve(2 * n);
+}
+
 // The rig's members in the order of its grid's cells, so the members near
 // one volume lie together in memory; then the grid again, over that order.
 void PhysicsWorld::OrderRig(Group& g) {
     g.localGrid.CellOrder(order_);
     const size_t n = order_.size();
+    // Copied back rather than swapped: each list keeps its own room (the
+    // scratch lists were given theirs while the colliders came).
     auto permute = [&](auto& v, auto& scratch) {
         scratch.resize(n);
         for (size_t k = 0; k < n; ++k) scratch[k] = v[order_[k]];
-        v.swap(scratch);
+        std::copy(scratch.begin(), scratch.end(), v.begin());
     };
     permute(g.slots, slotScratch_);
     permute(g.boxes, aabbScratch_);
@@ -717,6 +764,7 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
         rig.localGrid.Build(rig.localBoxes.data(), static_cast<uint32_t>(rig.localBoxes.size()));
         rig.localGridDirty = false;
         rig.builtAt = stepCount_;
+        ReserveForRig(rig);
     } else if (rig.orderedAt < rig.builtAt && stepCount_ - rig.orderedAt >= kOrderEvery) {
         // Settled since its last build (not amid a layout): worth ordering.
         OrderRig(rig);
@@ -816,6 +864,7 @@ PhysicsWorld::Sweep& PhysicsWorld::SweepFor(int rigLayer, int otherLayer) {
     for (Sweep& sw : sweeps_)
         if (sw.rigLayer == rigLayer && sw.otherLayer == otherLayer) return sw;
     Sweep& sw = sweeps_.emplace_back();
+    sw.pairs.reserve(found_.capacity());  // the room ReserveForRig gives the others
     sw.rigLayer = rigLayer;
     sw.otherLayer = otherLayer;
     return sw;

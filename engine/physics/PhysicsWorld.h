@@ -272,6 +272,8 @@ private:
     std::vector<Event> events_;
     std::vector<uint32_t> found_;  // a rig's members near one volume
     std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
+    void ReserveForRig(const Group& rig);
+    static constexpr size_t kGroupRoom = 256;  // a group's first room
     // Scratch for ordering a rig, kept so ordering allocates once.
     std::vector<uint32_t> order_, slotScratch_;
     std::vector<Aabb> aabbScratch_;

@@ -23,6 +23,7 @@ public:
 // Keeps every pulse it is given, for tests and headless runs.
 class RecordingHaptics : public HapticsBackend {
 public:
+    RecordingHaptics() { pulses.reserve(64); }  // a stage's pulses without growing
     void Pulse(HapticPulse pulse) override { pulses.push_back(pulse); }
     std::vector<HapticPulse> pulses;
 };

@@ -205,6 +205,15 @@ void FrameBuilder::BuildOverlays(DrawList& out) {
 
 void FrameBuilder::BuildScene(int width, int height, DrawList& out) {
     out.Clear();
+    // Lists for the transparent meshes of a busy frame (a fading object is
+    // one each), made on a list's first frame rather than at the first fade.
+    constexpr size_t kTransparentRoom = 64;
+    if (out.spareInstances.size() < kTransparentRoom) {
+        out.transparent.reserve(kTransparentRoom);
+        out.spareInstances.reserve(kTransparentRoom);
+        while (out.spareInstances.size() < kTransparentRoom)
+            out.spareInstances.emplace_back().reserve(1);
+    }
     out.width = width;
     out.height = height;
     Camera* cam = Camera::Main();

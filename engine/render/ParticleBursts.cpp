@@ -57,6 +57,11 @@ int ParticleBursts::Live(double now) const {
 }
 
 void ParticleBursts::Emit(BillboardBatch& batch, double now) {
+    // Room for every spark the pool holds, so a burst's frame does not grow
+    // the list (the pool itself is sized by the first bursts of a session).
+    const size_t need = batch.items.size() + sparks_.size();
+    if (batch.items.capacity() < need)
+        batch.items.reserve(std::max(need, 2 * batch.items.capacity()));
     for (Spark& s : sparks_) {
         if (!(s.life > 0)) continue;
         float age = static_cast<float>(now - s.born);

@@ -77,6 +77,9 @@ bool RunHud::FindTrack() {
         labelSearched_ = true;  // the scenery makes it on its first frame, before any of ours
         if (engine::GameObject* label = engine::GameObject::Find(kRampLabelName))
             rampLabel_ = label->GetComponent<engine::TextMesh>();
+        // The ramp's lines, written near the ramp, fit without growing.
+        if (engine::TextMesh* t = rampLabel_.Get()) t->text.reserve(kRampLine);
+        if (engine::Text* t = rampText.Get()) t->text.reserve(kRampLine);
     }
     if (start_ && finish_ && ramp_) return true;
     // The search walks every object: once per run, not on every frame of a
@@ -141,7 +144,7 @@ void RunHud::UpdateRampTarget() {
     if (rampShown_ && *rampShown_ == now) return;
     rampShown_ = now;
     // Written into the texts' own strings, which keep their memory.
-    char line[64] = "";
+    char line[kRampLine] = "";
     if (showing && arrived_ == 0)
         std::snprintf(line, sizeof line, "RAMP NEEDS %d  -  YOU HAVE %d", needs, count);
     else if (showing)

@@ -59,6 +59,7 @@ public:
     // Units at the ramp that clear the stage: the second grade's price and the third's.
     static int ClearTarget();
     static constexpr const char* kRampLabelName = "RampTargetLabel";
+    static constexpr int kRampLine = 64;  // the longest ramp line, its end included
 
 private:
     struct Floater {

@@ -1,11 +1,13 @@
 // A running frame of the real Game scene, draw list included, touches the
 // heap only while something new is made: once warm, a crowd that runs,
-// steers and hops through its frames allocates nothing. A binary of its own,
-// for the operator new it replaces.
+// steers and hops through its frames allocates nothing, nor do its units'
+// deaths (the destroy lists, the rig's grid and contact lists, the sparks and
+// the count's texts). A binary of its own, for the operator new it replaces.
 #include "../common/GameSceneFixture.h"
 #include "apps/GameSystems.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
+#include "game/crowd/Chibi.h"
 #include "tests/common/CountingNew.h"
 
 using counting_new::g_allocations;
@@ -13,7 +15,17 @@ using counting_new::g_allocations;
 namespace scene_test {
 namespace {
 
-class RunningFrames : public GameSceneFixture, public ::testing::WithParamInterface<int> {
+// A crowd's size, and whether a unit dies every few frames (as in a fight).
+struct Crowd {
+    int units;
+    bool deaths;
+};
+
+std::string Name(const ::testing::TestParamInfo<Crowd>& info) {
+    return std::to_string(info.param.units) + (info.param.deaths ? "Dying" : "Running");
+}
+
+class RunningFrames : public GameSceneFixture, public ::testing::WithParamInterface<Crowd> {
 protected:
     // The game's whole systems (sound, services), the services and the save's
     // retries on game time: on the wall clock a slow machine would move their
@@ -26,18 +38,34 @@ protected:
 
     app::GameSystems systems_{rt, {}, engine::SimScheduler::Mode::Inline};
 
-    // A steered frame with the draw list a window would submit.
+    // A steered frame with the draw list a window would submit; with deaths,
+    // every kDeathEvery frames a unit dies as a fight kills it.
     void Frame() {
         x_ += dx_;
         if (x_ > 700 || x_ < 380) dx_ = -dx_;
         app.PointerMove({x_, 900});
+        if (dying_ && ++frame_ % kDeathEvery == 0) KillOne();
         app.Step();
         builder_.Build(1080, 1920, list_);
     }
 
+    void KillOne() {
+        for (engine::Transform* t : crowd->chibiParent->Children()) {
+            auto* unit = t->GetGameObject().GetComponent<game::Chibi>();
+            if (unit && !t->GetGameObject().DestroyPending()) {
+                unit->killChibi();
+                ++killed_;
+                return;
+            }
+        }
+    }
+
+    static constexpr int kDeathEvery = 12;
     engine::FrameBuilder builder_;
     engine::DrawList list_;
     float x_ = 540, dx_ = 3;
+    bool dying_ = false;
+    int frame_ = 0, killed_ = 0;
 };
 
 TEST_P(RunningFrames, AllocateNothingOnceWarm) {
@@ -47,18 +75,25 @@ TEST_P(RunningFrames, AllocateNothingOnceWarm) {
     LoadGame();
     // The road's content off, so nothing is made or met: only the running crowd.
     for (engine::Transform* t : gm->Road->Children()) engine::Destroy(&t->GetGameObject());
-    crowd->CreateChibi(GetParam());
+    crowd->CreateChibi(GetParam().units);
     gm->GameStart();
     app.PointerDown({x_, 900});
     for (int i = 0; i < 120; ++i) Frame();  // the layout settles, every list reaches its size
     ASSERT_TRUE(gm->State) << "the run should be on";
+    // The run's first deaths come in the measured frames.
+    dying_ = GetParam().deaths;
     const long before = g_allocations.load();
     for (int i = 0; i < 120; ++i) Frame();
-    EXPECT_EQ(g_allocations.load() - before, 0) << GetParam() << " units";
-    EXPECT_EQ(crowd->ChibiCount.Value(), GetParam()) << "the crowd should keep its size";
+    EXPECT_EQ(g_allocations.load() - before, 0) << GetParam().units << " units";
+    EXPECT_EQ(crowd->ChibiCount.Value(), GetParam().units - killed_)
+        << "the crowd should keep its size, less its dead";
+    if (GetParam().deaths) EXPECT_EQ(killed_, 120 / kDeathEvery);
 }
 
-INSTANTIATE_TEST_SUITE_P(Crowds, RunningFrames, ::testing::Values(30, 2000));
+INSTANTIATE_TEST_SUITE_P(Crowds, RunningFrames,
+                         ::testing::Values(Crowd{30, false}, Crowd{2000, false}, Crowd{30, true},
+                                           Crowd{2000, true}),
+                         Name);
 
 }  // namespace
 }  // namespace scene_test

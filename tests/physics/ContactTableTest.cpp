@@ -1,10 +1,12 @@
-// The contact set against a plain std::set through inserts, erases and
-// clears: erasing from the middle of a probe run must leave every other key
-// findable, and the dense list must hold exactly the keys present.
+// The contact set against a plain std::set through inserts, erases, clears
+// and reserves: erasing from the middle of a probe run must leave every other
+// key findable, the dense list must hold exactly the keys present, and making
+// room (a rehash) must change neither the keys nor their order in the list.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <set>
+#include <vector>
 
 #include "engine/physics/ContactTable.h"
 
@@ -38,6 +40,15 @@ TEST(ContactTableTest, EraseKeepsEveryOtherKeyFindable) {
             EXPECT_EQ(table.Insert(key, 1, k), model.insert(k).second);
         }
         if (round % 500 == 499) ExpectSame(table, model, kRange + 2);
+        if (round % 700 == 350) {
+            std::vector<uint64_t> before;
+            for (const auto& e : table.Entries()) before.push_back(e.key);
+            table.Reserve(table.Size() + rng() % 2000);
+            std::vector<uint64_t> after;
+            for (const auto& e : table.Entries()) after.push_back(e.key);
+            EXPECT_EQ(after, before) << "room changed the list's order";
+            ExpectSame(table, model, kRange + 2);
+        }
         if (round == 2500) {
             table.Clear();
             model.clear();
