@@ -179,6 +179,43 @@ TEST_F(Ads, TheRewardedInterstitialPaysThroughItsOwnSlot) {
     EXPECT_EQ(rewarded, 0);
 }
 
+// Backing out early pays nothing, reloads the kind, and the close's return to
+// the foreground is the ad's own: no app-open ad follows it, only the next trip.
+TEST_F(Ads, ARewardedInterstitialClosedEarlyPaysNothingReloadsAndSwallowsOnlyItsOwnReturn) {
+    Ready();
+    ads->isNewStart = false;
+    ads->LoadRewardedInterstitialAd();
+    Deliver();
+    int done = 0;
+    ads->AddMethodOnRewardedInterstitialAdComplete([&] { ++done; });
+    ads->ShowRewardedInterstitialAd();
+    Background();
+    Deliver(2);
+    log.Clear();
+    sim.ads->CloseShownAd();
+    Deliver(0);
+    Foreground();
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(done, 0);
+    EXPECT_THAT(Lines(), ElementsAre("Rewarded interstitial ad full screen content closed.",
+                                     "Rewarded interstitial ad full screen content closed.",
+                                     "Loading the rewarded interstitial ad."));
+    EXPECT_EQ(LoadsOf(AdKind::RewardedInterstitial), 2);
+    EXPECT_FALSE(sim.ads->CurrentOverlay().visible) << "the close opened an app-open ad";
+
+    // The mark went with that return: the player's next trip shows one.
+    Background();
+    Foreground();
+    EXPECT_TRUE(log.Contains("Showing app open ad."));
+
+    // The pending action waits for an ad watched to its end.
+    sim.ads->CloseShownAd();
+    Deliver();
+    ads->ShowRewardedInterstitialAd();
+    WatchRewardToTheEnd();
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(Ads, AnInterstitialNotReadyLogsOneErrorAndLeavesTheTimer) {
     StartManager();  // loads still on their way
     for (int i = 0; i < 6; ++i) Frame(0.5f);
