@@ -14,6 +14,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POOL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POOL_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 using engine::BlockPool;
@@ -153,6 +161,28 @@ TEST(BlockPool, LargeRequestsGoToTheHeap) {
     pool.Free(p, BlockPool::kLargestBlock + 1);
     pool.Free(nullptr, 64);  // as delete of null: nothing
     EXPECT_EQ(pool.FreeBlocks(64), 0u);
+}
+
+// Under AddressSanitizer a block on a free list is poisoned: a write through
+// a stale pointer stops the program, as a freed heap block would.
+TEST(BlockPoolDeathTest, AFreedBlockIsPoisonedUnderAddressSanitizer) {
+#ifdef POOL_TEST_ASAN
+    EXPECT_DEATH(
+        {
+            BlockPool pool;
+            auto* p = static_cast<volatile char*>(pool.Allocate(64));
+            pool.Free(const_cast<char*>(p), 64);
+            p[8] = 1;
+        },
+        "use-after-poison");
+    BlockPool pool;
+    auto* p = static_cast<char*>(pool.Allocate(64));
+    pool.Free(p, 64);
+    EXPECT_EQ(pool.Allocate(64), p);
+    p[63] = 1;  // handed out again: writable
+#else
+    GTEST_SKIP() << "not an AddressSanitizer build";
+#endif
 }
 
 // Objects made from the pool are the same objects as before: each its own
