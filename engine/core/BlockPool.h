@@ -54,6 +54,13 @@ public:
     // copy; several entries of one class add up).
     void ReserveCopies(std::span<const size_t> blockBytes, size_t copies);
 
+    // Puts every free list that was freed into since the last time back in
+    // order (chunk by chunk, each in address order), so the next burst of
+    // objects (a stage's crowd) is handed blocks that lie together, as fresh
+    // chunks would be. For a quiet moment (a scene unloaded): it visits every
+    // free block of those classes once, and allocates nothing.
+    void Tidy();
+
     // Blocks of that size ready to hand out without growing.
     size_t FreeBlocks(size_t bytes) const;
     // Chunks taken from the heap so far, and their bytes.
@@ -66,8 +73,11 @@ private:
     };
     struct SizeClass {
         FreeBlock* head = nullptr;
-        size_t free = 0;  // blocks on the list
-        size_t made = 0;  // blocks carved so far
+        size_t free = 0;             // blocks on the list
+        size_t made = 0;             // blocks carved so far
+        bool untidy = false;         // freed into since the last Tidy
+        void* firstChunk = nullptr;  // the class's chunks, oldest first
+        void* lastChunk = nullptr;
     };
     static constexpr size_t kClasses = kLargestBlock / kAlignment;
     static size_t ClassOf(size_t bytes) { return BlockSize(bytes) / kAlignment - 1; }
@@ -89,6 +99,9 @@ void FreeObjectMemory(void* block, size_t bytes) noexcept;
 // Room ahead for `copies` copies of a tree whose blocks are listed (see
 // BlockPool::ReserveCopies). Does nothing when the pool is bypassed.
 void ReserveObjectMemory(std::span<const size_t> blockBytes, size_t copies);
+// Tidies the process's pool (BlockPool::Tidy); the runtime does it when a
+// scene is unloaded. Does nothing when the pool is bypassed.
+void TidyObjectMemory();
 // The process's pool, for tests and counters.
 const BlockPool& ObjectMemoryPool();
 

@@ -152,6 +152,43 @@ TEST(BlockPool, ReservedRoomIsHandedOutWithoutGrowing) {
     EXPECT_EQ(pool.Chunks(), chunks);
 }
 
+// After Tidy a class hands its free blocks out chunk by chunk, each chunk in
+// address order, whatever order they were freed in; blocks in use stay put.
+TEST(BlockPool, TidyPutsFreedBlocksBackInAddressOrder) {
+    BlockPool pool;
+    pool.Reserve(96, 300);  // one chunk of 300
+    std::vector<char*> blocks;
+    for (int i = 0; i < 300 + 40; ++i)  // and a second, newer chunk
+        blocks.push_back(static_cast<char*>(pool.Allocate(96)));
+    ASSERT_EQ(pool.Chunks(), 2u);
+    // Freed scattered: every third block stays in use.
+    std::vector<char*> freed, kept;
+    for (size_t i = 0; i < blocks.size(); ++i) (i % 3 == 1 ? kept : freed).push_back(blocks[i]);
+    std::reverse(freed.begin(), freed.end());
+    std::swap(freed[3], freed[100]);
+    for (char* p : freed) pool.Free(p, 96);
+    for (char* p : kept) std::memset(p, 0x5a, 96);
+    pool.Tidy();
+    const size_t free = pool.FreeBlocks(96);
+    std::vector<char*> again;
+    for (size_t i = 0; i < free; ++i) again.push_back(static_cast<char*>(pool.Allocate(96)));
+    EXPECT_EQ(pool.Chunks(), 2u);
+    // The first chunk's free blocks in address order, then the second's: the
+    // freed ones among its first 40, then the 260 it never handed out.
+    std::vector<char*> expected;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        if (i % 3 != 1) expected.push_back(blocks[i]);
+    for (size_t k = 40; k < 300; ++k) expected.push_back(blocks[300] + k * 96);
+    EXPECT_EQ(again, expected);
+    for (char* p : kept)
+        for (int k = 0; k < 96; ++k) ASSERT_EQ(static_cast<unsigned char>(p[k]), 0x5a);
+    // A class with nothing freed since is left as it is.
+    pool.Free(again[5], 96);
+    pool.Tidy();
+    pool.Tidy();
+    EXPECT_EQ(pool.Allocate(96), again[5]);
+}
+
 // Blocks over kLargestBlock are the ordinary heap's, both ways.
 TEST(BlockPool, LargeRequestsGoToTheHeap) {
     BlockPool pool;
