@@ -80,8 +80,9 @@ TEST(BlockPool, BlocksOfEverySizeAreAlignedAndApart) {
     for (size_t bytes = 16; bytes <= BlockPool::kLargestBlock; bytes += 16)
         EXPECT_EQ(pool.FreeBlocks(bytes), BlockPool::kFirstChunkBlocks) << bytes;
     // The same again takes nothing new.
-    for (const Held& h : held) pool.Allocate(h.bytes);
+    for (Held& h : held) h.p = static_cast<unsigned char*>(pool.Allocate(h.bytes));
     EXPECT_EQ(pool.Chunks(), chunks);
+    for (const Held& h : held) pool.Free(h.p, h.bytes);  // the heap's large ones too
 }
 
 // A class grows by chunks that double (up to kLargestChunk), handed out in
