@@ -1,5 +1,6 @@
 #include "engine/data/Instantiate.h"
 
+#include <algorithm>
 #include <typeindex>
 #include <vector>
 
@@ -150,7 +151,9 @@ void ReserveMemory(CopyJob& job, size_t count) {
             if (const ComponentRegistry::Entry* e = job.sources[i].entry; e && e->size)
                 job.blocks.push_back(e->size);
     }
-    ReserveObjectMemory(job.blocks, count);
+    // Room ahead is a help, not a promise: a call for absurdly many copies
+    // grows as it goes, as without it.
+    ReserveObjectMemory(job.blocks, std::min(count, kMaxObjectsPerBuild / job.nodes.size()));
 }
 
 GameObject* CopyOne(const SourceNode& n, Scene& scene, Transform* parent, CopyJob& job) {
