@@ -20,6 +20,12 @@ GameObject::GameObject(std::string name, Scene* scene, size_t componentCapacity)
 
 GameObject::~GameObject() = default;
 
+void GameObject::AppendMemoryBlocks(size_t components, std::vector<size_t>& out) {
+    out.push_back(sizeof(GameObject));
+    out.push_back(sizeof(Transform));
+    out.push_back(std::max<size_t>(components, 1) * sizeof(std::unique_ptr<Component>));
+}
+
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     Runtime& rt = Runtime::Current();
     Scene& scene = parent ? *parent->GetGameObject().GetScene() : rt.TargetScene();

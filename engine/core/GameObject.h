@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
@@ -62,7 +63,15 @@ public:
     template <class T>
     T* GetComponentInParent(bool includeInactive = false) const;
 
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Its storage comes from the object memory, as the components themselves.
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, ObjectMemoryAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& Components() const { return components_; }
+    // The object memory one object with room for `components` components (its
+    // Transform counted) takes besides its other components: the object, its
+    // Transform, its component list. Appended to `out` in bytes, for
+    // ReserveObjectMemory.
+    static void AppendMemoryBlocks(size_t components, std::vector<size_t>& out);
     // Every callback any of its components ever had (never narrowed): a bit
     // clear here means no component needs asking.
     uint16_t CallbacksEver() const { return callbacksEver_; }
@@ -93,7 +102,7 @@ private:
     bool destroyCounted_ = false;  // in Runtime::PendingObjectDestroys
     size_t runtimeSlot_ = 0;
     uint16_t callbacksEver_ = 0;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 template <class T>

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/SlotPool.h"
 
 namespace engine {
@@ -40,6 +41,14 @@ Object::~Object() {
 Object* Object::Resolve(ObjectId id) {
     const Table& t = Objects();
     return t.pool.Alive(id.index, id.generation) ? t.objects[id.index] : nullptr;
+}
+
+void* Object::operator new(std::size_t bytes) {
+    return AllocateObjectMemory(bytes);
+}
+
+void Object::operator delete(void* block, std::size_t bytes) noexcept {
+    FreeObjectMemory(block, bytes);
 }
 
 size_t Object::LiveCount() {

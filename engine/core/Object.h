@@ -4,8 +4,13 @@
 // Every Object gets a slot in one process-wide table when it is made. A Ref<T>
 // stores the slot and its generation; once the object is gone the slot's
 // generation moves on and every Ref to it reads as empty. Main thread only.
+//
+// Its memory (and every derived class's) comes from the object pool
+// (BlockPool.h): `new` and `delete` of any Object go there, by size.
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -33,6 +38,20 @@ public:
     static Object* Resolve(ObjectId id);
     // How many objects exist right now (tests watch this for leaks).
     static size_t LiveCount();
+
+    // Object memory by size class; the destructor is virtual, so a delete
+    // gives back the size of the class really made.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* block, std::size_t bytes) noexcept;
+    // Over-aligned classes (none yet) keep the ordinary heap.
+    static void* operator new(std::size_t bytes, std::align_val_t align) {
+        return ::operator new(bytes, align);
+    }
+    static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept {
+        ::operator delete(block, bytes, align);
+    }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
 protected:
     Object();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -399,6 +400,8 @@ void Runtime::DestroyScene(Scene& scene) {
         DestroyNow(*root);
         if (!scene.roots_.empty() && scene.roots_.back() == root) scene.roots_.pop_back();
     }
+    // The freed memory in address order again, for the next scene's objects.
+    TidyObjectMemory();
 }
 
 }  // namespace engine

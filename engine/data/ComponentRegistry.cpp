@@ -14,7 +14,7 @@ ComponentRegistry& ComponentRegistry::Instance() {
 }
 
 bool ComponentRegistry::Register(std::string name, Factory make, uint16_t mask, int order,
-                                 std::type_index type) {
+                                 std::type_index type, size_t size) {
     if (name.empty() || name == "Transform") {
         Log::Error("Component class name '" + name + "' cannot be registered");
         return false;
@@ -31,6 +31,7 @@ bool ComponentRegistry::Register(std::string name, Factory make, uint16_t mask, 
     e.mask = mask;
     e.order = order;
     e.type = type;
+    e.size = size;
     byType_[type] = &e;
     return true;
 }

@@ -39,6 +39,7 @@ public:
         uint16_t mask = 0;
         int order = 0;
         std::type_index type = typeid(void);
+        size_t size = 0;     // sizeof the class: what one takes of the object memory
         FieldSchema schema;  // filled by PrepareSchemas
         bool schemaReady = false;
     };
@@ -46,14 +47,15 @@ public:
     static ComponentRegistry& Instance();
 
     // False (and an error logged) when the name is taken by another class.
-    bool Register(std::string name, Factory make, uint16_t mask, int order, std::type_index type);
+    bool Register(std::string name, Factory make, uint16_t mask, int order, std::type_index type,
+                  size_t size = 0);
     template <class T>
     bool Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T> && !std::is_abstract_v<T>,
                       "Only concrete Component classes can be registered");
         return Register(
             std::move(name), [] { return std::unique_ptr<Component>(new T()); },
-            Component::MaskOf<T>(), Component::OrderOf<T>(), typeid(T));
+            Component::MaskOf<T>(), Component::OrderOf<T>(), typeid(T), sizeof(T));
     }
 
     const Entry* Find(std::string_view name) const;

@@ -1,5 +1,6 @@
 #include "engine/data/Instantiate.h"
 
+#include <algorithm>
 #include <typeindex>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct CopyJob {
     std::vector<FieldCopier::Value> values;
     std::vector<GameObject*> made;
     std::vector<Component*> copies;  // by source component; null where none was made
+    std::vector<size_t> blocks;      // the object memory one copy takes, in bytes
     void Clear() {
         remap.Clear();
         nodes.clear();
@@ -42,6 +44,7 @@ struct CopyJob {
         values.clear();
         made.clear();
         copies.clear();
+        blocks.clear();
     }
 };
 
@@ -135,6 +138,22 @@ bool Prepare(const GameObject& original, CopyJob& job) {
     }
     job.copies.resize(job.sources.size());
     return true;
+}
+
+// Room in the object memory for `count` copies at once: the objects, their
+// Transforms, component lists and components, in whole chunks where the pool
+// has too little kept from earlier copies.
+void ReserveMemory(CopyJob& job, size_t count) {
+    job.blocks.clear();
+    for (const SourceNode& n : job.nodes) {
+        GameObject::AppendMemoryBlocks(n.componentCount + 1, job.blocks);
+        for (size_t i = n.firstComponent; i < n.firstComponent + n.componentCount; ++i)
+            if (const ComponentRegistry::Entry* e = job.sources[i].entry; e && e->size)
+                job.blocks.push_back(e->size);
+    }
+    // Room ahead is a help, not a promise: a call for absurdly many copies
+    // grows as it goes, as without it.
+    ReserveObjectMemory(job.blocks, std::min(count, kMaxObjectsPerBuild / job.nodes.size()));
 }
 
 GameObject* CopyOne(const SourceNode& n, Scene& scene, Transform* parent, CopyJob& job) {
@@ -240,6 +259,7 @@ size_t InstantiateMany(const GameObject& original, Transform* parent, size_t cou
     const Ref<Transform> parentRef(parent);
     if (parent) parent->ReserveChildren(parent->ChildCount() + count);
     if (made) made->reserve(made->size() + count);
+    ReserveMemory(job, count);
     size_t n = 0;
     for (; n < count; ++n) {
         if (n > 0 && (!originalRef.Get() || (parent && !parentRef.Get()))) break;
