@@ -50,7 +50,13 @@ protected:
                  ? std::string(noLeakCheck) + "timeout 300 xvfb-run -a -s '-screen 0 800x800x24' "
                  : std::string()) +
             "'" + STAMPEDE_EXE + "' " + args + " >/dev/null 2>'" + At(log) + "'";
-        const int status = std::system(cmd.c_str());
+        int status = std::system(cmd.c_str());
+        // xvfb-run's own clean-up can fail on a loaded machine (its exit 5,
+        // which the game never uses) after the game itself ended well: the
+        // run is the harness's fault, so it goes once more.
+        if (window && WIFEXITED(status) && WEXITSTATUS(status) == 5 &&
+            Text(log).find("xvfb-run: error:") != std::string::npos)
+            status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string Text(const std::string& name) const {
