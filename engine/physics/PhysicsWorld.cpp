@@ -1036,6 +1036,20 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
     };
     order(ride.byTop, ride.tops, true);
     order(ride.byBottom, ride.bottoms, false);
+    auto across = [&](const std::vector<uint32_t>& by, std::vector<Vector2>& out) {
+        out.resize(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const Aabb& b = rig.localBoxes[by[k]];
+            out[k] = Vector2(b.min.x, b.max.x);
+        }
+    };
+    across(ride.byTop, ride.topsAcross);
+    across(ride.byBottom, ride.bottomsAcross);
+    ride.members.resize(n);
+    for (uint32_t j = 0; j < n; ++j) {
+        const Slot& m = slots_[rig.slots[j]];
+        ride.members[j] = {m.collider->Id(), m.object, m.serial, rig.slots[j]};
+    }
     ride.flags.resize(n);
     for (uint32_t j = 0; j < n; ++j)
         ride.flags[j] = uint8_t((rig.localObbs[j].IsAxisAligned() ? kRideAligned : 0) |
@@ -1048,7 +1062,7 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
     float others = 0;
     for (const Aabb& b : other.boxes)
         others = std::max(others, std::max(OrientedBox::MaxAbs(b.min), OrientedBox::MaxAbs(b.max)));
-    ride.limit = std::fabs(shift) + 64.0f;
+    ride.limit = 4.0f * std::fabs(shift) + 256.0f;
     const float largest = ride.limit + OrientedBox::MaxAbs(ride.base) +
                           std::max(OrientedBox::MaxAbs(local.min), OrientedBox::MaxAbs(local.max)) +
                           others;
@@ -1335,6 +1349,8 @@ void PhysicsWorld::RideStep(Ride& ride) {
     const float* bottoms = ride.bottoms.data();
     const uint32_t* byTop = ride.byTop.data();
     const uint32_t* byBottom = ride.byBottom.data();
+    const Vector2* topsAcross = ride.topsAcross.data();
+    const Vector2* bottomsAcross = ride.bottomsAcross.data();
     const uint8_t* flags = ride.flags.data();
     const Aabb* localBoxes = rig.localBoxes.data();
     for (uint32_t v : ride.active) {
@@ -1345,6 +1361,11 @@ void PhysicsWorld::RideStep(Ride& ride) {
         // bottom has not passed it, each within the slack.
         const float reachedAt = vb.min.z - shift, beforeAt = vb.max.z - shift;
         const float reached = reachedAt - sl, before = beforeAt + sl;
+        // Across the volume (x), within the slack: the orders hold each
+        // member's local bounds across, so the rest are passed over without
+        // looking at the member.
+        const float left = vb.min.x - ride.base.x - sl, right = vb.max.x - ride.base.x + sl;
+        auto missesAcross = [left, right](const Vector2& x) { return x.y < left || x.x > right; };
         // The live members (pairs their bounds do not decide), from the end
         // so one that leaves takes the last one's place, already seen.
         RideEntry* live = rv.live.data();
@@ -1378,11 +1399,13 @@ void PhysicsWorld::RideStep(Ride& ride) {
         const uint32_t bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
         if (forward) {
             for (uint32_t t = rv.topsOut; t < topsOut; ++t) {
+                if (missesAcross(topsAcross[t])) continue;
                 const uint32_t j = byTop[t];
                 if (localBoxes[j].min.z <= before) join(j);
             }
         } else {
             for (uint32_t b = rv.bottomsOut; b < bottomsOut; ++b) {
+                if (missesAcross(bottomsAcross[b])) continue;
                 const uint32_t j = byBottom[b];
                 if (localBoxes[j].max.z >= reached) join(j);
             }
@@ -1406,11 +1429,11 @@ void PhysicsWorld::RideStep(Ride& ride) {
             };
             for (uint32_t t = std::min(rv.topsIn, topsIn), end = std::max(rv.topsOut, topsOut);
                  t < end; ++t)
-                visit(byTop[t]);
+                if (!missesAcross(topsAcross[t])) visit(byTop[t]);
             for (uint32_t b = std::min(rv.bottomsIn, bottomsIn),
                           end = std::max(rv.bottomsOut, bottomsOut);
                  b < end; ++b)
-                visit(byBottom[b]);
+                if (!missesAcross(bottomsAcross[b])) visit(byBottom[b]);
             rv.topsIn = topsIn;
             rv.bottomsIn = bottomsIn;
         }
@@ -1418,41 +1441,36 @@ void PhysicsWorld::RideStep(Ride& ride) {
         rv.bottomsOut = bottomsOut;
     }
     ride.shift = shift;
-    RecordChanges(rig);
+    RecordChanges(ride);
 }
 
-void PhysicsWorld::RecordChanges(Group& rig) {
+// A ride's contact changes, recorded apart from the walks from what the ride
+// keeps of its members (no slot or collider read), with the next ones' data
+// on its way: they lie all over memory.
+void PhysicsWorld::RecordChanges(const Ride& ride) {
     const size_t n = changes_.size();
     const RideChange* c = changes_.data();
+    const RideMember* members = ride.members.data();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 24 < n) {
-            __builtin_prefetch(&slots_[c[i + 24].other]);
-            __builtin_prefetch(&rig.slots[c[i + 24].member]);
-        }
-        if (i + 14 < n) {
-            const Slot& a = slots_[c[i + 14].other];
-            const Slot& b = slots_[rig.slots[c[i + 14].member]];
-            __builtin_prefetch(&b);
-            __builtin_prefetch(a.object);
-            __builtin_prefetch(a.collider);
-        }
+        if (i + 12 < n) __builtin_prefetch(&members[c[i + 12].member]);
         if (i + 6 < n) {
-            const Slot& a = slots_[c[i + 6].other];
-            const Slot& b = slots_[rig.slots[c[i + 6].member]];
-            __builtin_prefetch(b.object);
-            __builtin_prefetch(b.collider);
-            contacts_.Prefetch(ContactTable::Key(a.serial, b.serial));
+            const RideMember& ahead = members[c[i + 6].member];
+            __builtin_prefetch(ahead.object);
+            contacts_.Prefetch(ContactTable::Key(slots_[c[i + 6].other].serial, ahead.serial));
         }
-        const uint32_t memberSlot = rig.slots[c[i].member];
+        const RideMember& m = members[c[i].member];
         const Slot& a = slots_[c[i].other];
-        const Slot& b = slots_[memberSlot];
-        const uint64_t key = ContactTable::Key(a.serial, b.serial);
-        const bool aLow = a.serial < b.serial;
-        if (c[i].touching)
-            contacts_.Insert(key, aLow ? c[i].other : memberSlot, aLow ? memberSlot : c[i].other);
+        const uint64_t key = ContactTable::Key(a.serial, m.serial);
+        const bool aLow = a.serial < m.serial;
+        const bool touching = c[i].touching;
+        if (touching)
+            contacts_.Insert(key, aLow ? c[i].other : m.slot, aLow ? m.slot : c[i].other);
         else
             contacts_.Erase(key);
-        events_.push_back(MakeEvent(key, aLow ? a : b, aLow ? b : a, c[i].touching));
+        const bool heard =
+            ((a.object->CallbacksEver() | m.object->CallbacksEver()) & callbacks::Trigger) != 0;
+        const ObjectId aId = a.collider->Id();
+        events_.push_back({key, aLow ? aId : m.id, aLow ? m.id : aId, touching, heard});
     }
     changes_.clear();
 }

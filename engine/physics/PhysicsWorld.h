@@ -207,6 +207,12 @@ private:
         uint32_t member, other;
         bool touching;
     };
+    // What an event needs of a rig's member, kept by the ride.
+    struct RideMember {
+        ObjectId id;  // the collider's
+        const GameObject* object;
+        uint32_t serial, slot;
+    };
     struct Ride {
         int rigLayer = -1, otherLayer = -1;
         bool valid = false;
@@ -221,9 +227,11 @@ private:
         float bottom = 0, top = 0;              // the rig's local bound along z
         std::vector<uint32_t> byTop, byBottom;  // members by top (falling), by bottom (rising)
         std::vector<float> tops, bottoms;       // their keys, in those orders
-        std::vector<uint8_t> flags;             // by place in the rig: kRideAligned, kRideTrigger
-        std::vector<RideVolume> volumes;        // by place in the other group
-        std::vector<uint32_t> active;           // places of the active volumes
+        std::vector<Vector2> topsAcross, bottomsAcross;  // their local bounds in x, in those orders
+        std::vector<uint8_t> flags;       // by place in the rig: kRideAligned, kRideTrigger
+        std::vector<RideMember> members;  // by place in the rig
+        std::vector<RideVolume> volumes;  // by place in the other group
+        std::vector<uint32_t> active;     // places of the active volumes
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -280,7 +288,7 @@ private:
     bool RideTest(Group& rig, const Group& other, uint32_t v, uint32_t j);
     bool RidesOnly();
     void RideStep(Ride& ride);
-    void RecordChanges(Group& rig);
+    void RecordChanges(const Ride& ride);
     void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
