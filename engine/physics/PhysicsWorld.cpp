@@ -1051,9 +1051,13 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
         ride.members[j] = {m.collider->Id(), m.object, m.serial, rig.slots[j]};
     }
     ride.flags.resize(n);
-    for (uint32_t j = 0; j < n; ++j)
-        ride.flags[j] = uint8_t((rig.localObbs[j].IsAxisAligned() ? kRideAligned : 0) |
+    ride.turned = false;
+    for (uint32_t j = 0; j < n; ++j) {
+        const bool aligned = rig.localObbs[j].IsAxisAligned();
+        ride.turned |= !aligned;
+        ride.flags[j] = uint8_t((aligned ? kRideAligned : 0) |
                                 (slots_[rig.slots[j]].trigger ? kRideTrigger : 0));
+    }
     const Aabb& local = rig.localGrid.Bounds();
     ride.bottom = local.min.z;
     ride.top = local.max.z;
@@ -1126,13 +1130,13 @@ void PhysicsWorld::ChooseActive(Ride& ride, Group& rig, Group& other, float shif
             rv.live.clear();  // empty already: apart by far more than the slack
             continue;
         }
-        if (!rv.active) StartVolume(ride, other, v, shift);
+        if (!rv.active) StartVolume(ride, rig, other, v, shift);
         ride.active.push_back(v);
     }
     ride.center = shift;
 }
 
-void PhysicsWorld::StartVolume(Ride& ride, Group& other, uint32_t v, float shift) {
+void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v, float shift) {
     RideVolume& rv = ride.volumes[v];
     const Aabb& box = other.boxes[v];
     const uint32_t n = static_cast<uint32_t>(ride.tops.size());
@@ -1141,6 +1145,13 @@ void PhysicsWorld::StartVolume(Ride& ride, Group& other, uint32_t v, float shift
     rv.active = true;
     rv.trigger = slots_[other.slots[v]].trigger;
     rv.aligned = slots_[other.slots[v]].axisAligned;
+    // A trigger across the whole rig (a gate) meets every member across.
+    const Aabb& local = rig.localGrid.Bounds();
+    const Vector3& base = ride.base;
+    rv.spans = rv.trigger && box.min.x <= local.min.x + base.x - 2 * sl &&
+               box.max.x >= local.max.x + base.x + 2 * sl &&
+               box.min.y <= local.min.y + base.y - 2 * sl &&
+               box.max.y >= local.max.y + base.y + 2 * sl;
     rv.live.clear();
     auto tops = [&](float x) {
         return static_cast<uint32_t>(std::partition_point(ride.tops.begin(), ride.tops.end(),
@@ -1192,7 +1203,7 @@ inline bool PhysicsWorld::RideAcross(const Ride& ride, const Group& rig, const G
 // the slack, else tested as the search tests it.
 inline bool PhysicsWorld::RideMeets(const Ride& ride, Group& rig, const Group& other, uint32_t v,
                                     uint32_t j, float shift) {
-    if (!RideAcross(ride, rig, other, v, j)) return false;
+    if (!ride.volumes[v].spans && !RideAcross(ride, rig, other, v, j)) return false;
     const Aabb& vb = other.boxes[v];
     const Aabb& lb = rig.localBoxes[j];
     const float sl = ride.slack;
@@ -1397,17 +1408,20 @@ void PhysicsWorld::RideStep(Ride& ride) {
         // bottoms back before it going back (the walk above dropped the rest).
         const uint32_t topsOut = SeekTops(tops, n, rv.topsOut, reached);
         const uint32_t bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
-        if (forward) {
-            for (uint32_t t = rv.topsOut; t < topsOut; ++t) {
-                if (missesAcross(topsAcross[t])) continue;
-                const uint32_t j = byTop[t];
-                if (localBoxes[j].min.z <= before) join(j);
-            }
-        } else {
-            for (uint32_t b = rv.bottomsOut; b < bottomsOut; ++b) {
-                if (missesAcross(bottomsAcross[b])) continue;
-                const uint32_t j = byBottom[b];
-                if (localBoxes[j].max.z >= reached) join(j);
+        // Against an aligned volume only turned members go live.
+        if (!(rv.aligned && !ride.turned)) {
+            if (forward) {
+                for (uint32_t t = rv.topsOut; t < topsOut; ++t) {
+                    if (missesAcross(topsAcross[t])) continue;
+                    const uint32_t j = byTop[t];
+                    if (localBoxes[j].min.z <= before) join(j);
+                }
+            } else {
+                for (uint32_t b = rv.bottomsOut; b < bottomsOut; ++b) {
+                    if (missesAcross(bottomsAcross[b])) continue;
+                    const uint32_t j = byBottom[b];
+                    if (localBoxes[j].max.z >= reached) join(j);
+                }
             }
         }
         if (rv.aligned) {
@@ -1429,11 +1443,11 @@ void PhysicsWorld::RideStep(Ride& ride) {
             };
             for (uint32_t t = std::min(rv.topsIn, topsIn), end = std::max(rv.topsOut, topsOut);
                  t < end; ++t)
-                if (!missesAcross(topsAcross[t])) visit(byTop[t]);
+                if (rv.spans || !missesAcross(topsAcross[t])) visit(byTop[t]);
             for (uint32_t b = std::min(rv.bottomsIn, bottomsIn),
                           end = std::max(rv.bottomsOut, bottomsOut);
                  b < end; ++b)
-                if (!missesAcross(bottomsAcross[b])) visit(byBottom[b]);
+                if (rv.spans || !missesAcross(bottomsAcross[b])) visit(byBottom[b]);
             rv.topsIn = topsIn;
             rv.bottomsIn = bottomsIn;
         }

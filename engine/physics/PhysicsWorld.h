@@ -201,6 +201,7 @@ private:
         bool active = false;
         bool trigger = false;  // the volume's collider is a trigger
         bool aligned = false;  // its box is its bounds
+        bool spans = false;    // a trigger across the whole rig: every member is across it
     };
     static constexpr uint8_t kRideAligned = 1, kRideTrigger = 2;
     struct RideChange {
@@ -230,6 +231,7 @@ private:
         std::vector<Vector2> topsAcross, bottomsAcross;  // their local bounds in x, in those orders
         std::vector<uint8_t> flags;       // by place in the rig: kRideAligned, kRideTrigger
         std::vector<RideMember> members;  // by place in the rig
+        bool turned = false;              // some member is not aligned
         std::vector<RideVolume> volumes;  // by place in the other group
         std::vector<uint32_t> active;     // places of the active volumes
     };
@@ -278,7 +280,7 @@ private:
     Ride& RideFor(int rigLayer, int otherLayer);
     void BuildRide(Ride& ride, Group& rig, Group& other);
     void ChooseActive(Ride& ride, Group& rig, Group& other, float shift);
-    void StartVolume(Ride& ride, Group& other, uint32_t v, float shift);
+    void StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v, float shift);
     bool RideAcross(const Ride& ride, const Group& rig, const Group& other, uint32_t v,
                     uint32_t j) const;
     bool RideMeets(const Ride& ride, Group& rig, const Group& other, uint32_t v, uint32_t j,
