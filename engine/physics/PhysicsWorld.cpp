@@ -499,7 +499,7 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     if (g.rigged && SameBits(linear[0], g.rigLinear[0]) && SameBits(linear[1], g.rigLinear[1]) &&
         SameBits(linear[2], g.rigLinear[2])) {
         const bool slid = std::memcmp(&shift.x, &g.rigShift.x, 2 * sizeof(float)) == 0;
-        g.slides = slid ? g.slides + 1 : 0;
+        g.slides = slid ? uint16_t(std::min(g.slides + 1, 255)) : uint16_t(0);
         g.lastStride = g.stride;
         g.stride = OrientedBox::MaxAbs(shift - g.rigShift);
         g.rigShift = shift;
@@ -858,9 +858,12 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
             lookInside(slot, i, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
         });
         if (sweep) sweep->slack = 1e-5f * (1.0f + largest + window);
-        Ride& r = RideFor(rig.layer, other.layer);
-        r.valid = false;
-        if (ride) BuildRide(r, rig, other);
+        if (ride) {
+            BuildRide(RideFor(rig.layer, other.layer), rig, other);
+        } else {
+            for (Ride& r : rides_)
+                if (r.rigLayer == rig.layer && r.otherLayer == other.layer) r.valid = false;
+        }
         return;
     }
     // Two rigs: the smaller one's members, each with its world box.

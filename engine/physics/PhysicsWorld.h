@@ -141,6 +141,8 @@ private:
         bool rigged = false;
         bool rigCheck = false;  // loose: membership or a parent changed, a rig may form
         bool rigRetry = false;  // rig: ended for the parent's matrix, look again each step
+        // Reads in a row that moved the shift along z alone (x, y the same bits).
+        uint16_t slides = 0;
         const Transform* rigParent = nullptr;
         uint32_t rigParentVersion = 0;
         glm::mat3 rigLinear{1.0f};  // the parent's world matrix, as linear part and shift
@@ -149,8 +151,6 @@ private:
         float rigInverseNorm = 1;
         bool rigTranslates = false;        // rigLinear is exactly the identity
         float stride = 0, lastStride = 0;  // how far the shift moved at its last two reads
-        uint32_t slides =
-            0;  // reads in a row that moved the shift along z alone (x, y the same bits)
     };
     // What a rig's search against one plain group leaves for the steps after
     // it, while only the rig's parent moves and only by a translation: every
