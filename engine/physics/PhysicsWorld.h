@@ -175,13 +175,15 @@ private:
     };
     // A rig whose parent only translates, along z alone, past a plain group:
     // rides follow it without a search, at a cost of the members that come
-    // near a volume, leave it, or sit within the slack of a threshold. Each
-    // volume near the rig keeps its live members (those whose bounds are
-    // within the slack of its bounds), each with the shifts along z between
-    // which it surely touches and outside which it surely is apart; only a
-    // member between those is tested, as the search would test it. Members
+    // near a volume, leave it, or sit within the slack of a threshold. Members
     // come near through two orders of the rig (by the top and the bottom of
-    // their bounds along z), walked from where the last step left off.
+    // their bounds along z), walked from where the last step left off. An
+    // aligned member against an aligned volume is a bit, looked at only where
+    // its top or bottom crosses one of the volume's ends; any other pair near
+    // a volume is a live member, with the shifts along z between which it
+    // surely touches and outside which it surely is apart. Only a pair in
+    // between is tested, as the search would test it. Any edit, or a search
+    // that leaves none, ends a ride.
     struct RideEntry {
         float touchLo, touchHi;  // touching surely while touchLo <= shift <= touchHi
         float apartLo, apartHi;  // apart surely while shift < apartLo or shift > apartHi
@@ -217,7 +219,6 @@ private:
     struct Ride {
         int rigLayer = -1, otherLayer = -1;
         bool valid = false;
-        uint32_t edits = 0;     // edits_ when built: any other change ends it
         uint32_t search = 0;    // the search it was built at
         Vector3 base{0, 0, 0};  // the rig's shift then: x and y must stay these bits
         float shift = 0;        // the shift along z its state is for
