@@ -498,6 +498,8 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
     // new, which the sweeps may follow without a search.
     if (g.rigged && SameBits(linear[0], g.rigLinear[0]) && SameBits(linear[1], g.rigLinear[1]) &&
         SameBits(linear[2], g.rigLinear[2])) {
+        const bool slid = std::memcmp(&shift.x, &g.rigShift.x, 2 * sizeof(float)) == 0;
+        g.slides = slid ? uint16_t(std::min(g.slides + 1, 255)) : uint16_t(0);
         g.lastStride = g.stride;
         g.stride = OrientedBox::MaxAbs(shift - g.rigShift);
         g.rigShift = shift;
@@ -507,6 +509,7 @@ bool PhysicsWorld::ReadRigParent(Group& g) {
         searchStale_ = true;
         return true;
     }
+    g.slides = 0;
     const glm::mat3 inverse = glm::inverse(linear);
     const float inverseNorm = RowSumNorm(inverse);
     if (!(RowSumNorm(linear) * inverseNorm <= 64.0f)) return false;
@@ -653,6 +656,7 @@ void PhysicsWorld::ReserveForRig(const Group& rig) {
     scratch(aabbScratch_);
     scratch(obbScratch_);
     scratch(madeScratch_);
+    scratch(changes_);
     for (Sweep& sw : sweeps_)  // kept between steps: grown with their pairs
         if (sw.rigLayer == rig.layer && sw.pairs.capacity() < n) sw.pairs.reserve(2 * n);
 }
@@ -782,7 +786,10 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
     // Against a plain group the search also leaves a sweep for the steps in
     // which the parent only translates: the pairs within `window` of the
     // bounds meeting, so a few strides of the parent go without a search.
-    Sweep* sweep = other.rigged ? nullptr : &SweepFor(rig.layer, other.layer);
+    // A search that only a translation along z made (a window outrun, a
+    // jump) leaves a ride instead, when the rig has been sliding so.
+    const bool ride = !other.rigged && rideable_ && rig.rigTranslates && rig.slides >= 2;
+    Sweep* sweep = other.rigged || ride ? nullptr : &SweepFor(rig.layer, other.layer);
     float window = 0;
     if (sweep) {
         window = std::min(3.0f * std::min(rig.stride, rig.lastStride), OrientedBox::MaxAbs(half));
@@ -850,7 +857,13 @@ void PhysicsWorld::TestRigged(Group& other, Group& rig) {
             const uint32_t slot = other.slots[i];
             lookInside(slot, i, other.boxes[i], boxes_[slot], slots_[slot].axisAligned);
         });
-        sweep->slack = 1e-5f * (1.0f + largest + window);
+        if (sweep) sweep->slack = 1e-5f * (1.0f + largest + window);
+        if (ride) {
+            BuildRide(RideFor(rig.layer, other.layer), rig, other);
+        } else {
+            for (Ride& r : rides_)
+                if (r.rigLayer == rig.layer && r.otherLayer == other.layer) r.valid = false;
+        }
         return;
     }
     // Two rigs: the smaller one's members, each with its world box.
@@ -968,6 +981,515 @@ void PhysicsWorld::SweepStep(Sweep& sw) {
         events_.push_back(MakeEvent(key, aLow ? a : b, aLow ? b : a, p.touching));
     }
     flips_.clear();
+}
+
+// ---- rides: a rig sliding along z past a plain group --------------------------
+
+namespace {
+// Turned about the vertical only (as the box test's own check).
+bool UprightBox(const OrientedBox& b) {
+    const Vector3* a = b.halfAxes;
+    return a[0].y == 0 && a[2].y == 0 && a[1].x == 0 && a[1].z == 0;
+}
+// Members counted from the front of an order: tops falling, bottoms rising.
+uint32_t SeekTops(const float* tops, uint32_t n, uint32_t p, float x) {
+    while (p < n && tops[p] >= x) ++p;
+    while (p > 0 && tops[p - 1] < x) --p;
+    return p;
+}
+uint32_t SeekBottoms(const float* bottoms, uint32_t n, uint32_t p, float x) {
+    while (p < n && bottoms[p] <= x) ++p;
+    while (p > 0 && bottoms[p - 1] > x) --p;
+    return p;
+}
+}  // namespace
+
+PhysicsWorld::Ride& PhysicsWorld::RideFor(int rigLayer, int otherLayer) {
+    for (Ride& r : rides_)
+        if (r.rigLayer == rigLayer && r.otherLayer == otherLayer) return r;
+    Ride& r = rides_.emplace_back();
+    r.rigLayer = rigLayer;
+    r.otherLayer = otherLayer;
+    return r;
+}
+
+// The ride for the rig's shift now: the two orders, the volumes near the rig
+// and their members' states as the search just found them.
+void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
+    const uint32_t n = static_cast<uint32_t>(rig.slots.size());
+    const float shift = rig.rigShift.z;
+    ride.valid = true;
+    ride.search = searches_;
+    ride.base = rig.rigShift;
+    ride.shift = shift;
+    auto order = [&](std::vector<uint32_t>& by, std::vector<float>& keys, bool tops) {
+        by.resize(n);
+        keys.resize(n);
+        for (uint32_t j = 0; j < n; ++j) by[j] = j;
+        const Aabb* boxes = rig.localBoxes.data();
+        if (tops)
+            std::sort(by.begin(), by.end(), [boxes](uint32_t x, uint32_t y) {
+                return boxes[x].max.z != boxes[y].max.z ? boxes[x].max.z > boxes[y].max.z : x < y;
+            });
+        else
+            std::sort(by.begin(), by.end(), [boxes](uint32_t x, uint32_t y) {
+                return boxes[x].min.z != boxes[y].min.z ? boxes[x].min.z < boxes[y].min.z : x < y;
+            });
+        for (uint32_t k = 0; k < n; ++k) keys[k] = tops ? boxes[by[k]].max.z : boxes[by[k]].min.z;
+    };
+    order(ride.byTop, ride.tops, true);
+    order(ride.byBottom, ride.bottoms, false);
+    auto across = [&](const std::vector<uint32_t>& by, std::vector<Vector2>& out) {
+        out.resize(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const Aabb& b = rig.localBoxes[by[k]];
+            out[k] = Vector2(b.min.x, b.max.x);
+        }
+    };
+    across(ride.byTop, ride.topsAcross);
+    across(ride.byBottom, ride.bottomsAcross);
+    ride.members.resize(n);
+    for (uint32_t j = 0; j < n; ++j) {
+        const Slot& m = slots_[rig.slots[j]];
+        ride.members[j] = {m.collider->Id(), m.object, m.serial, rig.slots[j]};
+    }
+    ride.flags.resize(n);
+    ride.turned = false;
+    for (uint32_t j = 0; j < n; ++j) {
+        const bool aligned = rig.localObbs[j].IsAxisAligned();
+        ride.turned |= !aligned;
+        ride.flags[j] = uint8_t((aligned ? kRideAligned : 0) |
+                                (slots_[rig.slots[j]].trigger ? kRideTrigger : 0));
+    }
+    const Aabb& local = rig.localGrid.Bounds();
+    ride.bottom = local.min.z;
+    ride.top = local.max.z;
+    // The scale of every number a step compares: the slack is far wider than
+    // their rounding while the shift stays within `limit`.
+    float others = 0;
+    for (const Aabb& b : other.boxes)
+        others = std::max(others, std::max(OrientedBox::MaxAbs(b.min), OrientedBox::MaxAbs(b.max)));
+    ride.limit = 4.0f * std::fabs(shift) + 256.0f;
+    const float largest = ride.limit + OrientedBox::MaxAbs(ride.base) +
+                          std::max(OrientedBox::MaxAbs(local.min), OrientedBox::MaxAbs(local.max)) +
+                          others;
+    ride.slack = 4e-6f * (1.0f + largest);
+    ride.reach = 4.0f + 0.25f * (ride.top - ride.bottom);
+    if (!(ride.slack < ride.reach / 16)) {  // NaN, or numbers too large to ride on
+        ride.valid = false;
+        return;
+    }
+    ride.volumes.resize(other.slots.size());
+    for (RideVolume& rv : ride.volumes) {
+        rv.live.clear();
+        rv.active = false;
+    }
+    ride.active.clear();
+    ChooseActive(ride, rig, other, shift);
+    // Each active volume's members within the slack of touching, walked along
+    // the shorter of its two orders' ends.
+    for (uint32_t v : ride.active) {
+        RideVolume& rv = ride.volumes[v];
+        const Aabb& vb = other.boxes[v];
+        const float reached = (vb.min.z - shift) - ride.slack;
+        const float before = (vb.max.z - shift) + ride.slack;
+        const bool alongTops = rv.topsOut <= rv.bottomsOut;
+        const uint32_t end = alongTops ? rv.topsOut : rv.bottomsOut;
+        for (uint32_t k = 0; k < end; ++k) {
+            const uint32_t j = alongTops ? ride.byTop[k] : ride.byBottom[k];
+            const Aabb& lb = rig.localBoxes[j];
+            if (!(lb.max.z >= reached && lb.min.z <= before)) continue;
+            if (rv.aligned && (ride.flags[j] & kRideAligned)) {
+                if (RideMeets(ride, rig, other, v, j, shift))
+                    rv.bits[j >> 6] |= uint64_t(1) << (j & 63);
+                continue;
+            }
+            RideEntry e;
+            if (!Join(ride, rig, other, v, j, e)) continue;
+            e.touching = RideTouching(rig, other, v, e, shift);
+            rv.live.push_back(e);
+        }
+    }
+}
+
+// The volumes near the rig (along z, within `reach` of its bound at `shift`,
+// and across it); one that becomes active touches no member yet: it was
+// farther than the slack at every shift since the last choice.
+void PhysicsWorld::ChooseActive(Ride& ride, Group& rig, Group& other, float shift) {
+    const Aabb& local = rig.localGrid.Bounds();
+    const float sl = ride.slack;
+    const Vector3& base = ride.base;
+    const float lo = shift + ride.bottom - ride.reach, hi = shift + ride.top + ride.reach;
+    ride.active.clear();
+    for (uint32_t v = 0, n = static_cast<uint32_t>(other.boxes.size()); v < n; ++v) {
+        const Aabb& b = other.boxes[v];
+        const bool near = b.max.z >= lo && b.min.z <= hi && b.max.x >= local.min.x + base.x - sl &&
+                          b.min.x <= local.max.x + base.x + sl &&
+                          b.max.y >= local.min.y + base.y - sl &&
+                          b.min.y <= local.max.y + base.y + sl;
+        RideVolume& rv = ride.volumes[v];
+        if (!near) {
+            rv.active = false;
+            rv.live.clear();  // empty already: apart by far more than the slack
+            continue;
+        }
+        if (!rv.active) StartVolume(ride, rig, other, v, shift);
+        ride.active.push_back(v);
+    }
+    ride.center = shift;
+}
+
+void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v, float shift) {
+    RideVolume& rv = ride.volumes[v];
+    const Aabb& box = other.boxes[v];
+    const uint32_t n = static_cast<uint32_t>(ride.tops.size());
+    const float sl = ride.slack;
+    const float reachedAt = box.min.z - shift, beforeAt = box.max.z - shift;
+    rv.active = true;
+    rv.trigger = slots_[other.slots[v]].trigger;
+    rv.aligned = slots_[other.slots[v]].axisAligned;
+    // A trigger across the whole rig (a gate) meets every member across.
+    const Aabb& local = rig.localGrid.Bounds();
+    const Vector3& base = ride.base;
+    rv.spans = rv.trigger && box.min.x <= local.min.x + base.x - 2 * sl &&
+               box.max.x >= local.max.x + base.x + 2 * sl &&
+               box.min.y <= local.min.y + base.y - 2 * sl &&
+               box.max.y >= local.max.y + base.y + 2 * sl;
+    rv.live.clear();
+    auto tops = [&](float x) {
+        return static_cast<uint32_t>(std::partition_point(ride.tops.begin(), ride.tops.end(),
+                                                          [x](float t) { return t >= x; }) -
+                                     ride.tops.begin());
+    };
+    auto bottoms = [&](float x) {
+        return static_cast<uint32_t>(std::partition_point(ride.bottoms.begin(), ride.bottoms.end(),
+                                                          [x](float b) { return b <= x; }) -
+                                     ride.bottoms.begin());
+    };
+    rv.topsOut = tops(reachedAt - sl);
+    rv.bottomsOut = bottoms(beforeAt + sl);
+    if (rv.aligned) {
+        rv.topsIn = tops(reachedAt + sl);
+        rv.bottomsIn = bottoms(beforeAt - sl);
+        rv.bits.assign((n + 63) / 64, 0);
+    }
+}
+
+// Whether member j may ever touch volume v on this ride, by what stays the
+// same for the whole of it: its bounds across z (made as WorldBoxNow makes
+// them) and the trigger flags. Two colliders of one object share its layer,
+// so a rig and another layer's group never hold one object's.
+inline bool PhysicsWorld::RideAcross(const Ride& ride, const Group& rig, const Group& other,
+                                     uint32_t v, uint32_t j) const {
+    if (!ride.volumes[v].trigger && !(ride.flags[j] & kRideTrigger)) return false;
+    const Aabb& vb = other.boxes[v];
+    const Aabb& lb = rig.localBoxes[j];
+    const float sl = ride.slack;
+    const Vector3& base = ride.base;
+    // Within or beyond the slack, as the local bounds say.
+    if (lb.max.x + base.x + sl < vb.min.x || lb.min.x + base.x - sl > vb.max.x ||
+        lb.max.y + base.y + sl < vb.min.y || lb.min.y + base.y - sl > vb.max.y)
+        return false;
+    if (lb.max.x + base.x - sl >= vb.min.x && lb.min.x + base.x + sl <= vb.max.x &&
+        lb.max.y + base.y - sl >= vb.min.y && lb.min.y + base.y + sl <= vb.max.y)
+        return true;
+    const OrientedBox& local = rig.localObbs[j];
+    const Vector3 reach =
+        glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) + glm::abs(local.halfAxes[2]);
+    const Vector3 center = local.center + base;
+    return !(center.x - reach.x > vb.max.x || vb.min.x > center.x + reach.x ||
+             center.y - reach.y > vb.max.y || vb.min.y > center.y + reach.y);
+}
+
+// An aligned member against an aligned volume (the bounds decide) at the
+// rig's shift now: from its bounds along z when they settle it by more than
+// the slack, else tested as the search tests it.
+inline bool PhysicsWorld::RideMeets(const Ride& ride, Group& rig, const Group& other, uint32_t v,
+                                    uint32_t j, float shift) {
+    if (!ride.volumes[v].spans && !RideAcross(ride, rig, other, v, j)) return false;
+    const Aabb& vb = other.boxes[v];
+    const Aabb& lb = rig.localBoxes[j];
+    const float sl = ride.slack;
+    const float reachedAt = vb.min.z - shift, beforeAt = vb.max.z - shift;
+    if (lb.max.z < reachedAt - sl || lb.min.z > beforeAt + sl) return false;
+    if (lb.max.z >= reachedAt + sl && lb.min.z <= beforeAt - sl) return true;
+    return RideTest(rig, other, v, j);
+}
+
+// Member j as a live member of volume v (a pair the bounds alone do not
+// decide): false when the two can never touch on this ride. The shifts
+// between which it surely touches, and outside which it surely is apart,
+// come from the box test's own terms: x and y stay for the ride, so those
+// terms are evaluated as the test evaluates them; the terms in z are lines in
+// the shift, widened by far more than their rounding.
+bool PhysicsWorld::Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32_t j,
+                        RideEntry& e) {
+    if (!RideAcross(ride, rig, other, v, j)) return false;
+    const Aabb& vb = other.boxes[v];
+    const OrientedBox& local = rig.localObbs[j];
+    // The world box's centre as WorldBoxNow makes it, z aside.
+    const Vector3 center = local.center + ride.base;
+    const uint32_t otherSlot = other.slots[v];
+    const Aabb& lb = rig.localBoxes[j];
+    e.member = j;
+    e.bottom = lb.min.z;
+    e.top = lb.max.z;
+    e.touching = false;
+    const float sl = ride.slack;
+    // The bounds along z overlap for shifts in [vb.min.z - top, vb.max.z - bottom].
+    // Every bound below is widened by the slack, which is far wider than the
+    // rounding of the terms and of these sums.
+    const float lo = vb.min.z - lb.max.z, hi = vb.max.z - lb.min.z;
+    float sureLo = lo + sl, sureHi = hi - sl, outLo = lo - sl, outHi = hi + sl;
+    bool sure = true, never = false;
+    const OrientedBox& ob = boxes_[otherSlot];
+    if (!(slots_[otherSlot].axisAligned && local.IsAxisAligned())) {
+        if (UprightBox(ob) && UprightBox(local)) {
+            // As UprightOverlap(ob, member's box) with d = member centre - ob centre.
+            const float dx = center.x - ob.center.x, dy = center.y - ob.center.y;
+            if (std::fabs(dy) > std::fabs(ob.halfAxes[1].y) + std::fabs(local.halfAxes[1].y))
+                never = true;
+            const float ax0 = ob.halfAxes[0].x, az0 = ob.halfAxes[0].z, ax2 = ob.halfAxes[2].x,
+                        az2 = ob.halfAxes[2].z;
+            const float bx0 = local.halfAxes[0].x, bz0 = local.halfAxes[0].z,
+                        bx2 = local.halfAxes[2].x, bz2 = local.halfAxes[2].z;
+            const float zMag = std::fabs(local.center.z) + ride.limit + std::fabs(ob.center.z);
+            const float dz0 = local.center.z - ob.center.z;
+            auto axis = [&](float nx, float nz) {
+                const float ra = std::fabs(ax0 * nx + az0 * nz) + std::fabs(ax2 * nx + az2 * nz);
+                const float rb = std::fabs(bx0 * nx + bz0 * nz) + std::fabs(bx2 * nx + bz2 * nz);
+                const float r = ra + rb;
+                if (nz == 0) {  // the test's term is dx * nx exactly
+                    if (std::fabs(dx * nx + 0.0f) > r) never = true;
+                    return;
+                }
+                // |dx nx + (centre z + shift - ob z) nz| <= r, within its rounding.
+                const float c0 = dx * nx + dz0 * nz;
+                const float inv = 1.0f / nz;
+                const float err =
+                    1e-5f * (1.0f + std::fabs(dx * nx) + std::fabs(nz) * zMag + r) * std::fabs(inv);
+                float t1 = (-r - c0) * inv, t2 = (r - c0) * inv;
+                if (t1 > t2) std::swap(t1, t2);
+                sureLo = std::max(sureLo, t1 + err + sl);
+                sureHi = std::min(sureHi, t2 - err - sl);
+                outLo = std::max(outLo, t1 - err - sl);
+                outHi = std::min(outHi, t2 + err + sl);
+            };
+            axis(-az0, ax0);
+            axis(-az2, ax2);
+            axis(-bz0, bx0);
+            axis(-bz2, bx2);
+        } else {
+            sure = false;  // tested whenever it is live and not surely apart
+        }
+    }
+    // One that can never touch on this ride is never live: what decides
+    // that stays the same for the whole ride.
+    if (never || !(outLo <= outHi)) return false;
+    if (!sure || !(sureLo <= sureHi)) {
+        sureLo = INFINITY;
+        sureHi = -INFINITY;
+    }
+    e.touchLo = sureLo;
+    e.touchHi = sureHi;
+    e.apartLo = outLo;
+    e.apartHi = outHi;
+    return true;
+}
+
+// A live member's state at the rig's shift now: from its intervals, or
+// tested as the search tests it.
+
+// A live member's state at the rig's shift now: from its intervals, or
+// tested as the search tests it.
+inline bool PhysicsWorld::RideTouching(Group& rig, const Group& other, uint32_t v,
+                                       const RideEntry& e, float shift) {
+    if (shift >= e.touchLo && shift <= e.touchHi) return true;
+    if (shift < e.apartLo || shift > e.apartHi) return false;
+    return RideTest(rig, other, v, e.member);
+}
+
+bool PhysicsWorld::RideTest(Group& rig, const Group& other, uint32_t v, uint32_t j) {
+    const uint32_t otherSlot = other.slots[v];
+    return WorldBoxNow(rig, j) && other.boxes[v].Overlaps(rig.boxes[j]) &&
+           BoxesMeet(boxes_[otherSlot], rig.worldObbs[j], slots_[otherSlot].axisAligned,
+                     rig.made[j].aligned);
+}
+
+bool PhysicsWorld::RidesOnly() {
+    if (rides_.empty() || edits_ != searchedEdits_ || (changedLayers_ & ~shiftedLayers_))
+        return false;
+    uint32_t needed = 0;  // bit per rides_ entry
+    for (uint32_t rest = shiftedLayers_; rest; rest &= rest - 1) {
+        const int layer = std::countr_zero(rest);
+        const Group& rig = rigs_[layer];
+        if (!rig.rigged || !rig.rigTranslates) return false;
+        uint32_t partners = usedLayers_ & ~ignore_[layer] & ~(1u << layer);
+        for (; partners; partners &= partners - 1) {
+            const int b = std::countr_zero(partners);
+            if (!rigs_[b].slots.empty()) return false;
+            if (groups_[b].slots.empty() || rig.slots.empty()) continue;
+            size_t k = 0;
+            while (k < rides_.size() && !(rides_[k].rigLayer == layer && rides_[k].otherLayer == b))
+                ++k;
+            if (k == rides_.size() || k >= 32) return false;
+            const Ride& r = rides_[k];
+            const float z = rig.rigShift.z;
+            if (!r.valid || r.search != searches_ ||
+                std::memcmp(&rig.rigShift.x, &r.base.x, 2 * sizeof(float)) != 0 ||
+                !(std::fabs(z - r.shift) <= r.reach / 4) || !(std::fabs(z) <= r.limit) ||
+                r.volumes.size() != groups_[b].slots.size())
+                return false;
+            needed |= 1u << k;
+        }
+    }
+    for (; needed; needed &= needed - 1) RideStep(rides_[std::countr_zero(needed)]);
+    // The sweeps' pair states are behind the contacts now.
+    for (Sweep& sw : sweeps_) sw.search = ~0u;
+    return true;
+}
+
+void PhysicsWorld::RideStep(Ride& ride) {
+    Group& rig = rigs_[ride.rigLayer];
+    Group& other = groups_[ride.otherLayer];
+    const float shift = rig.rigShift.z;
+    if (shift == ride.shift) return;
+    if (!(std::fabs(ride.shift - ride.center) <= ride.reach / 4))
+        ChooseActive(ride, rig, other, ride.shift);
+    const bool forward = shift > ride.shift;
+    const float sl = ride.slack;
+    const uint32_t n = static_cast<uint32_t>(ride.tops.size());
+    const float* tops = ride.tops.data();
+    const float* bottoms = ride.bottoms.data();
+    const uint32_t* byTop = ride.byTop.data();
+    const uint32_t* byBottom = ride.byBottom.data();
+    const Vector2* topsAcross = ride.topsAcross.data();
+    const Vector2* bottomsAcross = ride.bottomsAcross.data();
+    const uint8_t* flags = ride.flags.data();
+    const Aabb* localBoxes = rig.localBoxes.data();
+    for (uint32_t v : ride.active) {
+        RideVolume& rv = ride.volumes[v];
+        const Aabb& vb = other.boxes[v];
+        const uint32_t otherSlot = other.slots[v];
+        // A member is near while its top has reached the volume and its
+        // bottom has not passed it, each within the slack.
+        const float reachedAt = vb.min.z - shift, beforeAt = vb.max.z - shift;
+        const float reached = reachedAt - sl, before = beforeAt + sl;
+        // Across the volume (x), within the slack: the orders hold each
+        // member's local bounds across, so the rest are passed over without
+        // looking at the member.
+        const float left = vb.min.x - ride.base.x - sl, right = vb.max.x - ride.base.x + sl;
+        auto missesAcross = [left, right](const Vector2& x) { return x.y < left || x.x > right; };
+        // The live members (pairs their bounds do not decide), from the end
+        // so one that leaves takes the last one's place, already seen.
+        RideEntry* live = rv.live.data();
+        size_t m = rv.live.size();
+        for (size_t k = m; k-- > 0;) {
+            RideEntry& e = live[k];
+            // Most stay near and as they were, decided by their intervals.
+            const bool near = (e.top >= reached) & (e.bottom <= before);
+            const bool sure = (shift >= e.touchLo) & (shift <= e.touchHi);
+            const bool apart = (shift < e.apartLo) | (shift > e.apartHi);
+            if (near & (sure | apart) & (sure == e.touching)) continue;
+            const bool touching = near && (sure || (!apart && RideTest(rig, other, v, e.member)));
+            if (touching != e.touching) {
+                e.touching = touching;
+                changes_.push_back({e.member, otherSlot, touching});
+            }
+            if (!near) live[k] = live[--m];
+        }
+        rv.live.resize(m);
+        auto join = [&](uint32_t j) {
+            if (rv.aligned && (flags[j] & kRideAligned)) return;  // by the bits below
+            RideEntry e;
+            if (!Join(ride, rig, other, v, j, e)) return;
+            e.touching = RideTouching(rig, other, v, e, shift);
+            if (e.touching) changes_.push_back({j, otherSlot, true});
+            rv.live.push_back(e);
+        };
+        // Members that come near: tops reaching the volume going forward,
+        // bottoms back before it going back (the walk above dropped the rest).
+        const uint32_t topsOut = SeekTops(tops, n, rv.topsOut, reached);
+        const uint32_t bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
+        // Against an aligned volume only turned members go live.
+        if (!(rv.aligned && !ride.turned)) {
+            if (forward) {
+                for (uint32_t t = rv.topsOut; t < topsOut; ++t) {
+                    if (missesAcross(topsAcross[t])) continue;
+                    const uint32_t j = byTop[t];
+                    if (localBoxes[j].min.z <= before) join(j);
+                }
+            } else {
+                for (uint32_t b = rv.bottomsOut; b < bottomsOut; ++b) {
+                    if (missesAcross(bottomsAcross[b])) continue;
+                    const uint32_t j = byBottom[b];
+                    if (localBoxes[j].max.z >= reached) join(j);
+                }
+            }
+        }
+        if (rv.aligned) {
+            // Aligned members against an aligned volume: a state changes only
+            // where a top or a bottom crosses the volume's end, so only the
+            // members whose top or bottom is within the slack of it, now or at
+            // the last step, or passed it between, are looked at.
+            const uint32_t topsIn = SeekTops(tops, n, rv.topsIn, reachedAt + sl);
+            const uint32_t bottomsIn = SeekBottoms(bottoms, n, rv.bottomsIn, beforeAt - sl);
+            uint64_t* bits = rv.bits.data();
+            auto visit = [&](uint32_t j) {
+                if (!(flags[j] & kRideAligned)) return;
+                const bool touching = RideMeets(ride, rig, other, v, j, shift);
+                uint64_t& word = bits[j >> 6];
+                const uint64_t bit = uint64_t(1) << (j & 63);
+                if (touching == ((word & bit) != 0)) return;
+                word ^= bit;
+                changes_.push_back({j, otherSlot, touching});
+            };
+            for (uint32_t t = std::min(rv.topsIn, topsIn), end = std::max(rv.topsOut, topsOut);
+                 t < end; ++t)
+                if (rv.spans || !missesAcross(topsAcross[t])) visit(byTop[t]);
+            for (uint32_t b = std::min(rv.bottomsIn, bottomsIn),
+                          end = std::max(rv.bottomsOut, bottomsOut);
+                 b < end; ++b)
+                if (rv.spans || !missesAcross(bottomsAcross[b])) visit(byBottom[b]);
+            rv.topsIn = topsIn;
+            rv.bottomsIn = bottomsIn;
+        }
+        rv.topsOut = topsOut;
+        rv.bottomsOut = bottomsOut;
+    }
+    ride.shift = shift;
+    RecordChanges(ride);
+}
+
+// A ride's contact changes, recorded apart from the walks from what the ride
+// keeps of its members (no slot or collider read), with the next ones' data
+// on its way: they lie all over memory.
+void PhysicsWorld::RecordChanges(const Ride& ride) {
+    const size_t n = changes_.size();
+    const RideChange* c = changes_.data();
+    const RideMember* members = ride.members.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 12 < n) __builtin_prefetch(&members[c[i + 12].member]);
+        if (i + 6 < n) {
+            const RideMember& ahead = members[c[i + 6].member];
+            __builtin_prefetch(ahead.object);
+            contacts_.Prefetch(ContactTable::Key(slots_[c[i + 6].other].serial, ahead.serial));
+        }
+        const RideMember& m = members[c[i].member];
+        const Slot& a = slots_[c[i].other];
+        const uint64_t key = ContactTable::Key(a.serial, m.serial);
+        const bool aLow = a.serial < m.serial;
+        const bool touching = c[i].touching;
+        if (touching)
+            contacts_.Insert(key, aLow ? c[i].other : m.slot, aLow ? m.slot : c[i].other);
+        else
+            contacts_.Erase(key);
+        const bool heard =
+            ((a.object->CallbacksEver() | m.object->CallbacksEver()) & callbacks::Trigger) != 0;
+        const ObjectId aId = a.collider->Id();
+        events_.push_back({key, aLow ? aId : m.id, aLow ? m.id : aId, touching, heard});
+    }
+    changes_.clear();
 }
 
 void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
@@ -1114,9 +1636,14 @@ void PhysicsWorld::Step() {
     UpdateBoxes();
     UpdateRigs();
     if (searchStale_) {
-        if (SweepOnly()) {
+        if (RidesOnly()) {
+            ++sweptSteps_;
+            ++riddenSteps_;
+        } else if (SweepOnly()) {
             ++sweptSteps_;
         } else {
+            // Made by a translation alone: a rig sliding along z may ride after it.
+            rideable_ = edits_ == searchedEdits_ && !(changedLayers_ & ~shiftedLayers_);
             ++searches_;
             std::swap(contacts_, previous_);
             contacts_.Clear();

@@ -70,6 +70,8 @@ public:
     }
     // Steps whose contacts the sweeps alone brought up to date (no search).
     uint32_t SweptSteps() const { return sweptSteps_; }
+    // Of those, the steps the rides brought up to date (a rig sliding along z).
+    uint32_t RiddenSteps() const { return riddenSteps_; }
 
     // Called by Collider.
     void Register(Collider& c);
@@ -139,6 +141,8 @@ private:
         bool rigged = false;
         bool rigCheck = false;  // loose: membership or a parent changed, a rig may form
         bool rigRetry = false;  // rig: ended for the parent's matrix, look again each step
+        // Reads in a row that moved the shift along z alone (x, y the same bits).
+        uint16_t slides = 0;
         const Transform* rigParent = nullptr;
         uint32_t rigParentVersion = 0;
         glm::mat3 rigLinear{1.0f};  // the parent's world matrix, as linear part and shift
@@ -168,6 +172,69 @@ private:
         float window = 0;       // it holds while the shift stays this close to `base`
         float slack = 0;        // far wider than the rounding of the bounds and thresholds
         std::vector<SweepPair> pairs;
+    };
+    // A rig whose parent only translates, along z alone, past a plain group:
+    // rides follow it without a search, at a cost of the members that come
+    // near a volume, leave it, or sit within the slack of a threshold. Members
+    // come near through two orders of the rig (by the top and the bottom of
+    // their bounds along z), walked from where the last step left off. An
+    // aligned member against an aligned volume is a bit, looked at only where
+    // its top or bottom crosses one of the volume's ends; any other pair near
+    // a volume is a live member, with the shifts along z between which it
+    // surely touches and outside which it surely is apart. Only a pair in
+    // between is tested, as the search would test it. Any edit, or a search
+    // that leaves none, ends a ride.
+    struct RideEntry {
+        float touchLo, touchHi;  // touching surely while touchLo <= shift <= touchHi
+        float apartLo, apartHi;  // apart surely while shift < apartLo or shift > apartHi
+        float bottom, top;       // the member's local bounds along z (the orders' keys)
+        uint32_t member;         // place in the rig
+        bool touching;
+    };
+    struct RideVolume {
+        std::vector<RideEntry> live;  // members whose pair the bounds alone do not decide
+        // Aligned members against an aligned volume: touching or not, by place in the rig.
+        std::vector<uint64_t> bits;
+        // Members counted from the front of `byTop`: whose top has reached the
+        // volume within the slack (Out), and by more than it (In); of
+        // `byBottom`: whose bottom has not passed it within the slack (Out),
+        // and by more than it (In).
+        uint32_t topsOut = 0, topsIn = 0, bottomsOut = 0, bottomsIn = 0;
+        bool active = false;
+        bool trigger = false;  // the volume's collider is a trigger
+        bool aligned = false;  // its box is its bounds
+        bool spans = false;    // a trigger across the whole rig: every member is across it
+    };
+    static constexpr uint8_t kRideAligned = 1, kRideTrigger = 2;
+    struct RideChange {
+        uint32_t member, other;
+        bool touching;
+    };
+    // What an event needs of a rig's member, kept by the ride.
+    struct RideMember {
+        ObjectId id;  // the collider's
+        const GameObject* object;
+        uint32_t serial, slot;
+    };
+    struct Ride {
+        int rigLayer = -1, otherLayer = -1;
+        bool valid = false;
+        uint32_t search = 0;    // the search it was built at
+        Vector3 base{0, 0, 0};  // the rig's shift then: x and y must stay these bits
+        float shift = 0;        // the shift along z its state is for
+        float center = 0;       // the shift along z at which `active` was chosen
+        float reach = 0;        // volumes within this of the rig (along z) at `center` are active
+        float limit = 0;        // the shift along z must stay within this (the slack's scale)
+        float slack = 0;
+        float bottom = 0, top = 0;              // the rig's local bound along z
+        std::vector<uint32_t> byTop, byBottom;  // members by top (falling), by bottom (rising)
+        std::vector<float> tops, bottoms;       // their keys, in those orders
+        std::vector<Vector2> topsAcross, bottomsAcross;  // their local bounds in x, in those orders
+        std::vector<uint8_t> flags;       // by place in the rig: kRideAligned, kRideTrigger
+        std::vector<RideMember> members;  // by place in the rig
+        bool turned = false;              // some member is not aligned
+        std::vector<RideVolume> volumes;  // by place in the other group
+        std::vector<uint32_t> active;     // places of the active volumes
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -211,6 +278,20 @@ private:
     Sweep& SweepFor(int rigLayer, int otherLayer);
     bool SweepOnly();
     void SweepStep(Sweep& sw);
+    Ride& RideFor(int rigLayer, int otherLayer);
+    void BuildRide(Ride& ride, Group& rig, Group& other);
+    void ChooseActive(Ride& ride, Group& rig, Group& other, float shift);
+    void StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v, float shift);
+    bool RideAcross(const Ride& ride, const Group& rig, const Group& other, uint32_t v,
+                    uint32_t j) const;
+    bool RideMeets(const Ride& ride, Group& rig, const Group& other, uint32_t v, uint32_t j,
+                   float shift);
+    bool Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32_t j, RideEntry& out);
+    bool RideTouching(Group& rig, const Group& other, uint32_t v, const RideEntry& e, float shift);
+    bool RideTest(Group& rig, const Group& other, uint32_t v, uint32_t j);
+    bool RidesOnly();
+    void RideStep(Ride& ride);
+    void RecordChanges(const Ride& ride);
     void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
@@ -272,6 +353,10 @@ private:
     std::vector<Event> events_;
     std::vector<uint32_t> found_;  // a rig's members near one volume
     std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
+    std::vector<Ride> rides_;
+    std::vector<RideChange> changes_;  // a ride's contacts that changed this step
+    uint32_t riddenSteps_ = 0;
+    bool rideable_ = false;  // this search was made by rigs' translations alone
     void ReserveForRig(const Group& rig);
     static constexpr size_t kGroupRoom = 256;  // a group's first room
     // Scratch for ordering a rig, kept so ordering allocates once.

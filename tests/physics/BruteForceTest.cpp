@@ -2,6 +2,7 @@
 // step the contact sets must match, and the callbacks must be exactly the
 // difference between one step's set and the next.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <set>
@@ -313,6 +314,9 @@ struct SweepCase {
     unsigned seed;
     Disturb disturb;
     bool drifts;  // the root also moves sideways and up and down
+    // Without drift the root slides along z alone, so most steps should ride.
+    bool rides;
+    bool tilted;  // some volumes lean (not upright): their pairs are tested whenever near
 };
 
 class SweepingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<SweepCase> {};
@@ -345,6 +349,7 @@ TEST_P(SweepingCrowd, MatchesBruteForceStepAfterStep) {
         GameObject* go = GameObject::Create("V");
         go->GetTransform().SetPosition({w.U(-5, 5), w.U(0, 1), w.U(0, 45)});
         if (v % 3 == 2) go->GetTransform().SetEulerAngles({0, w.U(0, 180), 0});
+        if (c.tilted && v % 6 == 2) go->GetTransform().SetEulerAngles({w.U(5, 40), w.U(0, 180), 0});
         auto* box = go->AddComponent<BoxCollider>();
         box->size = v % 3 == 0 ? Vector3(10, 2, 0.5f) : Vector3(w.U(0.5f, 3), 1, w.U(0.5f, 2));
         box->isTrigger = true;
@@ -353,7 +358,7 @@ TEST_P(SweepingCrowd, MatchesBruteForceStepAfterStep) {
     }
     PairSet before;
     size_t changes = 0;
-    const uint32_t sweptBefore = world.SweptSteps();
+    const uint32_t sweptBefore = world.SweptSteps(), riddenBefore = world.RiddenSteps();
     Vector3 at(0, 0, -8);
     for (int step = 0; step < 240; ++step) {
         float forward = w.U(0.05f, 0.25f);
@@ -401,20 +406,117 @@ TEST_P(SweepingCrowd, MatchesBruteForceStepAfterStep) {
     }
     EXPECT_GT(changes, 300u) << "the crowd should cross many volumes";
     EXPECT_GT(world.SweptSteps() - sweptBefore, 100u) << "most steps should be swept";
+    if (c.rides)
+        EXPECT_GT(world.RiddenSteps() - riddenBefore, 100u) << "most steps should ride";
+    else
+        EXPECT_LT(world.RiddenSteps() - riddenBefore, 10u)
+            << "a root that drifts, or stays turned or scaled, rides at most before that";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweepingCrowd,
-    ::testing::Values(SweepCase{"Straight", 21u, Disturb::None, false},
-                      SweepCase{"Drifting", 22u, Disturb::None, true},
-                      SweepCase{"RootTurns", 23u, Disturb::RootTurns, true},
-                      SweepCase{"RootScales", 24u, Disturb::RootScales, false},
-                      SweepCase{"UnitReparented", 25u, Disturb::UnitReparented, true},
-                      SweepCase{"VolumeMoves", 26u, Disturb::VolumeMoves, false},
-                      SweepCase{"UnitsComeAndGo", 27u, Disturb::UnitsComeAndGo, true},
-                      SweepCase{"Reverses", 28u, Disturb::Reverses, true},
-                      SweepCase{"LongStrides", 29u, Disturb::LongStrides, false}),
+    ::testing::Values(SweepCase{"Straight", 21u, Disturb::None, false, true, false},
+                      SweepCase{"Drifting", 22u, Disturb::None, true, false, false},
+                      SweepCase{"RootTurns", 23u, Disturb::RootTurns, true, false, false},
+                      SweepCase{"RootScales", 24u, Disturb::RootScales, false, false, false},
+                      SweepCase{"UnitReparented", 25u, Disturb::UnitReparented, true, false, false},
+                      SweepCase{"VolumeMoves", 26u, Disturb::VolumeMoves, false, true, false},
+                      SweepCase{"UnitsComeAndGo", 27u, Disturb::UnitsComeAndGo, true, false, false},
+                      SweepCase{"Reverses", 28u, Disturb::Reverses, true, false, false},
+                      SweepCase{"LongStrides", 29u, Disturb::LongStrides, false, true, false},
+                      // Riding: turning back over the volumes just crossed, a unit
+                      // destroyed and another made mid-slide, leaning volumes.
+                      SweepCase{"RidesBack", 30u, Disturb::Reverses, false, true, false},
+                      SweepCase{"RidesWhileUnitsComeAndGo", 31u, Disturb::UnitsComeAndGo, false,
+                                true, false},
+                      SweepCase{"RidesPastLeaningVolumes", 32u, Disturb::None, false, true, true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// A crowd riding a long road as the benchmark's does: gates across it,
+// boxes, turned and leaning hazards, some units turned or not triggers. The
+// road and the strides are on a grid of quarter metres, so many bounds meet
+// exactly at a step (touching counts), and the rides' slack is crossed both
+// ways. The crowd runs on past the rides' limit, turns back over what it
+// crossed, jumps back to the start and stands still a step.
+struct RoadCase {
+    const char* name;
+    unsigned seed;
+    float stride;
+    bool onGrid;  // units, volumes and strides on quarter metres
+};
+
+class RidingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<RoadCase> {};
+
+TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
+    const RoadCase& c = GetParam();
+    World w(c.seed);
+    Physics::IgnoreLayerCollision(3, 3);
+    GameObject* root = GameObject::Create("Crowd");
+    auto listen = [&](GameObject* go) {
+        auto* log = go->AddComponent<PairLog>();
+        log->entered = &w.entered;
+        log->exited = &w.exited;
+    };
+    auto grid = [&](float a, float b) {
+        const float x = w.U(a, b);
+        return c.onGrid ? std::round(x * 4) / 4 : x;
+    };
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = GameObject::Create("U", &root->GetTransform());
+        go->SetLayer(3);
+        go->GetTransform().SetLocalPosition({grid(-5, 5), 0.5f, grid(0, 6)});
+        if (i % 9 == 0) go->GetTransform().SetLocalEulerAngles({0, w.U(0, 360), 0});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->size =
+            c.onGrid ? Vector3(0.5f, 1, 0.5f) : Vector3(w.U(0.2f, 0.6f), 1, w.U(0.2f, 0.6f));
+        box->isTrigger = i % 11 == 0;
+        listen(go);
+    }
+    for (int v = 0; v < 90; ++v) {
+        GameObject* go = GameObject::Create("V");
+        Transform& t = go->GetTransform();
+        t.SetPosition({grid(-5, 5), 0.5f, grid(-5, 140)});
+        auto* box = go->AddComponent<BoxCollider>();
+        box->isTrigger = v % 10 != 9;  // a few plain boxes: only trigger units meet them
+        const int kind = v % 5;
+        if (kind == 0) box->size = {10, 2, 0.5f};          // a gate across the road
+        if (kind == 1) box->size = {0.75f, 0.75f, 0.75f};  // a coin
+        if (kind == 2 || kind == 3) {                      // a turned hazard
+            box->size = {3, 1, 0.5f};
+            t.SetEulerAngles({0, w.U(0, 180), 0});
+        }
+        if (kind == 4) {  // leaning: not upright, tested whenever near
+            box->size = {2, 1, 1};
+            t.SetEulerAngles({w.U(5, 40), w.U(0, 180), 0});
+        }
+        listen(go);
+    }
+    PairSet before;
+    size_t changes = 0;
+    const uint32_t riddenBefore = world.RiddenSteps();
+    float z = -10;
+    for (int step = 0; step < 420; ++step) {
+        if (step == 330) {
+            z = -10;  // back to the start in one jump
+        } else if (step == 200) {
+            // standing still a step
+        } else {
+            z += step >= 240 && step < 280 ? -c.stride : c.stride;
+        }
+        root->GetTransform().SetPosition({0.5f, 0, z});
+        before = CheckedStep(world, w, before,
+                             std::string(c.name) + " step " + std::to_string(step), changes);
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(changes, 1000u) << "the crowd should cross many volumes";
+    EXPECT_GT(world.RiddenSteps() - riddenBefore, 300u) << "most steps should ride";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RidingCrowd,
+                         ::testing::Values(RoadCase{"OnGrid", 41u, 0.25f, true},
+                                           RoadCase{"Scattered", 42u, 0.2f, false},
+                                           RoadCase{"LongStrides", 43u, 0.6f, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace physics_test
