@@ -101,8 +101,12 @@ TEST(GameSound, SettingsShapeTheMix) {
         run.Play(1);
         EXPECT_EQ(run.capture.Rms() > 0, c.audible);
         EXPECT_EQ(!Haptics::Recorder()->pulses.empty(), c.pulses);
-        if (!c.sound) EXPECT_EQ(run.audio->Stats().started, 0) << "no effect took a source";
-        if (!c.music) EXPECT_EQ(run.audio->Music(), engine::kNoSound);
+        if (!c.sound) {
+            EXPECT_EQ(run.audio->Stats().started, 0) << "no effect took a source";
+        }
+        if (!c.music) {
+            EXPECT_EQ(run.audio->Music(), engine::kNoSound);
+        }
     }
 }
 

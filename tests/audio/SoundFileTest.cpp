@@ -116,7 +116,9 @@ TEST(SoundFiles, DecodingInStepsMatchesTheWholeDecode) {
         while ((p = cut.Step(4096, error)) == SoundDecoder::Progress::More) {
         }
     // Either refused at once or decoded to what the bytes hold; never a crash.
-    if (p == SoundDecoder::Progress::Failed) EXPECT_FALSE(error.empty());
+    if (p == SoundDecoder::Progress::Failed) {
+        EXPECT_FALSE(error.empty());
+    }
     EXPECT_TRUE(cut.Finished());
 
     SoundDecoder missing;

@@ -9,6 +9,12 @@
 #include <new>
 #include <thread>
 
+// Once these operators are inlined, GCC pairs the free() below with the
+// operator new it sees at the call site and warns; both sides are malloc's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace counting_new {
 inline std::atomic<long> g_allocations{0};
 // When set, only this thread's allocations count (a test's frame thread).

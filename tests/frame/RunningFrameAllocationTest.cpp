@@ -93,7 +93,9 @@ TEST_P(RunningFrames, AllocateNothingOnceWarm) {
     EXPECT_EQ(g_allocations.load() - before, 0) << GetParam().units << " units";
     EXPECT_EQ(crowd->ChibiCount.Value(), GetParam().units - killed_)
         << "the crowd should keep its size, less its dead";
-    if (GetParam().deaths) EXPECT_EQ(killed_, 120 / kDeathEvery);
+    if (GetParam().deaths) {
+        EXPECT_EQ(killed_, 120 / kDeathEvery);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Crowds, RunningFrames,

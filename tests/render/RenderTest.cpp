@@ -265,7 +265,9 @@ TEST(OverlayRuns, EveryOverlappingPairKeepsItsOrderAndNoQuadIsLost) {
         for (size_t b = a + 1; b < in.size(); ++b) {
             const bool overlap = in[a].min.x <= in[b].max.x && in[b].min.x <= in[a].max.x &&
                                  in[a].min.y <= in[b].max.y && in[b].min.y <= in[a].max.y;
-            if (overlap) EXPECT_LT(place[a], place[b]) << a << " and " << b;
+            if (overlap) {
+                EXPECT_LT(place[a], place[b]) << a << " and " << b;
+            }
         }
 }
 

@@ -159,8 +159,9 @@ TEST_F(Prefs, LoadedValuesAreBroughtIntoRangeWithOneLine) {
         EXPECT_EQ(read(c.key), c.expected);
         EXPECT_EQ(log.Errors().size(), c.logged ? 1u : 0u)
             << ::testing::PrintToString(log.Errors());
-        if (c.logged)
+        if (c.logged && !log.Errors().empty()) {
             EXPECT_NE(log.Errors()[0].find(std::string("\"") + c.key + "\""), std::string::npos);
+        }
     }
     for (auto [saved, expected] : {std::pair{-0.5f, 0.0f},
                                    {1.5f, 1.0f},
