@@ -109,7 +109,7 @@ TEST_P(GateArithmetic, FirstTouchSetsTheCountAndSwitchesOffBothGates) {
 INSTANTIATE_TEST_SUITE_P(Gates, GateArithmetic,
                          ::testing::Values(GateCase{"TimesThree", true, 3, 30},
                                            GateCase{"PlusFifteen", false, 15, 25}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct ClampCase {
     const char* name;
@@ -136,7 +136,7 @@ TEST_P(LayoutClamp, UnitPastTheRoadEdgeStandsOnItMovedBackByTheOvershoot) {
 INSTANTIATE_TEST_SUITE_P(Edges, LayoutClamp,
                          ::testing::Values(ClampCase{"Right", 0.0f, 4.0f},
                                            ClampCase{"Left", engine::math::kPi, -4.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct SteerCase {
     const char* name;
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Clamp, Steering,
                                            SteerCase{"SmallLeft", -135, -1.0f},
                                            SteerCase{"FarRight", 540, 2.0f},
                                            SteerCase{"FarLeft", -540, -2.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CrowdController, SteeringIsInertBeforeTheRunAndWhileOffline) {
     Load();

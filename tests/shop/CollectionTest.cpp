@@ -28,7 +28,7 @@ protected:
         const char* grades[] = {"low", "middle", "high", "premium"};
         for (int i = 1; i <= cards; ++i) {
             nlohmann::json entry;
-            char stage[8];
+            char stage[12];
             std::snprintf(stage, sizeof stage, "%02d", i);
             for (const char* g : grades)
                 entry["Grades"].push_back(
@@ -81,7 +81,9 @@ TEST_F(Book, PagesFollowTheCardCountAndTurningStopsAtBothEnds) {
         ASSERT_EQ(book->slots.size(), 4u);
         EXPECT_EQ(book->MaxIndex, c.pages);
         EXPECT_EQ(book->index, 0);
-        if (c.cards > 0) EXPECT_EQ(Labels(*book)[0], "Stage 1");
+        if (c.cards > 0) {
+            EXPECT_EQ(Labels(*book)[0], "Stage 1");
+        }
         Click("BookPrevButton");  // already on the first page
         EXPECT_EQ(book->index, 0);
         for (int p = 1; p < c.pages; ++p) Click("BookNextButton");

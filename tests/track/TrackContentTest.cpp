@@ -51,7 +51,9 @@ TEST_F(TrackContent, ObstacleTemplatesCarryTheirHazardsAndMotions) {
         EXPECT_EQ(std::string(obstacle->TypeName()), k.name);
         EXPECT_TRUE(root->CompareTag("Obstacle"));
         EXPECT_TRUE(IsTrigger(*root));
-        if (k.moves) EXPECT_GT(obstacle->Speed, 0);
+        if (k.moves) {
+            EXPECT_GT(obstacle->Speed, 0);
+        }
         if (k.blade) {
             ASSERT_GE(root->GetTransform().ChildCount(), 1u);
             auto* mesh = root->GetTransform()
