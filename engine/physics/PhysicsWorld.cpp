@@ -92,6 +92,8 @@ void PhysicsWorld::Register(Collider& c) {
         contacts_.Reserve(n);
         previous_.Reserve(n);
         if (events_.capacity() < n) events_.reserve(std::max(n, 2 * events_.capacity()));
+        if (rideMarks_.capacity() < n) rideMarks_.reserve(std::max(n, 2 * rideMarks_.capacity()));
+        rideMarks_.resize(n, 0);
     }
     locals_[index].valid = false;
     follows_[index].composed = false;
@@ -1080,9 +1082,12 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
         return;
     }
     ride.volumes.resize(other.slots.size());
-    for (RideVolume& rv : ride.volumes) {
+    for (uint32_t v = 0, m = static_cast<uint32_t>(other.slots.size()); v < m; ++v) {
+        RideVolume& rv = ride.volumes[v];
         rv.live.clear();
         rv.active = false;
+        rv.slot = other.slots[v];
+        rv.serial = slots_[rv.slot].serial;
     }
     ride.active.clear();
     ChooseActive(ride, rig, other, shift);
@@ -1461,35 +1466,82 @@ void PhysicsWorld::RideStep(Ride& ride) {
     RecordChanges(ride);
 }
 
-// A ride's contact changes, recorded apart from the walks from what the ride
-// keeps of its members (no slot or collider read), with the next ones' data
-// on its way: they lie all over memory.
+// A ride's contact changes as events, made apart from the walks from what
+// the ride keeps of its members (no slot or collider read), with the next
+// ones' data on its way: they lie all over memory. The contacts themselves
+// stay with the ride until SettleRides.
 void PhysicsWorld::RecordChanges(const Ride& ride) {
     const size_t n = changes_.size();
+    if (n == 0) return;
+    owedRides_ |= 1u << static_cast<uint32_t>(&ride - rides_.data());
     const RideChange* c = changes_.data();
     const RideMember* members = ride.members.data();
     for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(members[c[i + 8].member].object);
         if (i + 12 < n) __builtin_prefetch(&members[c[i + 12].member]);
-        if (i + 6 < n) {
-            const RideMember& ahead = members[c[i + 6].member];
-            __builtin_prefetch(ahead.object);
-            contacts_.Prefetch(ContactTable::Key(slots_[c[i + 6].other].serial, ahead.serial));
-        }
         const RideMember& m = members[c[i].member];
         const Slot& a = slots_[c[i].other];
         const uint64_t key = ContactTable::Key(a.serial, m.serial);
         const bool aLow = a.serial < m.serial;
         const bool touching = c[i].touching;
-        if (touching)
-            contacts_.Insert(key, aLow ? c[i].other : m.slot, aLow ? m.slot : c[i].other);
-        else
-            contacts_.Erase(key);
+        owedContacts_ += touching ? 1 : -1;
         const bool heard =
             ((a.object->CallbacksEver() | m.object->CallbacksEver()) & callbacks::Trigger) != 0;
         const ObjectId aId = a.collider->Id();
         events_.push_back({key, aLow ? aId : m.id, aLow ? m.id : aId, touching, heard});
     }
     changes_.clear();
+}
+
+// Puts the rides' contacts into contacts_: each owing ride's pairs (found by
+// the colliders' serials, which outlive their slots) are taken out and put
+// back as its bits and live members hold them. The set is then what
+// changing the table in every ride step would have left.
+void PhysicsWorld::SettleRides() {
+    for (; owedRides_; owedRides_ &= owedRides_ - 1) {
+        const Ride& ride = rides_[std::countr_zero(owedRides_)];
+        const uint32_t n = static_cast<uint32_t>(ride.members.size());
+        if (rideMarks_.size() < slots_.size()) rideMarks_.resize(slots_.size(), 0);
+        constexpr uint32_t kVolume = 0x80000000u;
+        for (uint32_t j = 0; j < n; ++j) rideMarks_[ride.members[j].slot] = j + 1;
+        for (uint32_t v = 0, m = static_cast<uint32_t>(ride.volumes.size()); v < m; ++v)
+            rideMarks_[ride.volumes[v].slot] = kVolume | v;
+        auto member = [&](uint32_t slot, uint32_t serial) {
+            const uint32_t mark = slot < rideMarks_.size() ? rideMarks_[slot] : 0;
+            return mark != 0 && !(mark & kVolume) && ride.members[mark - 1].serial == serial;
+        };
+        auto volume = [&](uint32_t slot, uint32_t serial) {
+            const uint32_t mark = slot < rideMarks_.size() ? rideMarks_[slot] : 0;
+            return (mark & kVolume) && ride.volumes[mark & ~kVolume].serial == serial;
+        };
+        const std::vector<ContactTable::Entry>& entries = contacts_.Entries();
+        // From the end: an erased entry takes the last one's place, seen already.
+        for (size_t i = entries.size(); i-- > 0;) {
+            const ContactTable::Entry& e = entries[i];
+            const uint32_t lo = uint32_t(e.key >> 32), hi = uint32_t(e.key);
+            if ((member(e.slotLo, lo) && volume(e.slotHi, hi)) ||
+                (volume(e.slotLo, lo) && member(e.slotHi, hi)))
+                contacts_.Erase(e.key);
+        }
+        for (uint32_t j = 0; j < n; ++j) rideMarks_[ride.members[j].slot] = 0;
+        for (const RideVolume& rv : ride.volumes) rideMarks_[rv.slot] = 0;
+        auto put = [&](const RideVolume& rv, uint32_t j) {
+            const RideMember& m = ride.members[j];
+            const bool low = rv.serial < m.serial;
+            contacts_.Insert(ContactTable::Key(rv.serial, m.serial), low ? rv.slot : m.slot,
+                             low ? m.slot : rv.slot);
+        };
+        for (uint32_t v : ride.active) {
+            const RideVolume& rv = ride.volumes[v];
+            for (const RideEntry& e : rv.live)
+                if (e.touching) put(rv, e.member);
+            if (!rv.aligned) continue;
+            for (size_t w = 0; w < rv.bits.size(); ++w)
+                for (uint64_t word = rv.bits[w]; word; word &= word - 1)
+                    put(rv, static_cast<uint32_t>(w * 64 + std::countr_zero(word)));
+        }
+    }
+    owedContacts_ = 0;
 }
 
 void PhysicsWorld::TestPlain(Group& a, Group& b, bool same) {
@@ -1639,17 +1691,20 @@ void PhysicsWorld::Step() {
         if (RidesOnly()) {
             ++sweptSteps_;
             ++riddenSteps_;
-        } else if (SweepOnly()) {
-            ++sweptSteps_;
         } else {
-            // Made by a translation alone: a rig sliding along z may ride after it.
-            rideable_ = edits_ == searchedEdits_ && !(changedLayers_ & ~shiftedLayers_);
-            ++searches_;
-            std::swap(contacts_, previous_);
-            contacts_.Clear();
-            FindContacts();
-            CollectExits();
-            searchedEdits_ = edits_;
+            SettleRides();  // the table is read or searched from below
+            if (SweepOnly()) {
+                ++sweptSteps_;
+            } else {
+                // Made by a translation alone: a rig sliding along z may ride after it.
+                rideable_ = edits_ == searchedEdits_ && !(changedLayers_ & ~shiftedLayers_);
+                ++searches_;
+                std::swap(contacts_, previous_);
+                contacts_.Clear();
+                FindContacts();
+                CollectExits();
+                searchedEdits_ = edits_;
+            }
         }
         searchStale_ = false;  // callbacks below may make it stale for the next step
         changedLayers_ = 0;
@@ -1662,6 +1717,9 @@ void PhysicsWorld::Step() {
 // ---- looking inside ---------------------------------------------------------
 
 void PhysicsWorld::GetContacts(std::vector<Pair>& out) const {
+    // The rides' contacts go into the table first; the set they make is the
+    // same either way, so this is const to every caller.
+    const_cast<PhysicsWorld*>(this)->SettleRides();
     out.clear();
     std::vector<ContactTable::Entry> sorted = contacts_.Entries();
     std::sort(sorted.begin(), sorted.end(),

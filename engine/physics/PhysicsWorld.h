@@ -13,6 +13,7 @@
 //  4. dispatch the events, exits first, each group ordered by the colliders'
 //     registration numbers
 // Callbacks run only in step 4, never while the sets above are walked.
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -55,7 +56,9 @@ public:
     // ---- looking inside (tests, tools, benchmarks) ----
     using Pair = std::pair<Collider*, Collider*>;
     size_t ColliderCount() const { return pool_.LiveCount(); }
-    size_t ContactCount() const { return contacts_.Size(); }
+    size_t ContactCount() const {
+        return static_cast<size_t>(static_cast<ptrdiff_t>(contacts_.Size()) + owedContacts_);
+    }
     // The contacts found by the last step, each pair ordered by registration
     // and the list sorted the same way.
     void GetContacts(std::vector<Pair>& out) const;
@@ -201,9 +204,10 @@ private:
         // and by more than it (In).
         uint32_t topsOut = 0, topsIn = 0, bottomsOut = 0, bottomsIn = 0;
         bool active = false;
-        bool trigger = false;  // the volume's collider is a trigger
-        bool aligned = false;  // its box is its bounds
-        bool spans = false;    // a trigger across the whole rig: every member is across it
+        bool trigger = false;           // the volume's collider is a trigger
+        bool aligned = false;           // its box is its bounds
+        bool spans = false;             // a trigger across the whole rig: every member is across it
+        uint32_t slot = 0, serial = 0;  // the volume's collider
     };
     static constexpr uint8_t kRideAligned = 1, kRideTrigger = 2;
     struct RideChange {
@@ -292,6 +296,7 @@ private:
     bool RidesOnly();
     void RideStep(Ride& ride);
     void RecordChanges(const Ride& ride);
+    void SettleRides();
     void TestPlain(Group& a, Group& b, bool same);
     void RefreshSlot(uint32_t index);
     void AddToGroup(uint32_t index, int layer);
@@ -355,6 +360,12 @@ private:
     std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
     std::vector<Ride> rides_;
     std::vector<RideChange> changes_;  // a ride's contacts that changed this step
+    // Rides' contacts are kept by the rides (their bits and live members)
+    // and put into contacts_ only when it is read or searched from: bit per
+    // rides_ entry whose changes contacts_ lacks, and their net count.
+    uint32_t owedRides_ = 0;
+    ptrdiff_t owedContacts_ = 0;
+    std::vector<uint32_t> rideMarks_;  // by slot, while settling: member + 1, or volume
     uint32_t riddenSteps_ = 0;
     bool rideable_ = false;  // this search was made by rigs' translations alone
     void ReserveForRig(const Group& rig);

@@ -130,18 +130,24 @@ struct World {
 
 // One step checked against brute force: the contacts, and the enters and exits
 // they imply since `before` (pairs that dropped out between steps excepted).
-// Returns the contacts; `changes` counts the enters and exits.
+// Returns the contacts; `changes` counts the enters and exits. Unless `read`,
+// the world's list of contacts is not asked for (so nothing makes it bring
+// the list up to date between steps), only their count.
 PairSet CheckedStep(PhysicsWorld& world, World& w, const PairSet& before, const std::string& where,
-                    size_t& changes) {
+                    size_t& changes, bool read = true) {
     const PairSet stillThere = StillThere(before);
     w.entered.clear();
     w.exited.clear();
     world.Step();
     std::vector<PhysicsWorld::Pair> fast, slow;
-    world.GetContacts(fast);
     world.BruteForceContacts(slow);
-    PairSet now = ToSet(fast);
-    EXPECT_EQ(now, ToSet(slow)) << where;
+    PairSet now = ToSet(slow);
+    if (read) {
+        world.GetContacts(fast);
+        EXPECT_EQ(ToSet(fast), now) << where;
+    } else {
+        EXPECT_EQ(world.ContactCount(), slow.size()) << where;
+    }
     PairSet enters, exits;
     std::set_difference(now.begin(), now.end(), stillThere.begin(), stillThere.end(),
                         std::inserter(enters, enters.end()));
@@ -442,7 +448,9 @@ struct RoadCase {
     const char* name;
     unsigned seed;
     float stride;
-    bool onGrid;  // units, volumes and strides on quarter metres
+    bool onGrid;    // units, volumes and strides on quarter metres
+    int readEvery;  // steps between readings of the contacts (their count every step)
+    bool unitsGo;   // now and then a unit is destroyed between steps
 };
 
 class RidingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<RoadCase> {};
@@ -461,8 +469,10 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
         const float x = w.U(a, b);
         return c.onGrid ? std::round(x * 4) / 4 : x;
     };
+    std::vector<GameObject*> units;
     for (int i = 0; i < 300; ++i) {
         GameObject* go = GameObject::Create("U", &root->GetTransform());
+        units.push_back(go);
         go->SetLayer(3);
         go->GetTransform().SetLocalPosition({grid(-5, 5), 0.5f, grid(0, 6)});
         if (i % 9 == 0) go->GetTransform().SetLocalEulerAngles({0, w.U(0, 360), 0});
@@ -504,8 +514,14 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
             z += step >= 240 && step < 280 ? -c.stride : c.stride;
         }
         root->GetTransform().SetPosition({0.5f, 0, z});
-        before = CheckedStep(world, w, before,
-                             std::string(c.name) + " step " + std::to_string(step), changes);
+        if (c.unitsGo && step % 31 == 30) {
+            const int gone = w.I(0, int(units.size()) - 1);
+            DestroyImmediate(units[gone]);
+            units.erase(units.begin() + gone);
+        }
+        before =
+            CheckedStep(world, w, before, std::string(c.name) + " step " + std::to_string(step),
+                        changes, step % c.readEvery == 0);
         if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(changes, 1000u) << "the crowd should cross many volumes";
@@ -513,9 +529,13 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RidingCrowd,
-                         ::testing::Values(RoadCase{"OnGrid", 41u, 0.25f, true},
-                                           RoadCase{"Scattered", 42u, 0.2f, false},
-                                           RoadCase{"LongStrides", 43u, 0.6f, false}),
+                         ::testing::Values(RoadCase{"OnGrid", 41u, 0.25f, true, 1, false},
+                                           RoadCase{"Scattered", 42u, 0.2f, false, 1, false},
+                                           RoadCase{"LongStrides", 43u, 0.6f, false, 1, false},
+                                           // The rides keep their contacts unread
+                                           // for many steps, searches between.
+                                           RoadCase{"ReadNowAndThen", 44u, 0.2f, false, 23, false},
+                                           RoadCase{"UnitsGoUnread", 45u, 0.25f, true, 29, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
