@@ -88,6 +88,31 @@ void BM_RelayoutFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The same, with every unit a little off its place first (untimed, and its
+// boxes refreshed in two frames), so the layout's first frame reads and
+// writes each one; in the frame above each stands on its place already.
+void BM_RelayoutMovedFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    float d = 0.05f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d = -d;
+        for (engine::Transform* t : stage.crowd->chibiParent->Children())
+            t->SetLocalPosition(t->LocalPosition() + engine::Vector3(d, 0, 0));
+        stage.SteeredFrame();
+        stage.SteeredFrame();
+        state.ResumeTiming();
+        stage.crowd->FormatChibi();
+        stage.SteeredFrame();
+        state.PauseTiming();
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        state.ResumeTiming();
+    }
+    Report(state, units);
+}
+BENCHMARK(BM_RelayoutMovedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The frame in which a gate adds 1,000 units to a crowd of 1,000: the units
 // made, the layout started, then the frame itself and the next one, in which
 // the new units join the trigger world.

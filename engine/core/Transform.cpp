@@ -21,7 +21,19 @@ uint32_t g_versionCounter = 0;
 // thousand units whose world poses nobody read moves without touching one.
 void Transform::MarkDirty() {
     version_ = ++g_versionCounter;
+    if (parent_) parent_->childPosesVersion_ = version_;
     MarkStale();
+}
+
+Transform::ChildPositionWriter::ChildPositionWriter(Transform& parent)
+    : parent_(parent),
+      version_(g_versionCounter),
+      // Every child went stale with the parent, and none was read since.
+      childrenStale_(!parent.childRead_) {}
+
+Transform::ChildPositionWriter::~ChildPositionWriter() {
+    if (version_ != g_versionCounter) parent_.childPosesVersion_ = version_;
+    g_versionCounter = version_;
 }
 
 void Transform::MarkStale() {

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
@@ -325,7 +326,9 @@ void ChibiManager::FormatChibi() {
         noneDying && JumpingChibi <= 0 && layoutEveryUnit_ && layoutParent_ == parent &&
         layoutChildrenVersion_ == parent->ChildrenVersion() && layoutUnits_.size() == count;
     size_t i = 0;
-    if (sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s) {
+    const bool samePlaces =
+        sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s;
+    if (samePlaces) {
         // The same units on the same places as last time: the targets and
         // the bounds are the ones already kept.
         i = count;
@@ -367,7 +370,10 @@ void ChibiManager::FormatChibi() {
             }
         }
         layoutEveryUnit_ = layoutUnits_.size() == count;
+        layoutAtKnown_ = false;
     }
+    // New places or units: whether the units stand on them is for the next pass to see.
+    if (!samePlaces) layoutSettled_ = false;
     // Kept only for a layout of every unit; 0 is no spiral's number.
     layoutToSpiral_ = layoutEveryUnit_ ? spiralMade_ : 0;
     layoutToY_ = y0;
@@ -417,28 +423,83 @@ void ChibiManager::ApplyLayout(float eased) {
     const size_t n = layoutUnits_.size();
     const bool first = !layoutStarted_;
     layoutStarted_ = true;
-    if (first) layoutFrom_.resize(n);
-    // Children as they were: every unit is there, no handle needs resolving.
-    const engine::Transform* parent = layoutParent_.Get();
-    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
-    // One pass over the units: each is reached once a frame. Last unit
-    // first: the trigger step walked them first to last moments ago, so the
-    // pages it touched last are the ones still mapped (the crowd spans more
-    // pages than the address cache holds, and a fresh mapping per unit was
-    // most of this pass's cost).
-    for (size_t i = n; i-- > 0;) {
-        if (unchanged && i >= kAhead)
-            __builtin_prefetch(&layoutPointers_[i - kAhead]->LocalPosition(), 1);
-        engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
-        if (!t) continue;
-        const engine::Vector3& now = t->LocalPosition();
-        // Like a tween of each unit, the move starts from where the unit stands now.
-        if (first) layoutFrom_[i] = now;
-        const engine::Vector3 v = layoutFrom_[i] + (layoutTo_[i] - layoutFrom_[i]) * eased;
-        // A unit already where it should be is left untouched: its box and the
-        // rig's grid then have nothing to redo.
-        if (now != v) t->SetLocalPosition(v);
+    if (first) {
+        layoutFrom_.resize(n);
+        layoutFromAt_ = false;
     }
+    // Children as they were: every unit is there, no handle needs resolving.
+    engine::Transform* parent = layoutParent_.Get();
+    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
+    // Nor has anything moved one since the last pass: each unit stands where
+    // that pass left it, and need not be read.
+    const bool known =
+        unchanged && layoutAtKnown_ && parent->ChildPosesVersion() == layoutPosesVersion_;
+    if (known && layoutSettled_) {
+        // Every unit on its place already: from + (to - from) * eased is
+        // where it stands at every frame of the move, so none is written.
+        if (first) layoutFromAt_ = true;
+        return;
+    }
+    if (layoutFromAt_) {
+        // The move started with every unit on its place, as layoutAt_ still says.
+        layoutFrom_ = layoutAt_;
+        layoutFromAt_ = false;
+    }
+    engine::Vector3* from = layoutFrom_.data();
+    const engine::Vector3* to = layoutTo_.data();
+    if (!unchanged) {
+        // Some unit may be gone: each is found by its handle.
+        layoutAtKnown_ = false;
+        for (size_t i = n; i-- > 0;) {
+            engine::Transform* t = layoutUnits_[i].Get();
+            if (!t) continue;
+            const engine::Vector3& now = t->LocalPosition();
+            if (first) from[i] = now;
+            const engine::Vector3 v = from[i] + (to[i] - from[i]) * eased;
+            if (now != v) t->SetLocalPosition(v);
+        }
+        return;
+    }
+    layoutAt_.resize(n);
+    engine::Vector3* at = layoutAt_.data();
+    engine::Transform* const* units = layoutPointers_.data();
+    bool settled = true;
+    {
+        engine::Transform::ChildPositionWriter writer(*parent);
+        // One unit: like a tween of each, the move starts from where the unit
+        // stands at the first frame. A unit already where it should be is
+        // left untouched: its box and the rig's grid then have nothing to redo.
+        const auto pass = [&](auto start, auto unread) {
+            // Last unit first: the trigger step walked them first to last
+            // moments ago, so the pages it touched last are the ones still
+            // mapped (the crowd spans more pages than the address cache holds).
+            for (size_t i = n; i-- > 0;) {
+                if (i >= kAhead) __builtin_prefetch(&units[i - kAhead]->LocalPosition(), 1);
+                engine::Transform& t = *units[i];
+                const engine::Vector3 now = unread ? at[i] : t.LocalPosition();
+                if (start) from[i] = now;
+                const engine::Vector3 v = from[i] + (to[i] - from[i]) * eased;
+                if (now != v) {
+                    writer.Set(t, v);
+                    at[i] = v;
+                } else if (!unread) {
+                    at[i] = now;
+                }
+                settled = settled && at[i] == to[i];
+            }
+        };
+        if (first && known)
+            pass(std::true_type{}, std::true_type{});
+        else if (first)
+            pass(std::true_type{}, std::false_type{});
+        else if (known)
+            pass(std::false_type{}, std::true_type{});
+        else
+            pass(std::false_type{}, std::false_type{});
+    }
+    layoutAtKnown_ = true;
+    layoutPosesVersion_ = parent->ChildPosesVersion();
+    layoutSettled_ = settled;
 }
 
 void ChibiManager::HideFirstChild() {

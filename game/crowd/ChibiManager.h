@@ -141,6 +141,14 @@ private:
     bool layoutEveryUnit_ = false;  // the units above are all the parent's children, in order
     std::vector<engine::Vector3> layoutFrom_;
     std::vector<engine::Vector3> layoutTo_;
+    // Where the last pass left each unit (read, or written), and the parent's
+    // ChildPosesVersion after it: while that and the children are as they
+    // were, each unit still stands there, and a pass need not read it.
+    std::vector<engine::Vector3> layoutAt_;
+    uint32_t layoutPosesVersion_ = 0;
+    bool layoutAtKnown_ = false;
+    bool layoutSettled_ = false;  // ... and every one of them stood on its place (layoutTo_)
+    bool layoutFromAt_ = false;   // layoutFrom_ is layoutAt_, not yet copied
     // What layoutTo_ was made from, so the same layout again keeps it.
     uint32_t layoutToSpiral_ = 0;  // spiralMade_ then; 0: make it anew
     float layoutToY_ = 0, layoutToScale_ = 0, layoutToLo_ = 0, layoutToHi_ = 0;

@@ -161,6 +161,93 @@ TEST_F(ObjectModel, ChildrenVersionMovesWhenTheChildListChanges) {
     EXPECT_NE(p.ChildrenVersion(), before);
 }
 
+// A parent's child-poses version moves when a child's own pose does, and
+// only then; a writer of many children's positions leaves each as
+// SetLocalPosition would, reading their world values afresh after.
+TEST_F(ObjectModel, ChildPosesVersionAndTheChildPositionWriter) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* other = GameObject::Create("other");
+    Transform& p = parent->GetTransform();
+    p.SetLocalPosition({10, 0, 0});
+    Transform& a = GameObject::Create("a", &p)->GetTransform();
+    Transform& b = GameObject::Create("b", &p)->GetTransform();
+    Transform& c = other->GetTransform();
+    Transform& grandchild = GameObject::Create("grandchild", &a)->GetTransform();
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"position",
+         [&] {
+             a.SetLocalPosition({1, 2, 3});
+         }},
+        {"rotation",
+         [&] {
+             b.SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"scale",
+         [&] {
+             a.SetLocalScale({2, 2, 2});
+         }},
+        {"world position",
+         [&] {
+             b.SetPosition({0, 1, 0});
+         }},
+        {"a child moved in", [&] { c.SetParent(&p); }},
+        {"written by a writer",
+         [&] {
+             Transform::ChildPositionWriter w(p);
+             w.Set(a, {4, 0, 0});
+         }},
+    };
+    for (const auto& [what, move] : moves) {
+        const uint32_t before = p.ChildPosesVersion();
+        move();
+        EXPECT_NE(p.ChildPosesVersion(), before) << what;
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> stills = {
+        {"the parent itself",
+         [&] {
+             p.SetLocalPosition({0, 5, 0});
+         }},
+        {"a grandchild",
+         [&] {
+             grandchild.SetLocalPosition({0, 0, 1});
+         }},
+        {"a writer that wrote nothing", [&] { Transform::ChildPositionWriter w(p); }},
+    };
+    for (const auto& [what, move] : stills) {
+        const uint32_t before = p.ChildPosesVersion();
+        move();
+        EXPECT_EQ(p.ChildPosesVersion(), before) << what;
+    }
+
+    // Children whose world values were read since the parent last moved, and
+    // children that were not: either way they are right after a write.
+    for (const bool read : {true, false}) {
+        p.SetLocalPosition({read ? 1.0f : 2.0f, 0, 0});
+        if (read) {
+            a.Position();
+            grandchild.Position();
+        }
+        const uint32_t before =
+            a.LocalVersion() > b.LocalVersion() ? a.LocalVersion() : b.LocalVersion();
+        {
+            Transform::ChildPositionWriter w(p);
+            w.Set(b, {0, read ? 3.0f : 4.0f, 0});
+            w.Set(a, {read ? 5.0f : 6.0f, 0, 0});
+        }
+        // Each its own next version, in the order of the writes; the next
+        // change anywhere gets a later one.
+        EXPECT_GT(b.LocalVersion(), before);
+        EXPECT_EQ(a.LocalVersion(), b.LocalVersion() + 1);
+        EXPECT_EQ(p.ChildPosesVersion(), a.LocalVersion());
+        c.SetLocalPosition({0, 0, 9});
+        EXPECT_EQ(c.LocalVersion(), a.LocalVersion() + 1);
+        const float px = read ? 1.0f : 2.0f;
+        EXPECT_EQ(a.Position(), Vector3(px + (read ? 5.0f : 6.0f), 0, 0)) << read;
+        EXPECT_EQ(b.Position(), Vector3(px, read ? 3.0f : 4.0f, 0)) << read;
+        EXPECT_EQ(grandchild.Position(), a.TransformPoint({0, 0, 1})) << read;
+    }
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.
