@@ -131,6 +131,47 @@ void BM_GateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GateFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A gate adding `added` units to a crowd of `units` standing on its places:
+// the units made and the layout started (CreateChibi), then the frame of the
+// layout's first pass. Untimed between rounds: the added units die and the
+// crowd of `units` settles on its places again. The third argument 0 runs
+// the layout with nothing kept between its passes (every unit read).
+void BM_GateRelayoutFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    const int added = static_cast<int>(state.range(1));
+    game::ChibiManager::SetLayoutMemory(state.range(2) != 0);
+    Stage stage(units);
+    engine::Transform& parent = *stage.crowd->chibiParent;
+    for (auto _ : state) {
+        stage.crowd->CreateChibi(units + added);
+        stage.SteeredFrame();
+        state.PauseTiming();
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        while (parent.ChildCount() > static_cast<size_t>(units))
+            engine::DestroyImmediate(&parent.GetChild(parent.ChildCount() - 1)->GetGameObject());
+        stage.crowd->CreateChibi(units);
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        state.ResumeTiming();
+    }
+    if (stage.crowd->ChibiCount.Value() != units) state.SkipWithError("crowd size changed");
+    game::ChibiManager::SetLayoutMemory(true);
+    Report(state, units);
+}
+BENCHMARK(BM_GateRelayoutFrame)
+    ->Args({1000, 10, 1})
+    ->Args({1000, 10, 0})
+    ->Args({1000, 500, 1})
+    ->Args({1000, 500, 0})
+    ->Args({1000, 1000, 1})
+    ->Args({1000, 1000, 0})
+    ->Args({10000, 100, 1})
+    ->Args({10000, 100, 0})
+    ->Args({10000, 5000, 1})
+    ->Args({10000, 5000, 0})
+    ->Args({10000, 10000, 1})
+    ->Args({10000, 10000, 0})
+    ->Unit(benchmark::kMillisecond);
+
 // A frame while the whole crowd's 0.5 s layout tweens run (the frames after a gate).
 void BM_TweeningFrame(benchmark::State& state) {
     const int units = static_cast<int>(state.range(0));

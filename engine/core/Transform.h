@@ -11,6 +11,7 @@ namespace engine {
 
 class Transform final : public Component {
 public:
+    Transform();
     const Vector3& LocalPosition() const { return localPosition_; }
     const Quaternion& LocalRotation() const { return localRotation_; }
     const Vector3& LocalScale() const { return localScale_; }
@@ -76,6 +77,12 @@ public:
     // parent link, to this one). While it holds, no child has moved in this
     // transform's space: what a pass over the children saw is still so.
     uint32_t ChildPosesVersion() const { return childPosesVersion_; }
+    // The same, but blind to the poses of children that joined since the
+    // last ChildPositionWriter on this transform ended: a new child's first
+    // poses do not move it (a child that left and came back is new). While
+    // it holds, no child that was here when that writer ended, and stayed,
+    // has moved.
+    uint32_t OldChildPosesVersion() const { return oldChildPosesVersion_; }
 
     // For one pass that sets the local positions of many children of
     // `parent`: each ends as SetLocalPosition would leave it, with its own
@@ -123,6 +130,12 @@ private:
     std::vector<Transform*> children_;
     uint32_t childrenVersion_ = 0;
     uint32_t childPosesVersion_ = 0;
+    uint32_t oldChildPosesVersion_ = 0;
+    // When this transform got its parent (or was made), and when the last
+    // ChildPositionWriter on it ended, on one clock: a child's pose changes
+    // count in the parent's OldChildPosesVersion if it joined before that end.
+    uint32_t joinStamp_;
+    uint32_t writerStamp_ = 0;
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};

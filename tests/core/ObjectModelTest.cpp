@@ -248,6 +248,83 @@ TEST_F(ObjectModel, ChildPosesVersionAndTheChildPositionWriter) {
     }
 }
 
+// The old children's poses version: blind to the poses of children that
+// joined since the last writer on the parent, moved by every other child's,
+// whether it joined by creation or by a new parent.
+TEST_F(ObjectModel, OldChildPosesVersionTellsNewcomersFirstPosesApart) {
+    Transform& p = GameObject::Create("parent")->GetTransform();
+    Transform& a = GameObject::Create("a", &p)->GetTransform();
+    Transform& elsewhere = GameObject::Create("elsewhere")->GetTransform();
+    { Transform::ChildPositionWriter w(p); }  // a is seen
+    elsewhere.SetLocalPosition({1, 0, 0});
+    Transform* made = nullptr;
+    Transform* movedIn = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const std::vector<Step> steps = {
+        {"a newcomer made here, posed",
+         [&] {
+             made = &GameObject::Create("made", &p)->GetTransform();
+             made->SetLocalPosition({0, 0, 2});
+             made->SetLocalScale({2, 2, 2});
+         },
+         false},
+        {"a newcomer by a new parent, posed",
+         [&] {
+             movedIn = &elsewhere;
+             movedIn->SetParent(&p);
+             movedIn->SetLocalPosition({0, 3, 0});
+         },
+         false},
+        {"a grandchild",
+         [&] {
+             GameObject::Create("g", made)->GetTransform().SetLocalPosition({1, 1, 1});
+         },
+         false},
+        {"a child seen by the writer",
+         [&] {
+             a.SetLocalPosition({0, 1, 0});
+         },
+         true},
+        {"a newcomer posed again, no writer since",
+         [&] {
+             made->SetLocalPosition({0, 0, 3});
+         },
+         false},
+        {"a newcomer after the next writer",
+         [&] {
+             { Transform::ChildPositionWriter w(p); }
+             p.SetLocalPosition({0, 0, 4});
+             GameObject::Create("late", &p)->GetTransform().SetLocalPosition({5, 0, 0});
+         },
+         false},
+        {"a child seen by that writer",
+         [&] {
+             movedIn->SetLocalEulerAngles({0, 30, 0});
+         },
+         true},
+        {"a writer's own writes",
+         [&] {
+             Transform::ChildPositionWriter w(p);
+             w.Set(a, {7, 0, 0});
+         },
+         true},
+        {"the parent itself",
+         [&] {
+             p.SetLocalPosition({0, 0, 1});
+         },
+         false},
+    };
+    for (const Step& s : steps) {
+        const uint32_t before = p.OldChildPosesVersion();
+        s.act();
+        EXPECT_EQ(p.OldChildPosesVersion() != before, s.moves) << s.what;
+    }
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.
