@@ -88,6 +88,31 @@ void BM_RelayoutFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The same, with every unit a little off its place first (untimed, and its
+// boxes refreshed in two frames), so the layout's first frame reads and
+// writes each one; in the frame above each stands on its place already.
+void BM_RelayoutMovedFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    Stage stage(units);
+    float d = 0.05f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d = -d;
+        for (engine::Transform* t : stage.crowd->chibiParent->Children())
+            t->SetLocalPosition(t->LocalPosition() + engine::Vector3(d, 0, 0));
+        stage.SteeredFrame();
+        stage.SteeredFrame();
+        state.ResumeTiming();
+        stage.crowd->FormatChibi();
+        stage.SteeredFrame();
+        state.PauseTiming();
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        state.ResumeTiming();
+    }
+    Report(state, units);
+}
+BENCHMARK(BM_RelayoutMovedFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The frame in which a gate adds 1,000 units to a crowd of 1,000: the units
 // made, the layout started, then the frame itself and the next one, in which
 // the new units join the trigger world.
@@ -105,6 +130,47 @@ void BM_GateFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GateFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A gate adding `added` units to a crowd of `units` standing on its places:
+// the units made and the layout started (CreateChibi), then the frame of the
+// layout's first pass. Untimed between rounds: the added units die and the
+// crowd of `units` settles on its places again. The third argument 0 runs
+// the layout with nothing kept between its passes (every unit read).
+void BM_GateRelayoutFrame(benchmark::State& state) {
+    const int units = static_cast<int>(state.range(0));
+    const int added = static_cast<int>(state.range(1));
+    game::ChibiManager::SetLayoutMemory(state.range(2) != 0);
+    Stage stage(units);
+    engine::Transform& parent = *stage.crowd->chibiParent;
+    for (auto _ : state) {
+        stage.crowd->CreateChibi(units + added);
+        stage.SteeredFrame();
+        state.PauseTiming();
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        while (parent.ChildCount() > static_cast<size_t>(units))
+            engine::DestroyImmediate(&parent.GetChild(parent.ChildCount() - 1)->GetGameObject());
+        stage.crowd->CreateChibi(units);
+        for (int i = 0; i < 32; ++i) stage.SteeredFrame();
+        state.ResumeTiming();
+    }
+    if (stage.crowd->ChibiCount.Value() != units) state.SkipWithError("crowd size changed");
+    game::ChibiManager::SetLayoutMemory(true);
+    Report(state, units);
+}
+BENCHMARK(BM_GateRelayoutFrame)
+    ->Args({1000, 10, 1})
+    ->Args({1000, 10, 0})
+    ->Args({1000, 500, 1})
+    ->Args({1000, 500, 0})
+    ->Args({1000, 1000, 1})
+    ->Args({1000, 1000, 0})
+    ->Args({10000, 100, 1})
+    ->Args({10000, 100, 0})
+    ->Args({10000, 5000, 1})
+    ->Args({10000, 5000, 0})
+    ->Args({10000, 10000, 1})
+    ->Args({10000, 10000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // A frame while the whole crowd's 0.5 s layout tweens run (the frames after a gate).
 void BM_TweeningFrame(benchmark::State& state) {

@@ -13,15 +13,42 @@ namespace {
 // One counter for every transform: a version is never handed out twice, so
 // "the largest version along the chain" changes whenever anything above moves.
 uint32_t g_versionCounter = 0;
+// Stamps for a transform's joining a parent, and for a writer's end on one,
+// in the order they happen (apart from the versions, which they leave alone).
+uint32_t g_joinCounter = 0;
 }  // namespace
 
 // Only this transform's own version moves (the children see it through
 // WorldVersion's walk up the chain), and the cached world values below go
 // stale only as far down as someone has read them since: a parent of ten
 // thousand units whose world poses nobody read moves without touching one.
+Transform::Transform() : joinStamp_(++g_joinCounter) {}
+
 void Transform::MarkDirty() {
     version_ = ++g_versionCounter;
+    if (parent_) {
+        parent_->childPosesVersion_ = version_;
+        // A child that was here when the parent's last writer ended: not a newcomer.
+        if (joinStamp_ <= parent_->writerStamp_) parent_->oldChildPosesVersion_ = version_;
+    }
     MarkStale();
+}
+
+Transform::ChildPositionWriter::ChildPositionWriter(Transform& parent)
+    : parent_(parent),
+      version_(g_versionCounter),
+      // Every child went stale with the parent, and none was read since.
+      childrenStale_(!parent.childRead_) {}
+
+Transform::ChildPositionWriter::~ChildPositionWriter() {
+    if (version_ != g_versionCounter) {
+        parent_.childPosesVersion_ = version_;
+        parent_.oldChildPosesVersion_ = version_;
+    }
+    g_versionCounter = version_;
+    // Every child here now has been seen by this pass: from here on, a pose
+    // change of any of them counts in OldChildPosesVersion.
+    parent_.writerStamp_ = g_joinCounter;
 }
 
 void Transform::MarkStale() {
@@ -141,6 +168,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
     parent_ = parent;
     if (parent_) {
+        joinStamp_ = ++g_joinCounter;
         parent_->children_.push_back(this);
         ++parent_->childrenVersion_;
         Scene* target = parent_->GetGameObject().scene_;

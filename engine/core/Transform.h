@@ -11,6 +11,7 @@ namespace engine {
 
 class Transform final : public Component {
 public:
+    Transform();
     const Vector3& LocalPosition() const { return localPosition_; }
     const Quaternion& LocalRotation() const { return localRotation_; }
     const Vector3& LocalScale() const { return localScale_; }
@@ -72,6 +73,43 @@ public:
     // when something above it moves.
     uint32_t LocalVersion() const { return version_; }
 
+    // The version given to the last change of a child's own pose (or of its
+    // parent link, to this one). While it holds, no child has moved in this
+    // transform's space: what a pass over the children saw is still so.
+    uint32_t ChildPosesVersion() const { return childPosesVersion_; }
+    // The same, but blind to the poses of children that joined since the
+    // last ChildPositionWriter on this transform ended: a new child's first
+    // poses do not move it (a child that left and came back is new). While
+    // it holds, no child that was here when that writer ended, and stayed,
+    // has moved.
+    uint32_t OldChildPosesVersion() const { return oldChildPosesVersion_; }
+
+    // For one pass that sets the local positions of many children of
+    // `parent`: each ends as SetLocalPosition would leave it, with its own
+    // next version in the order of the calls, but the version counter stays
+    // in a register for the pass and, while the parent's children are all
+    // stale already (no world value of one read since it went stale), no
+    // child's stale flag is looked at. Nothing else may change a transform
+    // while a writer lives.
+    class ChildPositionWriter {
+    public:
+        explicit ChildPositionWriter(Transform& parent);
+        ~ChildPositionWriter();
+        ChildPositionWriter(const ChildPositionWriter&) = delete;
+        ChildPositionWriter& operator=(const ChildPositionWriter&) = delete;
+        // `child` must be a child of the writer's parent.
+        void Set(Transform& child, const Vector3& p) {
+            child.localPosition_ = p;
+            child.version_ = ++version_;
+            if (!childrenStale_) child.MarkStale();
+        }
+
+    private:
+        Transform& parent_;
+        uint32_t version_;
+        bool childrenStale_;
+    };
+
     const char* TypeName() const override { return "Transform"; }
     void Fields(FieldVisitor& visitor) override;
 
@@ -91,6 +129,13 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t childrenVersion_ = 0;
+    uint32_t childPosesVersion_ = 0;
+    uint32_t oldChildPosesVersion_ = 0;
+    // When this transform got its parent (or was made), and when the last
+    // ChildPositionWriter on it ended, on one clock: a child's pose changes
+    // count in the parent's OldChildPosesVersion if it joined before that end.
+    uint32_t joinStamp_;
+    uint32_t writerStamp_ = 0;
 
     mutable Matrix4 world_{1.0f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};

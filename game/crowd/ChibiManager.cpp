@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/Input.h"
@@ -324,8 +325,49 @@ void ChibiManager::FormatChibi() {
     const bool sameUnits =
         noneDying && JumpingChibi <= 0 && layoutEveryUnit_ && layoutParent_ == parent &&
         layoutChildrenVersion_ == parent->ChildrenVersion() && layoutUnits_.size() == count;
+    // A gate: the units of the last layout as they were, the new ones after
+    // them (only appended since: each push of a child bumps the version by
+    // one, any other change too without adding one), and none of the old
+    // ones moved since the last pass, whatever the new ones' first poses.
+    const size_t had = layoutUnits_.size();
+    const bool appended = !sameUnits && keepLayoutMemory_ && noneDying && JumpingChibi <= 0 &&
+                          layoutEveryUnit_ && layoutParent_ == parent && layoutAtKnown_ &&
+                          count > had && layoutAt_.size() == had &&
+                          static_cast<size_t>(static_cast<uint32_t>(
+                              parent->ChildrenVersion() - layoutChildrenVersion_)) == count - had &&
+                          parent->OldChildPosesVersion() == layoutOldPosesVersion_;
     size_t i = 0;
-    if (sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s) {
+    const bool samePlaces =
+        sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s;
+    if (appended) {
+        // As the walk below would take them, with only the new units read.
+        const std::vector<engine::Transform*>& units = parent->Children();
+        layoutChildrenVersion_ = parent->ChildrenVersion();
+        layoutUnits_.reserve(count);
+        layoutPointers_.reserve(count);
+        for (size_t k = had; k < count; ++k) {
+            layoutUnits_.emplace_back(units[k]);
+            layoutPointers_.push_back(units[k]);
+        }
+        if (layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s &&
+            layoutTo_.size() == had) {
+            // The old units' places and bounds are the ones kept.
+            i = had;
+            lo = layoutToLo_;
+            hi = layoutToHi_;
+        } else {
+            layoutTo_.clear();
+        }
+        layoutTo_.reserve(count);
+        for (; i < count; ++i) {
+            const engine::Vector2 p = places[i];
+            lo = std::min(lo, p.x * s);
+            hi = std::max(hi, p.x * s);
+            layoutTo_.push_back({p.x, y0, p.y});
+        }
+        layoutAtKnown_ = false;
+        layoutKnownHead_ = had;
+    } else if (samePlaces) {
         // The same units on the same places as last time: the targets and
         // the bounds are the ones already kept.
         i = count;
@@ -367,7 +409,11 @@ void ChibiManager::FormatChibi() {
             }
         }
         layoutEveryUnit_ = layoutUnits_.size() == count;
+        layoutAtKnown_ = false;
+        layoutKnownHead_ = 0;
     }
+    // New places or units: whether the units stand on them is for the next pass to see.
+    if (!samePlaces) layoutSettled_ = false;
     // Kept only for a layout of every unit; 0 is no spiral's number.
     layoutToSpiral_ = layoutEveryUnit_ ? spiralMade_ : 0;
     layoutToY_ = y0;
@@ -417,28 +463,97 @@ void ChibiManager::ApplyLayout(float eased) {
     const size_t n = layoutUnits_.size();
     const bool first = !layoutStarted_;
     layoutStarted_ = true;
-    if (first) layoutFrom_.resize(n);
-    // Children as they were: every unit is there, no handle needs resolving.
-    const engine::Transform* parent = layoutParent_.Get();
-    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
-    // One pass over the units: each is reached once a frame. Last unit
-    // first: the trigger step walked them first to last moments ago, so the
-    // pages it touched last are the ones still mapped (the crowd spans more
-    // pages than the address cache holds, and a fresh mapping per unit was
-    // most of this pass's cost).
-    for (size_t i = n; i-- > 0;) {
-        if (unchanged && i >= kAhead)
-            __builtin_prefetch(&layoutPointers_[i - kAhead]->LocalPosition(), 1);
-        engine::Transform* t = unchanged ? layoutPointers_[i] : layoutUnits_[i].Get();
-        if (!t) continue;
-        const engine::Vector3& now = t->LocalPosition();
-        // Like a tween of each unit, the move starts from where the unit stands now.
-        if (first) layoutFrom_[i] = now;
-        const engine::Vector3 v = layoutFrom_[i] + (layoutTo_[i] - layoutFrom_[i]) * eased;
-        // A unit already where it should be is left untouched: its box and the
-        // rig's grid then have nothing to redo.
-        if (now != v) t->SetLocalPosition(v);
+    if (first) {
+        layoutFrom_.resize(n);
+        layoutFromAt_ = false;
     }
+    // Children as they were: every unit is there, no handle needs resolving.
+    engine::Transform* parent = layoutParent_.Get();
+    const bool unchanged = parent && parent->ChildrenVersion() == layoutChildrenVersion_;
+    // Nor has anything moved one since the last pass: each unit stands where
+    // that pass left it, and need not be read.
+    const bool known = keepLayoutMemory_ && unchanged && layoutAtKnown_ &&
+                       parent->ChildPosesVersion() == layoutPosesVersion_;
+    if (known && layoutSettled_) {
+        // Every unit on its place already: from + (to - from) * eased is
+        // where it stands at every frame of the move, so none is written.
+        if (first) layoutFromAt_ = true;
+        return;
+    }
+    if (layoutFromAt_) {
+        // The move started with every unit on its place, as layoutAt_ still says.
+        layoutFrom_ = layoutAt_;
+        layoutFromAt_ = false;
+    }
+    engine::Vector3* from = layoutFrom_.data();
+    const engine::Vector3* to = layoutTo_.data();
+    if (!unchanged) {
+        // Some unit may be gone: each is found by its handle.
+        layoutAtKnown_ = false;
+        layoutKnownHead_ = 0;
+        for (size_t i = n; i-- > 0;) {
+            engine::Transform* t = layoutUnits_[i].Get();
+            if (!t) continue;
+            const engine::Vector3& now = t->LocalPosition();
+            if (first) from[i] = now;
+            const engine::Vector3 v = from[i] + (to[i] - from[i]) * eased;
+            if (now != v) t->SetLocalPosition(v);
+        }
+        return;
+    }
+    // The units, from the first, that need not be read: all of them, or
+    // after a gate the crowd before it while none of those has moved.
+    const size_t head = known ? n
+                        : keepLayoutMemory_ && layoutKnownHead_ <= n &&
+                                parent->OldChildPosesVersion() == layoutOldPosesVersion_
+                            ? layoutKnownHead_
+                            : 0;
+    layoutKnownHead_ = 0;
+    layoutAt_.resize(n);
+    engine::Vector3* at = layoutAt_.data();
+    engine::Transform* const* units = layoutPointers_.data();
+    bool settled = true;
+    {
+        engine::Transform::ChildPositionWriter writer(*parent);
+        // One unit: like a tween of each, the move starts from where the unit
+        // stands at the first frame. A unit already where it should be is
+        // left untouched: its box and the rig's grid then have nothing to redo.
+        const auto pass = [&](auto start, auto unread, size_t end, size_t begin) {
+            // Last unit first: the trigger step walked them first to last
+            // moments ago, so the pages it touched last are the ones still
+            // mapped (the crowd spans more pages than the address cache holds).
+            for (size_t i = end; i-- > begin;) {
+                // A unit not read is loaded only if it is likely to be written.
+                if (i >= kAhead && (!unread || at[i - kAhead] != to[i - kAhead]))
+                    __builtin_prefetch(&units[i - kAhead]->LocalPosition(), 1);
+                engine::Transform& t = *units[i];
+                const engine::Vector3 now = unread ? at[i] : t.LocalPosition();
+                if (start) from[i] = now;
+                const engine::Vector3 v = from[i] + (to[i] - from[i]) * eased;
+                if (now != v) {
+                    writer.Set(t, v);
+                    at[i] = v;
+                } else if (!unread) {
+                    at[i] = now;
+                }
+                settled = settled && at[i] == to[i];
+            }
+        };
+        // The units after the head read, then the head from layoutAt_: the
+        // same writes, in the same order, as one walk reading every unit.
+        const auto walk = [&](auto start) {
+            if (head < n) pass(start, std::false_type{}, n, head);
+            if (head > 0) pass(start, std::true_type{}, head, size_t{0});
+        };
+        if (first)
+            walk(std::true_type{});
+        else
+            walk(std::false_type{});
+    }
+    layoutAtKnown_ = true;
+    layoutPosesVersion_ = parent->ChildPosesVersion();
+    layoutOldPosesVersion_ = parent->OldChildPosesVersion();
+    layoutSettled_ = settled;
 }
 
 void ChibiManager::HideFirstChild() {

@@ -98,6 +98,9 @@ public:
     // One tween drives the whole crowd; a new layout takes over from the last.
     // A unit in a pad jump keeps its arc; the last landing lays the crowd out.
     void FormatChibi();
+    // Off: every layout pass reads every unit, as if nothing were kept
+    // between passes (tests compare the two).
+    static void SetLayoutMemory(bool on) { keepLayoutMemory_ = on; }
 
     // Stage-end card grading and the character change (ChibiManagerGrading.cpp).
     // One attempt at the grade after `grade`, paid in units.
@@ -122,6 +125,9 @@ public:
 
 private:
     void ApplyLayout(float eased);
+    // Keep what the last pass saw of the units (off only to check that the
+    // layout is the same without it).
+    static inline bool keepLayoutMemory_ = true;
     // How many units ahead a pass over the crowd starts loading a unit.
     static constexpr size_t kAhead = 12;
     const engine::Vector2* SpiralPlaces(size_t count, float limit);
@@ -141,6 +147,20 @@ private:
     bool layoutEveryUnit_ = false;  // the units above are all the parent's children, in order
     std::vector<engine::Vector3> layoutFrom_;
     std::vector<engine::Vector3> layoutTo_;
+    // Where the last pass left each unit (read, or written), and the parent's
+    // ChildPosesVersion after it: while that and the children are as they
+    // were, each unit still stands there, and a pass need not read it.
+    std::vector<engine::Vector3> layoutAt_;
+    uint32_t layoutPosesVersion_ = 0;
+    uint32_t layoutOldPosesVersion_ = 0;  // the parent's OldChildPosesVersion then
+    bool layoutAtKnown_ = false;
+    // After a gate: layoutAt_ holds the first this many units, the crowd
+    // before the gate, while the parent's OldChildPosesVersion is still
+    // layoutOldPosesVersion_ (no unit of then has moved) and the children
+    // are as at the layout's start (the new units come after them).
+    size_t layoutKnownHead_ = 0;
+    bool layoutSettled_ = false;  // ... and every one of them stood on its place (layoutTo_)
+    bool layoutFromAt_ = false;   // layoutFrom_ is layoutAt_, not yet copied
     // What layoutTo_ was made from, so the same layout again keeps it.
     uint32_t layoutToSpiral_ = 0;  // spiralMade_ then; 0: make it anew
     float layoutToY_ = 0, layoutToScale_ = 0, layoutToLo_ = 0, layoutToHi_ = 0;

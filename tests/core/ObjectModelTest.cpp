@@ -161,6 +161,170 @@ TEST_F(ObjectModel, ChildrenVersionMovesWhenTheChildListChanges) {
     EXPECT_NE(p.ChildrenVersion(), before);
 }
 
+// A parent's child-poses version moves when a child's own pose does, and
+// only then; a writer of many children's positions leaves each as
+// SetLocalPosition would, reading their world values afresh after.
+TEST_F(ObjectModel, ChildPosesVersionAndTheChildPositionWriter) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* other = GameObject::Create("other");
+    Transform& p = parent->GetTransform();
+    p.SetLocalPosition({10, 0, 0});
+    Transform& a = GameObject::Create("a", &p)->GetTransform();
+    Transform& b = GameObject::Create("b", &p)->GetTransform();
+    Transform& c = other->GetTransform();
+    Transform& grandchild = GameObject::Create("grandchild", &a)->GetTransform();
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"position",
+         [&] {
+             a.SetLocalPosition({1, 2, 3});
+         }},
+        {"rotation",
+         [&] {
+             b.SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"scale",
+         [&] {
+             a.SetLocalScale({2, 2, 2});
+         }},
+        {"world position",
+         [&] {
+             b.SetPosition({0, 1, 0});
+         }},
+        {"a child moved in", [&] { c.SetParent(&p); }},
+        {"written by a writer",
+         [&] {
+             Transform::ChildPositionWriter w(p);
+             w.Set(a, {4, 0, 0});
+         }},
+    };
+    for (const auto& [what, move] : moves) {
+        const uint32_t before = p.ChildPosesVersion();
+        move();
+        EXPECT_NE(p.ChildPosesVersion(), before) << what;
+    }
+    const std::vector<std::pair<const char*, std::function<void()>>> stills = {
+        {"the parent itself",
+         [&] {
+             p.SetLocalPosition({0, 5, 0});
+         }},
+        {"a grandchild",
+         [&] {
+             grandchild.SetLocalPosition({0, 0, 1});
+         }},
+        {"a writer that wrote nothing", [&] { Transform::ChildPositionWriter w(p); }},
+    };
+    for (const auto& [what, move] : stills) {
+        const uint32_t before = p.ChildPosesVersion();
+        move();
+        EXPECT_EQ(p.ChildPosesVersion(), before) << what;
+    }
+
+    // Children whose world values were read since the parent last moved, and
+    // children that were not: either way they are right after a write.
+    for (const bool read : {true, false}) {
+        p.SetLocalPosition({read ? 1.0f : 2.0f, 0, 0});
+        if (read) {
+            a.Position();
+            grandchild.Position();
+        }
+        const uint32_t before =
+            a.LocalVersion() > b.LocalVersion() ? a.LocalVersion() : b.LocalVersion();
+        {
+            Transform::ChildPositionWriter w(p);
+            w.Set(b, {0, read ? 3.0f : 4.0f, 0});
+            w.Set(a, {read ? 5.0f : 6.0f, 0, 0});
+        }
+        // Each its own next version, in the order of the writes; the next
+        // change anywhere gets a later one.
+        EXPECT_GT(b.LocalVersion(), before);
+        EXPECT_EQ(a.LocalVersion(), b.LocalVersion() + 1);
+        EXPECT_EQ(p.ChildPosesVersion(), a.LocalVersion());
+        c.SetLocalPosition({0, 0, 9});
+        EXPECT_EQ(c.LocalVersion(), a.LocalVersion() + 1);
+        const float px = read ? 1.0f : 2.0f;
+        EXPECT_EQ(a.Position(), Vector3(px + (read ? 5.0f : 6.0f), 0, 0)) << read;
+        EXPECT_EQ(b.Position(), Vector3(px, read ? 3.0f : 4.0f, 0)) << read;
+        EXPECT_EQ(grandchild.Position(), a.TransformPoint({0, 0, 1})) << read;
+    }
+}
+
+// The old children's poses version: blind to the poses of children that
+// joined since the last writer on the parent, moved by every other child's,
+// whether it joined by creation or by a new parent.
+TEST_F(ObjectModel, OldChildPosesVersionTellsNewcomersFirstPosesApart) {
+    Transform& p = GameObject::Create("parent")->GetTransform();
+    Transform& a = GameObject::Create("a", &p)->GetTransform();
+    Transform& elsewhere = GameObject::Create("elsewhere")->GetTransform();
+    { Transform::ChildPositionWriter w(p); }  // a is seen
+    elsewhere.SetLocalPosition({1, 0, 0});
+    Transform* made = nullptr;
+    Transform* movedIn = nullptr;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const std::vector<Step> steps = {
+        {"a newcomer made here, posed",
+         [&] {
+             made = &GameObject::Create("made", &p)->GetTransform();
+             made->SetLocalPosition({0, 0, 2});
+             made->SetLocalScale({2, 2, 2});
+         },
+         false},
+        {"a newcomer by a new parent, posed",
+         [&] {
+             movedIn = &elsewhere;
+             movedIn->SetParent(&p);
+             movedIn->SetLocalPosition({0, 3, 0});
+         },
+         false},
+        {"a grandchild",
+         [&] {
+             GameObject::Create("g", made)->GetTransform().SetLocalPosition({1, 1, 1});
+         },
+         false},
+        {"a child seen by the writer",
+         [&] {
+             a.SetLocalPosition({0, 1, 0});
+         },
+         true},
+        {"a newcomer posed again, no writer since",
+         [&] {
+             made->SetLocalPosition({0, 0, 3});
+         },
+         false},
+        {"a newcomer after the next writer",
+         [&] {
+             { Transform::ChildPositionWriter w(p); }
+             p.SetLocalPosition({0, 0, 4});
+             GameObject::Create("late", &p)->GetTransform().SetLocalPosition({5, 0, 0});
+         },
+         false},
+        {"a child seen by that writer",
+         [&] {
+             movedIn->SetLocalEulerAngles({0, 30, 0});
+         },
+         true},
+        {"a writer's own writes",
+         [&] {
+             Transform::ChildPositionWriter w(p);
+             w.Set(a, {7, 0, 0});
+         },
+         true},
+        {"the parent itself",
+         [&] {
+             p.SetLocalPosition({0, 0, 1});
+         },
+         false},
+    };
+    for (const Step& s : steps) {
+        const uint32_t before = p.OldChildPosesVersion();
+        s.act();
+        EXPECT_EQ(p.OldChildPosesVersion() != before, s.moves) << s.what;
+    }
+}
+
 #ifndef NDEBUG
 // Reaching through a handle whose object is gone stops a debug build at once
 // instead of calling into freed memory.

@@ -1,6 +1,8 @@
 // The crowd controller on the real Game scene: count, gates, layout, steering,
 // and the ends of a run.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -430,6 +432,187 @@ TEST_F(CrowdController, ALayoutOfTheSameUnitsAgainKeepsUpWithTheirOrder) {
     ASSERT_EQ(parent->ChildCount(), 7u);
     expectAllPlaced();
 }
+
+// A gate's relayout keeps what the last pass saw of the old units and reads
+// only the new ones: every frame of the move must leave every unit where a
+// walk reading each one leaves it, bit for bit, with the same units written
+// in the same order, whatever happens to the old units in between.
+struct RelayoutCase {
+    const char* name;
+    // Called before each recorded frame, with its number.
+    std::function<void(CrowdScene&, engine::Transform&, int)> before;
+};
+
+class GateRelayout : public CrowdScene, public ::testing::WithParamInterface<RelayoutCase> {
+protected:
+    struct Frame {
+        std::vector<Vector3> at;
+        std::vector<size_t> written;  // units written this frame, in write order
+        float lo = 0, hi = 0;
+    };
+
+    std::vector<Frame> Record(bool memory) {
+        game::ChibiManager::SetLayoutMemory(memory);
+        if (crowd) {
+            // Again from the start: the scene loaded afresh, the same seed.
+            engine::TweenManager::Default().Reset();
+            engine::Random::Seed(5);
+        }
+        store.SetInt(KeyStore::TeamSizeKey, 12);
+        Load();
+        Seconds(0.6f);
+        std::vector<Frame> frames;
+        for (int f = 0; f < 60; ++f) {
+            std::vector<uint32_t> versions;
+            for (engine::Transform* u : parent->Children()) versions.push_back(u->LocalVersion());
+            GetParam().before(*this, *parent, f);
+            const size_t had = versions.size();
+            app.Step();
+            Frame fr;
+            std::vector<std::pair<uint32_t, size_t>> order;
+            for (size_t i = 0; i < parent->ChildCount(); ++i) {
+                fr.at.push_back(Unit(i)->LocalPosition());
+                if (i >= had || Unit(i)->LocalVersion() != versions[i])
+                    order.push_back({Unit(i)->LocalVersion(), i});
+            }
+            std::sort(order.begin(), order.end());
+            for (const auto& o : order) fr.written.push_back(o.second);
+            fr.lo = crowd->minChibiX;
+            fr.hi = crowd->maxChibiX;
+            frames.push_back(std::move(fr));
+        }
+        game::ChibiManager::SetLayoutMemory(true);
+        return frames;
+    }
+};
+
+TEST_P(GateRelayout, KeptPositionsMoveEveryUnitAsAWalkOfEachWould) {
+    const std::vector<Frame> kept = Record(true);
+    const std::vector<Frame> walked = Record(false);
+    ASSERT_EQ(kept.size(), walked.size());
+    for (size_t f = 0; f < kept.size(); ++f) {
+        ASSERT_EQ(kept[f].at.size(), walked[f].at.size()) << "frame " << f;
+        for (size_t i = 0; i < kept[f].at.size(); ++i)
+            ASSERT_EQ(std::memcmp(&kept[f].at[i], &walked[f].at[i], sizeof(Vector3)), 0)
+                << "frame " << f << ", unit " << i;
+        EXPECT_EQ(kept[f].written, walked[f].written) << "frame " << f;
+        EXPECT_EQ(kept[f].lo, walked[f].lo) << "frame " << f;
+        EXPECT_EQ(kept[f].hi, walked[f].hi) << "frame " << f;
+    }
+    // The gate's units all reached their places.
+    const float y0 = crowd->chibiPrefab->GetTransform().Position().y;
+    EXPECT_GT(parent->ChildCount(), 12u);
+    ExpectNear(Unit(parent->ChildCount() - 1)->LocalPosition(),
+               Spiral(*crowd, static_cast<int>(parent->ChildCount() - 1), y0));
+}
+
+void Gate(CrowdScene& s, int to) {
+    game::ChibiManager::Instance()->CreateChibi(to);
+    (void)s;
+}
+void Push(engine::Transform& unit) {
+    unit.SetLocalPosition(unit.LocalPosition() + Vector3(0.25f, 0, -0.5f));
+}
+void Die(engine::Transform& parent, size_t i) {
+    engine::Destroy(&parent.GetChild(i)->GetGameObject());
+    auto* crowd = game::ChibiManager::Instance();
+    crowd->ChibiCount = crowd->ChibiCount.Value() - 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GateRelayout,
+                         ::testing::Values(
+                             RelayoutCase{"a_x2_gate",
+                                          [](CrowdScene& s, engine::Transform&, int f) {
+                                              if (f == 0) Gate(s, 24);
+                                          }},
+                             RelayoutCase{"a_death_mid_move_then_a_relayout",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) Gate(s, 24);
+                                              if (f == 8) Die(p, 3);
+                                              if (f == 12)
+                                                  game::ChibiManager::Instance()->FormatChibi();
+                                          }},
+                             RelayoutCase{"a_death_in_the_gates_frame",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  Die(p, 4);
+                                                  Gate(s, 22);
+                                              }
+                                          }},
+                             RelayoutCase{"a_death_then_a_gate_next_frame",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) Die(p, 4);
+                                              if (f == 1) Gate(s, 22);
+                                          }},
+                             RelayoutCase{"an_old_unit_pushed_before_the_gate",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  Push(*p.GetChild(2));
+                                                  Gate(s, 24);
+                                              }
+                                          }},
+                             RelayoutCase{"an_old_unit_pushed_before_the_first_pass",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  Gate(s, 24);
+                                                  Push(*p.GetChild(2));
+                                              }
+                                          }},
+                             RelayoutCase{"an_old_unit_pushed_mid_move",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) Gate(s, 24);
+                                              if (f == 6) Push(*p.GetChild(1));
+                                          }},
+                             RelayoutCase{"a_new_unit_pushed_mid_move",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) Gate(s, 24);
+                                              if (f == 6) Push(*p.GetChild(20));
+                                          }},
+                             RelayoutCase{"a_unit_made_elsewhere_then_a_gate",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  engine::GameObject::Create("Extra", &p)
+                                                      ->GetTransform()
+                                                      .SetLocalPosition({-3, 0, 3});
+                                                  Gate(s, 24);
+                                              }
+                                          }},
+                             RelayoutCase{"a_unit_out_and_back_in_its_place",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  engine::Transform* u = p.GetChild(3);
+                                                  u->SetParent(nullptr);
+                                                  u->SetParent(&p);
+                                                  u->SetSiblingIndex(3);
+                                                  Push(*u);
+                                                  Gate(s, 24);
+                                              }
+                                          }},
+                             RelayoutCase{"a_gate_during_another_move",
+                                          [](CrowdScene& s, engine::Transform& p, int f) {
+                                              if (f == 0) {
+                                                  for (engine::Transform* u : p.Children())
+                                                      Push(*u);
+                                                  game::ChibiManager::Instance()->FormatChibi();
+                                              }
+                                              if (f == 6) Gate(s, 24);
+                                          }},
+                             RelayoutCase{"two_gates",
+                                          [](CrowdScene& s, engine::Transform&, int f) {
+                                              if (f == 0) Gate(s, 18);
+                                              if (f == 8) Gate(s, 30);
+                                              if (f == 24) Gate(s, 31);
+                                          }},
+                             RelayoutCase{"two_gates_in_one_frame",
+                                          [](CrowdScene& s, engine::Transform&, int f) {
+                                              if (f == 0) {
+                                                  Gate(s, 18);
+                                                  Gate(s, 30);
+                                              }
+                                          }}),
+                         [](const ::testing::TestParamInfo<RelayoutCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(CrowdController, UpgradeTeamSizeAddsAUnitAndSavesIt) {
     Load();
