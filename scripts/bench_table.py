@@ -50,10 +50,15 @@ def main():
         still, moving = get(f"BM_TriggerStep/{n}"), get(f"BM_TriggerStepCrowdAdvances/{n}")
         if still and moving:
             rows.append((f"moving crowd over standing, {n} units", f"{ns(moving) / ns(still):.2f}x per unit", "", ""))
-    for n in (1000, 10000):
-        b = get(f"BM_RelayoutFrame/{n}")
-        if b:
-            rows.append((f"frame after a gate (relayout), {n} units", f"{ns(b) / 1e6:.3f} ms/frame", "", ""))
+    # A relayout of units already on their places, and one in which every
+    # unit has somewhere to go; each against the running frame of its size.
+    for bench, what in (("BM_RelayoutFrame", "frame after a gate (relayout)"),
+                        ("BM_RelayoutMovedFrame", "relayout moving every unit")):
+        for n in (1000, 10000):
+            b, running = get(f"{bench}/{n}"), get(f"BM_RunningFrame/{n}")
+            if b:
+                over = f"{ns(b) / ns(running):.2f}x a running frame" if running else ""
+                rows.append((f"{what}, {n} units", f"{ns(b) / 1e6:.3f} ms/frame", over, ""))
     for name in sorted(runs):
         if name.startswith("BM_StageFrames/"):
             b = runs[name]
@@ -61,7 +66,8 @@ def main():
             rows.append((f"whole frame, bot stage {case} ({int(b.get('units', 0))} units)",
                          f"p50 {b.get('p50_us', 0):.0f} us, p99 {b.get('p99_us', 0):.0f} us",
                          f"worst {b.get('worst_us', 0):.0f} us ({b.get('label', '').replace('worst frame: ', '')})",
-                         f"{b.get('allocations_per_frame', 0):.1f} allocations/frame"))
+                         f"{b.get('allocations_per_frame', 0):.3f} allocations/frame"
+                         + (f", big gate {b['big_gate_us']:.0f} us" if b.get('big_gate_us') else "")))
     side = get("BM_FloatTweens_SideBySide")
     if side:
         rows.append(("tween update, 10,000 float tweens", f"{side.get('setter_ns', 0):.1f} ns/tween",
