@@ -64,7 +64,7 @@ BlockPool::~BlockPool() {
         void* raw = chunk->raw;
         const size_t rawBytes = chunk->rawBytes;
         STAMPEDE_UNPOISON(raw, rawBytes);
-        ::operator delete(raw, rawBytes);
+        ::operator delete(raw);
         chunk = next;
     }
 }
@@ -117,7 +117,7 @@ void* BlockPool::Allocate(size_t bytes) {
 void BlockPool::Free(void* block, size_t bytes) noexcept {
     if (!block) return;
     if (!Pooled(bytes)) {
-        ::operator delete(block, bytes);
+        ::operator delete(block);
         return;
     }
     assert(reinterpret_cast<uintptr_t>(block) % kAlignment == 0 && "not a block of this pool");
@@ -224,7 +224,7 @@ void* AllocateObjectMemory(size_t bytes) {
 
 void FreeObjectMemory(void* block, size_t bytes) noexcept {
     if constexpr (kBypassed) {
-        if (block) ::operator delete(block, bytes);
+        if (block) ::operator delete(block);
         return;
     }
     Pool().Free(block, bytes);
