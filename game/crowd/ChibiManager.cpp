@@ -339,6 +339,17 @@ void ChibiManager::FormatChibi() {
     size_t i = 0;
     const bool samePlaces =
         sameUnits && layoutToSpiral_ == spiralMade_ && layoutToY_ == y0 && layoutToScale_ == s;
+    // The targets and bounds of the places from `from` on, for units taken
+    // in their order with none left out.
+    auto targetsFrom = [&](size_t from) {
+        layoutTo_.reserve(count);
+        for (i = from; i < count; ++i) {
+            const engine::Vector2 p = places[i];
+            lo = std::min(lo, p.x * s);
+            hi = std::max(hi, p.x * s);
+            layoutTo_.push_back({p.x, y0, p.y});
+        }
+    };
     if (appended) {
         // As the walk below would take them, with only the new units read.
         const std::vector<engine::Transform*>& units = parent->Children();
@@ -358,13 +369,7 @@ void ChibiManager::FormatChibi() {
         } else {
             layoutTo_.clear();
         }
-        layoutTo_.reserve(count);
-        for (; i < count; ++i) {
-            const engine::Vector2 p = places[i];
-            lo = std::min(lo, p.x * s);
-            hi = std::max(hi, p.x * s);
-            layoutTo_.push_back({p.x, y0, p.y});
-        }
+        targetsFrom(i);
         layoutAtKnown_ = false;
         layoutKnownHead_ = had;
     } else if (samePlaces) {
@@ -375,13 +380,7 @@ void ChibiManager::FormatChibi() {
         hi = layoutToHi_;
     } else if (sameUnits) {
         layoutTo_.clear();
-        layoutTo_.reserve(count);
-        for (; i < count; ++i) {
-            const engine::Vector2 p = places[i];
-            lo = std::min(lo, p.x * s);
-            hi = std::max(hi, p.x * s);
-            layoutTo_.push_back({p.x, y0, p.y});
-        }
+        targetsFrom(0);
     } else {
         layoutTo_.clear();
         layoutTo_.reserve(count);
