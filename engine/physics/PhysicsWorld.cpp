@@ -140,7 +140,9 @@ void PhysicsWorld::Reserve(size_t more, int layer) {
         g->grid.Reserve(static_cast<uint32_t>(onLayer));
         g->localGrid.Reserve(static_cast<uint32_t>(onLayer));
     }
-    ReserveRigLists(layer, onLayer);
+    // Room for the bound itself, not twice it as for a rig that grew: the
+    // bound is already the most the crowd may reach.
+    ReserveRigLists(layer, onLayer, 1);
     // The sweeps the layer's rig may need against the layers in use that it
     // meets: their places, and their pairs' room, taken when each is made.
     uint32_t others = usedLayers_ & ~ignore_[layer] & ~(1u << layer);
@@ -684,18 +686,19 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
 // Without it they grew in the step where the crowd first met a wide volume
 // or settled.
 void PhysicsWorld::ReserveForRig(const Group& rig) {
-    ReserveRigLists(rig.layer, rig.slots.size());
+    ReserveRigLists(rig.layer, rig.slots.size(), 2);
 }
 
-void PhysicsWorld::ReserveRigLists(int layer, size_t members) {
+// Room for a rig of `members`, with slack; lists short of it get `times` that.
+void PhysicsWorld::ReserveRigLists(int layer, size_t members, size_t times) {
     // With slack, so units that rejoin (back from a jump) fit.
     const size_t n = members + members / 4 + 16;
     // The scratch lists hold nothing between uses: emptied first, so the
     // new room is not filled with a copy of the old contents.
-    auto scratch = [n](auto& v) {
+    auto scratch = [n, times](auto& v) {
         if (v.capacity() >= n) return;
         v.clear();
-        v.reserve(2 * n);
+        v.reserve(times * n);
     };
     scratch(found_);
     scratch(order_);
@@ -705,7 +708,7 @@ void PhysicsWorld::ReserveRigLists(int layer, size_t members) {
     scratch(madeScratch_);
     scratch(changes_);
     for (Sweep& sw : sweeps_)  // kept between steps: grown with their pairs
-        if (sw.rigLayer == layer && sw.pairs.capacity() < n) sw.pairs.reserve(2 * n);
+        if (sw.rigLayer == layer && sw.pairs.capacity() < n) sw.pairs.reserve(times * n);
 }
 
 // The rig's members in the order of its grid's cells, so the members near

@@ -376,7 +376,7 @@ private:
     uint32_t riddenSteps_ = 0;
     bool rideable_ = false;  // this search was made by rigs' translations alone
     void ReserveForRig(const Group& rig);
-    void ReserveRigLists(int layer, size_t members);
+    void ReserveRigLists(int layer, size_t members, size_t times);
     static constexpr size_t kGroupRoom = 256;  // a group's first room
     // Scratch for ordering a rig, kept so ordering allocates once.
     std::vector<uint32_t> order_, slotScratch_;
