@@ -118,10 +118,20 @@ void PhysicsWorld::Reserve(size_t more, int layer) {
     auto room = [](auto& v, size_t count) {
         if (v.capacity() < count) v.reserve(count);
     };
-    room(slots_, n);
-    room(boxes_, n);
-    room(locals_, n);
-    room(follows_, n);
+    // The lists each new collider writes an entry of: their memory written
+    // once now, so the frame the colliders come in does not take the first
+    // touch of each page from the system.
+    auto resident = [](auto& v, size_t count) {
+        if (v.capacity() >= count) return;
+        const size_t was = v.size();
+        v.reserve(count);
+        v.resize(count);
+        v.resize(was);
+    };
+    resident(slots_, n);
+    resident(boxes_, n);
+    resident(locals_, n);
+    resident(follows_, n);
     contacts_.Reserve(n);
     previous_.Reserve(n);
     room(events_, n);
@@ -131,12 +141,12 @@ void PhysicsWorld::Reserve(size_t more, int layer) {
     // move from one to the other: room in both.
     const size_t onLayer = groups_[layer].slots.size() + rigs_[layer].slots.size() + more;
     for (Group* g : {&groups_[layer], &rigs_[layer]}) {
-        room(g->slots, onLayer);
-        room(g->boxes, onLayer);
-        room(g->localBoxes, onLayer);
-        room(g->localObbs, onLayer);
-        room(g->worldObbs, onLayer);
-        room(g->made, onLayer);
+        resident(g->slots, onLayer);
+        resident(g->boxes, onLayer);
+        resident(g->localBoxes, onLayer);
+        resident(g->localObbs, onLayer);
+        resident(g->worldObbs, onLayer);
+        resident(g->made, onLayer);
         g->grid.Reserve(static_cast<uint32_t>(onLayer));
         g->localGrid.Reserve(static_cast<uint32_t>(onLayer));
     }
