@@ -1,5 +1,6 @@
 #include "engine/core/Object.h"
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -53,6 +54,14 @@ void Object::operator delete(void* block, std::size_t bytes) noexcept {
 
 size_t Object::LiveCount() {
     return Objects().pool.LiveCount();
+}
+
+void Object::Reserve(size_t more) {
+    Table& t = Objects();
+    // Freed slots are taken first; only the rest are new.
+    const size_t n = std::max<size_t>(t.pool.Size(), t.pool.LiveCount() + more);
+    t.pool.Reserve(n);
+    if (t.objects.capacity() < n) t.objects.reserve(n);
 }
 
 }  // namespace engine

@@ -38,6 +38,9 @@ public:
     static Object* Resolve(ObjectId id);
     // How many objects exist right now (tests watch this for leaks).
     static size_t LiveCount();
+    // Room in the table behind Ref for `more` objects beyond the live ones,
+    // so making them grows none of its lists.
+    static void Reserve(size_t more);
 
     // Object memory by size class; the destructor is virtual, so a delete
     // gives back the size of the class really made.

@@ -83,6 +83,13 @@ GameObject* Runtime::Adopt(std::unique_ptr<GameObject> go) {
     return raw;
 }
 
+void Runtime::ReserveObjects(size_t more) {
+    // Freed entries are taken first; only the rest are new.
+    const size_t n = std::max<size_t>(objectSlots_.Size(), objectSlots_.LiveCount() + more);
+    objectSlots_.Reserve(n);
+    if (objects_.capacity() < n) objects_.reserve(n);
+}
+
 void Runtime::EndBatch() {
     assert(batchDepth_ > 0 && "EndBatch without BeginBatch");
     if (--batchDepth_ > 0) return;

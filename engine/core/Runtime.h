@@ -139,6 +139,9 @@ public:
         return all.empty() ? nullptr : all.front();
     }
     size_t ObjectCount() const { return objects_.size(); }
+    // Room in the object table for `more` GameObjects beyond the entries made
+    // so far, so making them grows none of its lists.
+    void ReserveObjects(size_t more);
     // GameObjects that Destroy has marked and the frame's end has not yet
     // removed. While it is 0 no object in a scene reads DestroyPending(), so a
     // walk over many objects can skip asking each one.

@@ -47,6 +47,13 @@ public:
         return {index, ++generations_[index]};
     }
 
+    // Room for `count` slots in all, so slots up to that many come without
+    // growing the pool's lists.
+    void Reserve(size_t count) {
+        if (generations_.capacity() < count) generations_.reserve(count);
+        if (free_.capacity() < count) free_.reserve(count);
+    }
+
     // Gives the slot back; every handle to it is dead from now on.
     void Release(uint32_t index) {
         assert(index < generations_.size() && IsLive(index) &&

@@ -247,6 +247,22 @@ GameObject* Instantiate(const GameObject& original, const Vector3& position,
     return Copy(original, scene, parent, &position, &rotation, *job);
 }
 
+void ReserveCopies(const GameObject& original, Transform* parent, size_t count) {
+    if (count == 0) return;
+    SceneFor(parent);
+    JobLease lease;
+    CopyJob& job = *lease;
+    if (!Prepare(original, job)) return;
+    if (parent) parent->ReserveChildren(parent->ChildCount() + count);
+    ReserveMemory(job, count);
+    // Each node is a GameObject, its Transform and its components, each an Object.
+    size_t objects = 0;
+    for (const SourceNode& n : job.nodes) objects += 2 + n.componentCount;
+    const size_t copies = std::min(count, kMaxObjectsPerBuild / job.nodes.size());
+    Runtime::Current().ReserveObjects(copies * job.nodes.size());
+    Object::Reserve(copies * objects);
+}
+
 size_t InstantiateMany(const GameObject& original, Transform* parent, size_t count,
                        std::vector<GameObject*>* made) {
     if (count == 0) return 0;

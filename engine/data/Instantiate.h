@@ -47,6 +47,13 @@ GameObject* InstantiateInScene(const GameObject& original, Scene& scene, Transfo
 size_t InstantiateMany(const GameObject& original, Transform* parent, size_t count,
                        std::vector<GameObject*>* made = nullptr);
 
+// Room for `count` more copies of `original` under `parent`, made now so
+// that the frame which makes them (InstantiateMany) grows no list: the
+// parent's child list, the runtime's object table, the table behind Ref and
+// the object memory for each copy's objects and components. Makes nothing
+// and wakes nothing.
+void ReserveCopies(const GameObject& original, Transform* parent, size_t count);
+
 // Copies the object holding `original` and returns the copy's matching component.
 template <class T>
 requires std::is_base_of_v<Component, T> T* Instantiate(const T& original,

@@ -22,4 +22,12 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
     return PhysicsWorld::Install(Runtime::Current()).GetIgnoreLayerCollision(a, b);
 }
 
+void Physics::Reserve(size_t more, int layer) {
+    if (!Runtime::Exists()) {
+        Log::Error("Physics::Reserve: no Runtime; create an engine::Runtime first");
+        return;
+    }
+    PhysicsWorld::Install(Runtime::Current()).Reserve(more, layer);
+}
+
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 // Layer settings of the current runtime's physics world, as static calls.
 // The world is installed on first use.
+#include <cstddef>
+
 namespace engine {
 
 class Physics {
@@ -11,6 +13,10 @@ public:
     // that ignores itself). Out-of-range layers are logged and ignored.
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
+    // Room in the world for `more` colliders to come on `layer` (a crowd
+    // that may grow by that many), so the frames they come in allocate no
+    // list of the world's. Only room: contacts and events are the same.
+    static void Reserve(size_t more, int layer);
 };
 
 }  // namespace engine

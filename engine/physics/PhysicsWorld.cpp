@@ -112,6 +112,59 @@ void PhysicsWorld::Register(Collider& c) {
     // waits for the next step, as callbacks run after this step's search.
 }
 
+void PhysicsWorld::Reserve(size_t more, int layer) {
+    const size_t n = slots_.size() + more;
+    pool_.Reserve(n);
+    auto room = [](auto& v, size_t count) {
+        if (v.capacity() < count) v.reserve(count);
+    };
+    // The lists each new collider writes an entry of: their memory written
+    // once now, so the frame the colliders come in does not take the first
+    // touch of each page from the system.
+    auto resident = [](auto& v, size_t count) {
+        if (v.capacity() >= count) return;
+        const size_t was = v.size();
+        v.reserve(count);
+        v.resize(count);
+        v.resize(was);
+    };
+    resident(slots_, n);
+    resident(boxes_, n);
+    resident(locals_, n);
+    resident(follows_, n);
+    contacts_.Reserve(n);
+    previous_.Reserve(n);
+    room(events_, n);
+    room(rideMarks_, n);
+    if (layer < 0 || layer >= Physics::kLayerCount) return;
+    // The layer's colliders may sit in its plain group or in its rig, and
+    // move from one to the other: room in both.
+    const size_t onLayer = groups_[layer].slots.size() + rigs_[layer].slots.size() + more;
+    for (Group* g : {&groups_[layer], &rigs_[layer]}) {
+        resident(g->slots, onLayer);
+        resident(g->boxes, onLayer);
+        resident(g->localBoxes, onLayer);
+        resident(g->localObbs, onLayer);
+        resident(g->worldObbs, onLayer);
+        resident(g->made, onLayer);
+        g->grid.Reserve(static_cast<uint32_t>(onLayer));
+        g->localGrid.Reserve(static_cast<uint32_t>(onLayer));
+    }
+    // Room for the bound itself, not twice it as for a rig that grew: the
+    // bound is already the most the crowd may reach.
+    ReserveRigLists(layer, onLayer, 1);
+    // The sweeps the layer's rig may need against the layers in use that it
+    // meets: their places, and their pairs' room, taken when each is made.
+    uint32_t others = usedLayers_ & ~ignore_[layer] & ~(1u << layer);
+    for (const Sweep& sw : sweeps_)
+        if (sw.rigLayer == layer) others &= ~(1u << sw.otherLayer);
+    const size_t sweepsAhead = static_cast<size_t>(std::popcount(others));
+    room(sweeps_, sweeps_.size() + sweepsAhead);
+    room(sparePairs_, sweepsAhead);
+    while (sparePairs_.size() < sweepsAhead) sparePairs_.emplace_back();
+    for (auto& pairs : sparePairs_) room(pairs, found_.capacity());
+}
+
 void PhysicsWorld::Unregister(Collider& c) {
     if (c.world_ != this) return;
     uint32_t index = c.slot_;
@@ -643,14 +696,19 @@ bool PhysicsWorld::WorldBoxNow(Group& g, uint32_t j) {
 // Without it they grew in the step where the crowd first met a wide volume
 // or settled.
 void PhysicsWorld::ReserveForRig(const Group& rig) {
+    ReserveRigLists(rig.layer, rig.slots.size(), 2);
+}
+
+// Room for a rig of `members`, with slack; lists short of it get `times` that.
+void PhysicsWorld::ReserveRigLists(int layer, size_t members, size_t times) {
     // With slack, so units that rejoin (back from a jump) fit.
-    const size_t n = rig.slots.size() + rig.slots.size() / 4 + 16;
+    const size_t n = members + members / 4 + 16;
     // The scratch lists hold nothing between uses: emptied first, so the
     // new room is not filled with a copy of the old contents.
-    auto scratch = [n](auto& v) {
+    auto scratch = [n, times](auto& v) {
         if (v.capacity() >= n) return;
         v.clear();
-        v.reserve(2 * n);
+        v.reserve(times * n);
     };
     scratch(found_);
     scratch(order_);
@@ -660,7 +718,7 @@ void PhysicsWorld::ReserveForRig(const Group& rig) {
     scratch(madeScratch_);
     scratch(changes_);
     for (Sweep& sw : sweeps_)  // kept between steps: grown with their pairs
-        if (sw.rigLayer == rig.layer && sw.pairs.capacity() < n) sw.pairs.reserve(2 * n);
+        if (sw.rigLayer == layer && sw.pairs.capacity() < n) sw.pairs.reserve(times * n);
 }
 
 // The rig's members in the order of its grid's cells, so the members near
@@ -879,7 +937,12 @@ PhysicsWorld::Sweep& PhysicsWorld::SweepFor(int rigLayer, int otherLayer) {
     for (Sweep& sw : sweeps_)
         if (sw.rigLayer == rigLayer && sw.otherLayer == otherLayer) return sw;
     Sweep& sw = sweeps_.emplace_back();
-    sw.pairs.reserve(found_.capacity());  // the room ReserveForRig gives the others
+    if (!sparePairs_.empty()) {  // room made ahead (Reserve)
+        sw.pairs = std::move(sparePairs_.back());
+        sparePairs_.pop_back();
+    }
+    if (sw.pairs.capacity() < found_.capacity())
+        sw.pairs.reserve(found_.capacity());  // the room ReserveForRig gives the others
     sw.rigLayer = rigLayer;
     sw.otherLayer = otherLayer;
     return sw;

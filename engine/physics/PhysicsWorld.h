@@ -76,6 +76,13 @@ public:
     // Of those, the steps the rides brought up to date (a rig sliding along z).
     uint32_t RiddenSteps() const { return riddenSteps_; }
 
+    // Room for `more` colliders beyond the slots made so far, all of them on
+    // `layer` (a crowd about to grow): the slot arrays, the contact tables,
+    // the events, the layer's lists, grids and rig lists, so the frames in
+    // which they come grow none of them. Only room: nothing found or sent
+    // changes. A layer out of range gets no lists of its own.
+    void Reserve(size_t more, int layer);
+
     // Called by Collider.
     void Register(Collider& c);
     void Unregister(Collider& c);
@@ -369,6 +376,7 @@ private:
     uint32_t riddenSteps_ = 0;
     bool rideable_ = false;  // this search was made by rigs' translations alone
     void ReserveForRig(const Group& rig);
+    void ReserveRigLists(int layer, size_t members, size_t times);
     static constexpr size_t kGroupRoom = 256;  // a group's first room
     // Scratch for ordering a rig, kept so ordering allocates once.
     std::vector<uint32_t> order_, slotScratch_;
@@ -386,6 +394,7 @@ private:
     // Sweeps: a step in which nothing changed but rigs' translations (no edit
     // since the last search) may be brought up to date by them instead.
     std::vector<Sweep> sweeps_;
+    std::vector<std::vector<SweepPair>> sparePairs_;  // room for sweeps to come (Reserve)
     uint32_t edits_ = 0;            // bumped by every change but a rig's pure translation
     uint32_t searchedEdits_ = ~0u;  // edits_ at the last search
     uint32_t searches_ = 0;         // searches so far

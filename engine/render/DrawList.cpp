@@ -124,7 +124,28 @@ std::vector<OverlayEntry>& Overlays() {
     return v;
 }
 int g_nextOverlay = 1;
+
+// Sprites announced per texture (FrameBuilder::ReserveSprites).
+struct SpriteRoom {
+    uint32_t texture;
+    size_t count;
+};
+std::vector<SpriteRoom>& SpriteRooms() {
+    static std::vector<SpriteRoom> v;
+    return v;
+}
+// Shadows of the sprites besides the announced ones.
+constexpr size_t kOtherShadows = 256;
 }  // namespace
+
+void FrameBuilder::ReserveSprites(uint32_t texture, size_t count) {
+    auto& rooms = SpriteRooms();
+    std::erase_if(rooms, [texture](const SpriteRoom& r) { return r.texture == texture; });
+    if (count > 0) rooms.push_back({texture, count});
+    // The sprites themselves join the list of drawables as they come.
+    auto& sprites = RenderList<SpriteRenderer>::Items();
+    if (sprites.capacity() < sprites.size() + count) sprites.reserve(sprites.size() + count);
+}
 
 uint32_t TextureIds::IdOf(const std::string& imagePath) {
     auto& t = Textures();
@@ -169,6 +190,8 @@ BillboardBatch& FrameBuilder::Billboards(DrawList& list, uint32_t texture, bool 
     list.billboards.push_back({});
     list.billboards.back().texture = texture;
     list.billboards.back().blended = blended;
+    for (const SpriteRoom& r : SpriteRooms())
+        if (r.texture == texture) list.billboards.back().items.reserve(r.count);
     return list.billboards.back();
 }
 
@@ -272,6 +295,17 @@ void FrameBuilder::BuildScene(int width, int height, DrawList& out) {
                    glm::distance(Vector3(b.instances[0].model[3]), eye);
         });
 
+        // The room announced for sprites still to come; batches made later
+        // get theirs when they are made.
+        size_t announced = 0;
+        for (const SpriteRoom& r : SpriteRooms()) {
+            announced += r.count;
+            for (BillboardBatch& b : out.billboards)
+                if (b.texture == r.texture && b.items.capacity() < r.count)
+                    b.items.reserve(r.count);
+        }
+        if (announced > 0 && out.shadows.items.capacity() < announced + kOtherShadows)
+            out.shadows.items.reserve(announced + kOtherShadows);
         for (SpriteRenderer* sr : RenderList<SpriteRenderer>::Items()) {
             if (!sr->sprite || sr->color.a <= 0.001f) continue;
             const Transform& t = sr->GetTransform();

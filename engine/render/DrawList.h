@@ -119,6 +119,14 @@ public:
     static int AddOverlayPass(int order, OverlayPass pass);
     static void RemoveOverlayPass(int id);
 
+    // Room in each list's batches of `texture`, and among the shadows, for
+    // `count` sprites: what a crowd that may grow to that many announces
+    // before it does, so the frame its sprites come in grows no list. For
+    // every list from the next frame on; a later call for the texture
+    // replaces it (0: no more room is kept for it). The list of live sprite
+    // renderers gets room for `count` more at once.
+    static void ReserveSprites(uint32_t texture, size_t count);
+
     // Helpers for overlay passes.
     static void AddText(DrawList& list, std::string_view text, Vector2 position, float pixelHeight,
                         Color color, float alignX = 0.0f, float alignY = 0.0f);

@@ -3,6 +3,7 @@
 #include "game/crowd/Chibi.h"
 #include "game/crowd/SwipeSteering.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/data/Instantiate.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -126,6 +128,10 @@ void ChibiManager::Start() {
 }
 
 void ChibiManager::Update() {
+    if (!roomMade_ && GameManager::Instance()->State) {
+        roomMade_ = true;
+        MakeRoomForRun();
+    }
     // A run that starts with nobody (a team of 0 from a damaged save) has no
     // count change to end it: the count rule applies at once.
     if (ChibiCount.Value() <= 0 && GameManager::Instance()->State) {
@@ -136,6 +142,63 @@ void ChibiManager::Update() {
         MoveTheChibis();
     else
         AttackStep();
+}
+
+int ChibiManager::MostUnitsAhead(int count, const std::vector<const Gate*>& gatesInOrder) {
+    // Taken two by two (a pair), or one by one where a gate has no partner:
+    // the better gate of a pair, so whichever the player takes stays below.
+    long long n = std::max(count, 0);
+    auto reach = [](long long c, const Gate& g) {
+        if (g.randomNumber > 0) return g.multiply ? c * g.randomNumber : c + g.randomNumber;
+        return std::max(c * (Gate::kMultiplyEnd - 1), c + (Gate::kAddEnd - 1));
+    };
+    for (size_t i = 0; i < gatesInOrder.size(); ++i) {
+        const Gate* a = gatesInOrder[i];
+        const Gate* b = i + 1 < gatesInOrder.size() ? gatesInOrder[i + 1] : nullptr;
+        const bool pair = a && b && a->GetTransform().Parent() &&
+                          a->GetTransform().Parent() == b->GetTransform().Parent();
+        long long best = a ? reach(n, *a) : n;
+        if (pair) {
+            best = std::max(best, reach(n, *b));
+            ++i;
+        }
+        n = std::min<long long>(best, kMostUnitsRoom);
+    }
+    return static_cast<int>(std::min<long long>(n, kMostUnitsRoom));
+}
+
+void ChibiManager::MakeRoomForRun() {
+    engine::Transform* parent = chibiParent.Get();
+    engine::GameObject* prefab = chibiPrefab.Get();
+    if (!parent || !prefab) return;
+    // The gates not taken yet, nearest first, each pair together.
+    std::vector<const Gate*> gates;
+    for (const Gate* g : engine::Runtime::Current().FindObjectsOfType<Gate>()) gates.push_back(g);
+    std::stable_sort(gates.begin(), gates.end(), [](const Gate* x, const Gate* y) {
+        const engine::Transform* px = x->GetTransform().Parent();
+        const engine::Transform* py = y->GetTransform().Parent();
+        const float zx = (px ? *px : x->GetTransform()).Position().z;
+        const float zy = (py ? *py : y->GetTransform()).Position().z;
+        return zx < zy;
+    });
+    const int now = LiveChibiCount();
+    const int most = std::max(MostUnitsAhead(now, gates), now);
+    const size_t count = static_cast<size_t>(most);
+    const size_t more = count - static_cast<size_t>(now);
+    // The crowd's own lists: the layout's, the spiral's places.
+    spiral_.reserve(count);
+    layoutUnits_.reserve(count);
+    layoutPointers_.reserve(count);
+    layoutFrom_.reserve(count);
+    layoutTo_.reserve(count);
+    layoutAt_.reserve(count);
+    if (more == 0) return;
+    // The engine's: the units' objects, their trigger boxes, their sprites.
+    engine::ReserveCopies(*prefab, parent, more);
+    engine::Physics::Reserve(more, kUnitLayer);
+    if (auto* sr = prefab->GetComponentInChildren<engine::SpriteRenderer>(true); sr && sr->sprite)
+        engine::FrameBuilder::ReserveSprites(engine::TextureIds::IdOf(sr->sprite->imagePath),
+                                             count);
 }
 
 void ChibiManager::MoveTheChibis() {

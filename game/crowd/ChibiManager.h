@@ -26,6 +26,7 @@
 namespace game {
 
 class EnemyManager;
+class Gate;
 
 class ChibiManager : public Singleton<ChibiManager> {
 public:
@@ -116,6 +117,16 @@ public:
     // Units alive under chibiParent (those destroyed this frame no longer count).
     int LiveChibiCount() const;
 
+    // The most units the run can reach from `count`: every gate pair ahead
+    // taken at its better gate, nobody lost on the way, capped at
+    // kMostUnitsRoom. A gate whose value is not drawn yet counts at the
+    // largest it may draw.
+    static int MostUnitsAhead(int count, const std::vector<const Gate*>& gatesInOrder);
+    // Room is made for at most this many units ahead of a run (a stage of
+    // many x gates would otherwise ask for absurdly much); a crowd that
+    // grows past it grows its lists as it goes.
+    static constexpr int kMostUnitsRoom = 10000;
+
     static constexpr float kFightSpeed = 3.0f;
     static constexpr float kPullRadius = 4.5f;
     // World height the fight pulls units to: the height at which the enemies
@@ -166,6 +177,12 @@ private:
     float layoutToY_ = 0, layoutToScale_ = 0, layoutToLo_ = 0, layoutToHi_ = 0;
     engine::Tween layoutTween_;
     bool layoutStarted_ = false;
+
+    // At the start line: room, in the crowd's own lists and the engine's
+    // (objects, triggers, sprites), for every unit the gates ahead can make,
+    // so the gates' frames allocate nothing. Once a run.
+    void MakeRoomForRun();
+    bool roomMade_ = false;
 
     void StartCardGrading();
     void CompleteGradeAttempt(CardData& cardData, int grade, float fill, int price);

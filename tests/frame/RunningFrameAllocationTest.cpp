@@ -105,6 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Crowds, RunningFrames,
 
 // A crowd that starts a run with `units` and once held `held` (a bigger crowd
 // earlier in the session, since lost): the track's gates make units again.
+// With `held` equal to `units` the gates grow the crowd past any size it had
+// in this scene: the room made at the start line must hold it.
 struct GateCase {
     int units;
     int held;
@@ -165,13 +167,15 @@ TEST_P(GateFrames, MakeUnitsWithoutAllocatingOnceWarm) {
     ASSERT_TRUE(gm->State) << "the run should be on";
     EXPECT_EQ(taken, gates) << "the crowd should pass every gate pair in " << frames << " frames";
     EXPECT_GT(crowd->ChibiCount.Value(), GetParam().units) << "the gates should make units";
-    EXPECT_LE(crowd->ChibiCount.Value(), GetParam().held) << "the case is not warm";
+    if (GetParam().held > GetParam().units)
+        EXPECT_LE(crowd->ChibiCount.Value(), GetParam().held) << "the case is not warm";
     EXPECT_EQ(allocations, 0) << crowd->ChibiCount.Value() - GetParam().units << " units made";
 }
 
 // The track's gates can multiply a crowd by 16 at most (two X4 pairs).
 INSTANTIATE_TEST_SUITE_P(Crowds, GateFrames,
-                         ::testing::Values(GateCase{20, 20 * 16 + 120}, GateCase{150, 150 * 16}),
+                         ::testing::Values(GateCase{20, 20 * 16 + 120}, GateCase{150, 150 * 16},
+                                           GateCase{20, 20}, GateCase{150, 150}),
                          GateName);
 
 }  // namespace

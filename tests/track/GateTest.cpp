@@ -2,10 +2,13 @@
 // and the caption shows the value drawn.
 #include <regex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "TrackFixture.h"
 #include "engine/core/Random.h"
 #include "engine/render/Renderers.h"
+#include "game/crowd/ChibiManager.h"
 #include "game/track/Gate.h"
 #include "game/track/GateManager.h"
 
@@ -81,6 +84,47 @@ TEST_F(GatePair, GatesWithoutCaptionOrAListAreSafe) {
     EXPECT_TRUE(bare->multiply);  // the only gate is the drawn one
     EXPECT_GE(bare->randomNumber, 1);
     EXPECT_TRUE(Logged("has no gates"));
+}
+
+// The most units a run can reach, which the crowd makes room for at the
+// start line: the better gate of each pair, a gate not drawn yet at the
+// largest it may draw, and no more than the cap.
+struct AheadCase {
+    const char* name;
+    int start;
+    std::vector<std::pair<int, int>> pairs;  // (multiplier, addend) of each pair; 0: not drawn
+    int expected;
+};
+
+TEST_F(GatePair, MostUnitsAheadTakesTheBetterGateOfEachPair) {
+    const int cap = game::ChibiManager::kMostUnitsRoom;
+    const AheadCase cases[] = {
+        {"no gates", 12, {}, 12},
+        {"the adding gate is better", 10, {{2, 15}}, 25},
+        {"the multiplying gate is better", 10, {{4, 15}}, 40},
+        {"pairs in order", 10, {{4, 15}, {3, 59}}, 120},
+        {"an addend first, then a multiplier", 1, {{1, 59}, {4, 15}}, 240},
+        {"not drawn yet: x4 or +59, whichever is more", 1, {{0, 0}, {0, 0}}, 240},
+        {"capped", 3000, {{4, 15}, {4, 15}}, cap},
+        {"capped on the way", 9000, {{4, 15}, {1, 15}}, cap},
+    };
+    for (const AheadCase& c : cases) {
+        std::vector<engine::GameObject*> elements;
+        std::vector<const game::Gate*> gates;
+        for (const auto& [times, plus] : c.pairs) {
+            engine::GameObject* element = engine::GameObject::Create("Element");
+            elements.push_back(element);
+            game::Gate* a = MakeGate(*element, "Times");
+            game::Gate* b = MakeGate(*element, "Plus");
+            a->multiply = true;
+            a->randomNumber = times;
+            b->randomNumber = plus;
+            gates.push_back(a);
+            gates.push_back(b);
+        }
+        EXPECT_EQ(game::ChibiManager::MostUnitsAhead(c.start, gates), c.expected) << c.name;
+        for (engine::GameObject* e : elements) engine::DestroyImmediate(e);
+    }
 }
 
 }  // namespace
