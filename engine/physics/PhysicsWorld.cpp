@@ -1008,6 +1008,11 @@ struct AlignedTerms {
     uint32_t spans, trigger;          // the volume's
     uint32_t aligned, memberTrigger;  // the flags' bits
 };
+// Wider vectors where the machine has them (the same results: compares and
+// sums are exact in every width).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void DecideAligned(const AlignedTerms& q, const float* __restrict top,
                    const float* __restrict bottom, const float* __restrict x0,
                    const float* __restrict x1, const float* __restrict y0,
@@ -1035,6 +1040,29 @@ void DecideAligned(const AlignedTerms& q, const float* __restrict top,
         const uint32_t meets = across & (zApart ^ 1u);
         out[t] = looked | ((meets & zIn) << 1) | ((looked & meets & (zIn ^ 1u)) << 2);
     }
+}
+// The count of an order's leading keys that pass (those that pass come
+// first), looked for near `guess` (where the cursor would be had it moved
+// as far as last step): when the keys on either side of a window around it
+// show the count lies inside, found by halving without a branch; else 0xffffffff.
+template <class Passes>
+uint32_t SeekNear(const float* keys, uint32_t n, uint32_t guess, Passes passes) {
+    constexpr uint32_t kWindow = 16;
+    guess = std::min(guess, n);
+    const uint32_t a = guess > kWindow / 2 ? guess - kWindow / 2 : 0;
+    const uint32_t b = std::min(n, a + kWindow);
+    if (!((a == 0 || passes(keys[a - 1])) && (b == n || !passes(keys[b])))) return 0xffffffffu;
+    uint32_t base = a, len = b - a;  // the count lies in [base, base + len]
+    while (len > 1) {
+        const uint32_t half = len / 2;
+        base = passes(keys[base + half - 1]) ? base + half : base;
+        len -= half;
+    }
+    return base + (len == 1 && passes(keys[base]) ? 1 : 0);
+}
+uint32_t Guess(uint32_t p, int32_t moved) {
+    const int64_t g = int64_t(p) + moved;
+    return g < 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(g, 0xfffffffe));
 }
 // The count does not depend on where the seek starts; it goes four at a
 // time where it can (the orders are sorted).
@@ -1151,6 +1179,7 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
     for (uint32_t v = 0, m = static_cast<uint32_t>(other.slots.size()); v < m; ++v) {
         RideVolume& rv = ride.volumes[v];
         rv.live.clear();
+        rv.liveBoxes.clear();
         rv.active = false;
         rv.slot = other.slots[v];
         rv.serial = slots_[rv.slot].serial;
@@ -1167,6 +1196,9 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
             return boxes[x].min.z != boxes[y].min.z ? boxes[x].min.z < boxes[y].min.z : x < y;
         });
         ride.starts.resize(m);
+        // Room for every volume in both lists, which trade places at each choice.
+        ride.active.reserve(m);
+        ride.wasActive.reserve(m);
         ride.longest = 0;
         for (uint32_t k = 0; k < m; ++k) {
             const Aabb& b = boxes[ride.byStart[k]];
@@ -1197,6 +1229,7 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
             if (!Join(ride, rig, other, v, j, e)) continue;
             e.touching = RideTouching(rig, other, v, e, shift);
             rv.live.push_back(e);
+            rv.liveBoxes.push_back(rig.localObbs[j]);
         }
     }
 }
@@ -1234,6 +1267,7 @@ void PhysicsWorld::ChooseActive(Ride& ride, Group& rig, Group& other, float shif
         if (rv.chosen) continue;
         rv.active = false;
         rv.live.clear();  // empty already: apart by far more than the slack
+        rv.liveBoxes.clear();
     }
     for (uint32_t v : ride.active) {
         RideVolume& rv = ride.volumes[v];
@@ -1260,6 +1294,7 @@ void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v,
                box.min.y <= local.min.y + base.y - 2 * sl &&
                box.max.y >= local.max.y + base.y + 2 * sl;
     rv.live.clear();
+    rv.liveBoxes.clear();
     auto tops = [&](float x) {
         return static_cast<uint32_t>(std::partition_point(ride.tops.begin(), ride.tops.end(),
                                                           [x](float t) { return t >= x; }) -
@@ -1272,6 +1307,7 @@ void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v,
     };
     rv.topsOut = tops(reachedAt - sl);
     rv.bottomsOut = bottoms(beforeAt + sl);
+    rv.topsMoved = rv.bottomsMoved = 0;
     if (rv.aligned) {
         rv.topsIn = tops(reachedAt + sl);
         rv.bottomsIn = bottoms(beforeAt - sl);
@@ -1420,6 +1456,22 @@ bool PhysicsWorld::RideTest(Group& rig, const Group& other, uint32_t v, uint32_t
                      rig.made[j].aligned);
 }
 
+// RideTest for a live member, from the box in the rig's space it keeps:
+// the world box WorldBoxNow makes of it (the rig only translates while it
+// rides), and the same tests.
+bool PhysicsWorld::RideTestLive(const Group& rig, const Group& other, uint32_t v,
+                                const OrientedBox& local) const {
+    OrientedBox box = local;
+    box.center = local.center + rig.rigShift;
+    const Vector3 zero = box.center * 0.0f;
+    if (!(zero.x + zero.y + zero.z == 0.0f)) return false;
+    const Vector3 reach =
+        glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) + glm::abs(local.halfAxes[2]);
+    const uint32_t otherSlot = other.slots[v];
+    return other.boxes[v].Overlaps({box.center - reach, box.center + reach}) &&
+           BoxesMeet(boxes_[otherSlot], box, slots_[otherSlot].axisAligned, local.IsAxisAligned());
+}
+
 bool PhysicsWorld::RidesOnly() {
     if (rides_.empty() || edits_ != searchedEdits_ || (changedLayers_ & ~shiftedLayers_))
         return false;
@@ -1496,8 +1548,14 @@ void PhysicsWorld::RideStep(Ride& ride) {
         // Members that come near: tops reaching the volume going forward,
         // bottoms back before it going back (the walk of the live members
         // below drops the rest).
-        const uint32_t topsOut = SeekTops(tops, n, rv.topsOut, reached);
-        const uint32_t bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
+        uint32_t topsOut = SeekNear(tops, n, Guess(rv.topsOut, rv.topsMoved),
+                                    [reached](float t) { return t >= reached; });
+        if (topsOut > n) topsOut = SeekTops(tops, n, rv.topsOut, reached);
+        uint32_t bottomsOut = SeekNear(bottoms, n, Guess(rv.bottomsOut, rv.bottomsMoved),
+                                       [before](float b) { return b <= before; });
+        if (bottomsOut > n) bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
+        rv.topsMoved = int32_t(topsOut) - int32_t(rv.topsOut);
+        rv.bottomsMoved = int32_t(bottomsOut) - int32_t(rv.bottomsOut);
         // Against an aligned volume only turned members go live. The members
         // across it are gathered first, without a branch, and their boxes
         // asked for while the live members are walked.
@@ -1526,6 +1584,7 @@ void PhysicsWorld::RideStep(Ride& ride) {
         // The live members (pairs their bounds do not decide), from the end
         // so one that leaves takes the last one's place, already seen.
         RideEntry* live = rv.live.data();
+        OrientedBox* liveBoxes = rv.liveBoxes.data();
         size_t m = rv.live.size();
         if (m) {
             const size_t first = room(m);
@@ -1538,15 +1597,20 @@ void PhysicsWorld::RideStep(Ride& ride) {
                 const bool sure = (shift >= e.touchLo) & (shift <= e.touchHi);
                 const bool apart = (shift < e.apartLo) | (shift > e.apartHi);
                 bool touching = near & sure;
-                if (near & !sure & !apart) touching = RideTest(rig, other, v, e.member);
+                if (near & !sure & !apart) touching = RideTestLive(rig, other, v, liveBoxes[k]);
                 out[count] = {e.member, v, touching};
                 count += touching != e.touching;
                 e.touching = touching;
-                if (!near) live[k] = live[--m];
+                if (!near) {
+                    --m;
+                    live[k] = live[m];
+                    liveBoxes[k] = liveBoxes[m];
+                }
             }
             changes_.resize(first + count);
         }
         rv.live.resize(m);
+        rv.liveBoxes.resize(m);
         auto join = [&](uint32_t j) {
             if (rv.aligned && (ride.flags[j] & kRideAligned)) return;  // by the bits below
             RideEntry e;
@@ -1554,6 +1618,7 @@ void PhysicsWorld::RideStep(Ride& ride) {
             e.touching = RideTouching(rig, other, v, e, shift);
             if (e.touching) changes_.push_back({j, v, true});
             rv.live.push_back(e);
+            rv.liveBoxes.push_back(rig.localObbs[j]);
         };
         for (uint32_t k = 0; k < joining; ++k) join(found[k]);
         if (rv.aligned) {

@@ -196,6 +196,9 @@ private:
     };
     struct RideVolume {
         std::vector<RideEntry> live;  // members whose pair the bounds alone do not decide
+        // In step with `live`: each one's box in the rig's space, so a pair in
+        // doubt is tested without looking the member up.
+        std::vector<OrientedBox> liveBoxes;
         // Aligned members against an aligned volume: touching or not, by place in the rig.
         std::vector<uint64_t> bits;
         // Members counted from the front of `byTop`: whose top has reached the
@@ -203,6 +206,7 @@ private:
         // `byBottom`: whose bottom has not passed it within the slack (Out),
         // and by more than it (In).
         uint32_t topsOut = 0, topsIn = 0, bottomsOut = 0, bottomsIn = 0;
+        int32_t topsMoved = 0, bottomsMoved = 0;  // how far topsOut, bottomsOut moved last step
         bool active = false;
         bool chosen = false;            // while choosing: near at this choice
         bool trigger = false;           // the volume's collider is a trigger
@@ -312,6 +316,8 @@ private:
     bool Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32_t j, RideEntry& out);
     bool RideTouching(Group& rig, const Group& other, uint32_t v, const RideEntry& e, float shift);
     bool RideTest(Group& rig, const Group& other, uint32_t v, uint32_t j);
+    bool RideTestLive(const Group& rig, const Group& other, uint32_t v,
+                      const OrientedBox& local) const;
     bool RidesOnly();
     void RideStep(Ride& ride);
     void RecordChanges(const Ride& ride);
