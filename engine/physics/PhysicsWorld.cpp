@@ -1521,6 +1521,9 @@ void PhysicsWorld::RideStep(Ride& ride) {
     const uint32_t* byBottom = ride.byBottom.data();
     const RideOrder& topsAt = ride.topsAt;
     const RideOrder& bottomsAt = ride.bottomsAt;
+    // While the rig rides it only translates: RideTestLive tests a member as
+    // RideTest does, from its box in the rig's space.
+    const OrientedBox* localObbs = rig.localObbs.data();
     const float bx = ride.base.x, by = ride.base.y;
     for (uint32_t v : ride.active) {
         RideVolume& rv = ride.volumes[v];
@@ -1615,7 +1618,9 @@ void PhysicsWorld::RideStep(Ride& ride) {
             if (rv.aligned && (ride.flags[j] & kRideAligned)) return;  // by the bits below
             RideEntry e;
             if (!Join(ride, rig, other, v, j, e)) return;
-            e.touching = RideTouching(rig, other, v, e, shift);
+            e.touching = (shift >= e.touchLo && shift <= e.touchHi) ||
+                         (!(shift < e.apartLo || shift > e.apartHi) &&
+                          RideTestLive(rig, other, v, localObbs[j]));
             if (e.touching) changes_.push_back({j, v, true});
             rv.live.push_back(e);
             rv.liveBoxes.push_back(rig.localObbs[j]);
@@ -1659,6 +1664,8 @@ void PhysicsWorld::RideStep(Ride& ride) {
                               o.y0.data() + from, o.y1.data() + from, o.cx.data() + from,
                               o.cy.data() + from, o.rx.data() + from, o.ry.data() + from,
                               o.flags.data() + from, count, decided);
+                for (uint32_t k = 0; k < count; ++k)
+                    if (decided[k] & kDoubt) __builtin_prefetch(&localObbs[order[from + k]]);
                 const size_t first = room(count);
                 RideChange* out = changes_.data() + first;
                 uint64_t* const words = bits;
@@ -1671,7 +1678,7 @@ void PhysicsWorld::RideStep(Ride& ride) {
                     const uint32_t word = decided[k];
                     const uint32_t j = order[from + k];
                     bool touching = (word & kTouching) != 0;
-                    if (word & kDoubt) touching = RideTest(rig, other, v, j);
+                    if (word & kDoubt) touching = RideTestLive(rig, other, v, localObbs[j]);
                     const uint32_t was = uint32_t(words[j >> 6] >> (j & 63)) & 1u;
                     out[changed] = {j, volume, touching};
                     changed += (word & kLooked) & (uint32_t(touching) ^ was);
