@@ -1395,7 +1395,7 @@ bool PhysicsWorld::Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32
                         bx2 = local.halfAxes[2].x, bz2 = local.halfAxes[2].z;
             const float zMag = std::fabs(local.center.z) + ride.limit + std::fabs(ob.center.z);
             const float dz0 = local.center.z - ob.center.z;
-            auto axis = [&](float nx, float nz) {
+            auto axis = [&](float nx, float nz) __attribute__((always_inline)) {
                 const float ra = std::fabs(ax0 * nx + az0 * nz) + std::fabs(ax2 * nx + az2 * nz);
                 const float rb = std::fabs(bx0 * nx + bz0 * nz) + std::fabs(bx2 * nx + bz2 * nz);
                 const float r = ra + rb;
