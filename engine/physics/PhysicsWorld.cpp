@@ -1057,13 +1057,89 @@ bool UprightBox(const OrientedBox& b) {
     return a[0].y == 0 && a[2].y == 0 && a[1].x == 0 && a[1].z == 0;
 }
 // Members counted from the front of an order: tops falling, bottoms rising.
+// How the pairs of the members [from, end) of one of a ride's orders with an
+// aligned volume stand, one word per member (kLooked, kTouching, kDoubt):
+// RideMeets's terms, each evaluated exactly as it evaluates them, without a
+// branch, so many members are decided at once.
+constexpr uint32_t kLooked = 1, kTouching = 2, kDoubt = 4;
+struct AlignedTerms {
+    float left, right;                // across within the slack, as the walk's first look
+    float x0, x1, y0, y1;             // the volume's bounds across
+    float bx, by, sl;                 // the ride's base across, its slack
+    float reached, before;            // along z: apart beyond these (top, bottom)
+    float inFrom, inTo;               // touching surely within these
+    uint32_t spans, trigger;          // the volume's
+    uint32_t aligned, memberTrigger;  // the flags' bits
+};
+// Wider vectors where the machine has them (the same results: compares and
+// sums are exact in every width).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void DecideAligned(const AlignedTerms& q, const float* __restrict top,
+                   const float* __restrict bottom, const float* __restrict x0,
+                   const float* __restrict x1, const float* __restrict y0,
+                   const float* __restrict y1, const float* __restrict cx,
+                   const float* __restrict cy, const float* __restrict rx,
+                   const float* __restrict ry, const uint32_t* __restrict flags, uint32_t count,
+                   uint32_t* __restrict out) {
+    for (uint32_t t = 0; t < count; ++t) {
+        const uint32_t misses = uint32_t(x1[t] < q.left) | uint32_t(x0[t] > q.right);
+        const uint32_t looked = (q.spans | (misses ^ 1u)) & uint32_t((flags[t] & q.aligned) != 0);
+        // RideAcross.
+        const float lx = x0[t] + q.bx, hx = x1[t] + q.bx, ly = y0[t] + q.by, hy = y1[t] + q.by;
+        const uint32_t beyond = uint32_t(hx + q.sl < q.x0) | uint32_t(lx - q.sl > q.x1) |
+                                uint32_t(hy + q.sl < q.y0) | uint32_t(ly - q.sl > q.y1);
+        const uint32_t within = uint32_t(hx - q.sl >= q.x0) & uint32_t(lx + q.sl <= q.x1) &
+                                uint32_t(hy - q.sl >= q.y0) & uint32_t(ly + q.sl <= q.y1);
+        const float mx = cx[t] + q.bx, my = cy[t] + q.by;
+        const uint32_t misses2 = uint32_t(mx - rx[t] > q.x1) | uint32_t(q.x0 > mx + rx[t]) |
+                                 uint32_t(my - ry[t] > q.y1) | uint32_t(q.y0 > my + ry[t]);
+        const uint32_t trigger = q.trigger | uint32_t((flags[t] & q.memberTrigger) != 0);
+        const uint32_t across = q.spans | (trigger & (beyond ^ 1u) & (within | (misses2 ^ 1u)));
+        // Along z.
+        const uint32_t zApart = uint32_t(top[t] < q.reached) | uint32_t(bottom[t] > q.before);
+        const uint32_t zIn = uint32_t(top[t] >= q.inFrom) & uint32_t(bottom[t] <= q.inTo);
+        const uint32_t meets = across & (zApart ^ 1u);
+        out[t] = looked | ((meets & zIn) << 1) | ((looked & meets & (zIn ^ 1u)) << 2);
+    }
+}
+// The count of an order's leading keys that pass (those that pass come
+// first), looked for near `guess` (where the cursor would be had it moved
+// as far as last step): when the keys on either side of a window around it
+// show the count lies inside, found by halving without a branch; else 0xffffffff.
+template <class Passes>
+uint32_t SeekNear(const float* keys, uint32_t n, uint32_t guess, Passes passes) {
+    constexpr uint32_t kWindow = 16;
+    guess = std::min(guess, n);
+    const uint32_t a = guess > kWindow / 2 ? guess - kWindow / 2 : 0;
+    const uint32_t b = std::min(n, a + kWindow);
+    if (!((a == 0 || passes(keys[a - 1])) && (b == n || !passes(keys[b])))) return 0xffffffffu;
+    uint32_t base = a, len = b - a;  // the count lies in [base, base + len]
+    while (len > 1) {
+        const uint32_t half = len / 2;
+        base = passes(keys[base + half - 1]) ? base + half : base;
+        len -= half;
+    }
+    return base + (len == 1 && passes(keys[base]) ? 1 : 0);
+}
+uint32_t Guess(uint32_t p, int32_t moved) {
+    const int64_t g = int64_t(p) + moved;
+    return g < 0 ? 0 : static_cast<uint32_t>(std::min<int64_t>(g, 0xfffffffe));
+}
+// The count does not depend on where the seek starts; it goes four at a
+// time where it can (the orders are sorted).
 uint32_t SeekTops(const float* tops, uint32_t n, uint32_t p, float x) {
+    while (p + 4 <= n && tops[p + 3] >= x) p += 4;
     while (p < n && tops[p] >= x) ++p;
+    while (p >= 4 && tops[p - 4] < x) p -= 4;
     while (p > 0 && tops[p - 1] < x) --p;
     return p;
 }
 uint32_t SeekBottoms(const float* bottoms, uint32_t n, uint32_t p, float x) {
+    while (p + 4 <= n && bottoms[p + 3] <= x) p += 4;
     while (p < n && bottoms[p] <= x) ++p;
+    while (p >= 4 && bottoms[p - 4] > x) p -= 4;
     while (p > 0 && bottoms[p - 1] > x) --p;
     return p;
 }
@@ -1104,15 +1180,6 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
     };
     order(ride.byTop, ride.tops, true);
     order(ride.byBottom, ride.bottoms, false);
-    auto across = [&](const std::vector<uint32_t>& by, std::vector<Vector2>& out) {
-        out.resize(n);
-        for (uint32_t k = 0; k < n; ++k) {
-            const Aabb& b = rig.localBoxes[by[k]];
-            out[k] = Vector2(b.min.x, b.max.x);
-        }
-    };
-    across(ride.byTop, ride.topsAcross);
-    across(ride.byBottom, ride.bottomsAcross);
     ride.members.resize(n);
     for (uint32_t j = 0; j < n; ++j) {
         const Slot& m = slots_[rig.slots[j]];
@@ -1126,6 +1193,33 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
         ride.flags[j] = uint8_t((aligned ? kRideAligned : 0) |
                                 (slots_[rig.slots[j]].trigger ? kRideTrigger : 0));
     }
+    auto at = [&](const std::vector<uint32_t>& by, RideOrder& out, bool tops) {
+        for (auto* a :
+             {&out.x0, &out.x1, &out.y0, &out.y1, &out.end, &out.cx, &out.cy, &out.rx, &out.ry})
+            a->resize(n);
+        out.flags.resize(n);
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint32_t j = by[k];
+            const Aabb& b = rig.localBoxes[j];
+            const OrientedBox& local = rig.localObbs[j];
+            // As RideAcross makes it.
+            const Vector3 reach = glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) +
+                                  glm::abs(local.halfAxes[2]);
+            out.x0[k] = b.min.x;
+            out.x1[k] = b.max.x;
+            out.y0[k] = b.min.y;
+            out.y1[k] = b.max.y;
+            out.end[k] = tops ? b.min.z : b.max.z;
+            out.cx[k] = local.center.x;
+            out.cy[k] = local.center.y;
+            out.rx[k] = reach.x;
+            out.ry[k] = reach.y;
+            out.flags[k] = ride.flags[j];
+        }
+    };
+    at(ride.byTop, ride.topsAt, true);
+    at(ride.byBottom, ride.bottomsAt, false);
+    if (decided_.size() < n) decided_.resize(n);
     const Aabb& local = rig.localGrid.Bounds();
     ride.bottom = local.min.z;
     ride.top = local.max.z;
@@ -1148,11 +1242,33 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
     for (uint32_t v = 0, m = static_cast<uint32_t>(other.slots.size()); v < m; ++v) {
         RideVolume& rv = ride.volumes[v];
         rv.live.clear();
+        rv.liveBoxes.clear();
         rv.active = false;
         rv.slot = other.slots[v];
         rv.serial = slots_[rv.slot].serial;
+        rv.id = slots_[rv.slot].collider->Id();
+        rv.object = slots_[rv.slot].object;
     }
     ride.active.clear();
+    {
+        const uint32_t m = static_cast<uint32_t>(other.boxes.size());
+        ride.byStart.resize(m);
+        for (uint32_t v = 0; v < m; ++v) ride.byStart[v] = v;
+        const Aabb* boxes = other.boxes.data();
+        std::sort(ride.byStart.begin(), ride.byStart.end(), [boxes](uint32_t x, uint32_t y) {
+            return boxes[x].min.z != boxes[y].min.z ? boxes[x].min.z < boxes[y].min.z : x < y;
+        });
+        ride.starts.resize(m);
+        // Room for every volume in both lists, which trade places at each choice.
+        ride.active.reserve(m);
+        ride.wasActive.reserve(m);
+        ride.longest = 0;
+        for (uint32_t k = 0; k < m; ++k) {
+            const Aabb& b = boxes[ride.byStart[k]];
+            ride.starts[k] = b.min.z;
+            ride.longest = std::max(ride.longest, b.max.z - b.min.z);
+        }
+    }
     ChooseActive(ride, rig, other, shift);
     // Each active volume's members within the slack of touching, walked along
     // the shorter of its two orders' ends.
@@ -1176,6 +1292,7 @@ void PhysicsWorld::BuildRide(Ride& ride, Group& rig, Group& other) {
             if (!Join(ride, rig, other, v, j, e)) continue;
             e.touching = RideTouching(rig, other, v, e, shift);
             rv.live.push_back(e);
+            rv.liveBoxes.push_back(rig.localObbs[j]);
         }
     }
 }
@@ -1188,21 +1305,37 @@ void PhysicsWorld::ChooseActive(Ride& ride, Group& rig, Group& other, float shif
     const float sl = ride.slack;
     const Vector3& base = ride.base;
     const float lo = shift + ride.bottom - ride.reach, hi = shift + ride.top + ride.reach;
+    std::swap(ride.active, ride.wasActive);
     ride.active.clear();
-    for (uint32_t v = 0, n = static_cast<uint32_t>(other.boxes.size()); v < n; ++v) {
+    // Only volumes that start after lo less the longest one can reach lo
+    // (with a margin far wider than the rounding of their lengths).
+    const float from = lo - 2 * ride.longest - 1.0f;
+    const uint32_t n = static_cast<uint32_t>(ride.starts.size());
+    uint32_t k = static_cast<uint32_t>(std::partition_point(ride.starts.begin(), ride.starts.end(),
+                                                            [from](float z) { return z < from; }) -
+                                       ride.starts.begin());
+    for (; k < n && ride.starts[k] <= hi; ++k) {
+        const uint32_t v = ride.byStart[k];
         const Aabb& b = other.boxes[v];
-        const bool near = b.max.z >= lo && b.min.z <= hi && b.max.x >= local.min.x + base.x - sl &&
-                          b.min.x <= local.max.x + base.x + sl &&
-                          b.max.y >= local.min.y + base.y - sl &&
-                          b.min.y <= local.max.y + base.y + sl;
+        const bool near =
+            (b.max.z >= lo) & (b.min.z <= hi) & (b.max.x >= local.min.x + base.x - sl) &
+            (b.min.x <= local.max.x + base.x + sl) & (b.max.y >= local.min.y + base.y - sl) &
+            (b.min.y <= local.max.y + base.y + sl);
+        if (near) ride.active.push_back(v);
+    }
+    std::sort(ride.active.begin(), ride.active.end());
+    for (uint32_t v : ride.active) ride.volumes[v].chosen = true;
+    for (uint32_t v : ride.wasActive) {
         RideVolume& rv = ride.volumes[v];
-        if (!near) {
-            rv.active = false;
-            rv.live.clear();  // empty already: apart by far more than the slack
-            continue;
-        }
+        if (rv.chosen) continue;
+        rv.active = false;
+        rv.live.clear();  // empty already: apart by far more than the slack
+        rv.liveBoxes.clear();
+    }
+    for (uint32_t v : ride.active) {
+        RideVolume& rv = ride.volumes[v];
+        rv.chosen = false;
         if (!rv.active) StartVolume(ride, rig, other, v, shift);
-        ride.active.push_back(v);
     }
     ride.center = shift;
 }
@@ -1224,6 +1357,7 @@ void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v,
                box.min.y <= local.min.y + base.y - 2 * sl &&
                box.max.y >= local.max.y + base.y + 2 * sl;
     rv.live.clear();
+    rv.liveBoxes.clear();
     auto tops = [&](float x) {
         return static_cast<uint32_t>(std::partition_point(ride.tops.begin(), ride.tops.end(),
                                                           [x](float t) { return t >= x; }) -
@@ -1236,6 +1370,7 @@ void PhysicsWorld::StartVolume(Ride& ride, Group& rig, Group& other, uint32_t v,
     };
     rv.topsOut = tops(reachedAt - sl);
     rv.bottomsOut = bottoms(beforeAt + sl);
+    rv.topsMoved = rv.bottomsMoved = 0;
     if (rv.aligned) {
         rv.topsIn = tops(reachedAt + sl);
         rv.bottomsIn = bottoms(beforeAt - sl);
@@ -1323,7 +1458,7 @@ bool PhysicsWorld::Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32
                         bx2 = local.halfAxes[2].x, bz2 = local.halfAxes[2].z;
             const float zMag = std::fabs(local.center.z) + ride.limit + std::fabs(ob.center.z);
             const float dz0 = local.center.z - ob.center.z;
-            auto axis = [&](float nx, float nz) {
+            auto axis = [&](float nx, float nz) __attribute__((always_inline)) {
                 const float ra = std::fabs(ax0 * nx + az0 * nz) + std::fabs(ax2 * nx + az2 * nz);
                 const float rb = std::fabs(bx0 * nx + bz0 * nz) + std::fabs(bx2 * nx + bz2 * nz);
                 const float r = ra + rb;
@@ -1384,6 +1519,22 @@ bool PhysicsWorld::RideTest(Group& rig, const Group& other, uint32_t v, uint32_t
                      rig.made[j].aligned);
 }
 
+// RideTest for a live member, from the box in the rig's space it keeps:
+// the world box WorldBoxNow makes of it (the rig only translates while it
+// rides), and the same tests.
+bool PhysicsWorld::RideTestLive(const Group& rig, const Group& other, uint32_t v,
+                                const OrientedBox& local) const {
+    OrientedBox box = local;
+    box.center = local.center + rig.rigShift;
+    const Vector3 zero = box.center * 0.0f;
+    if (!(zero.x + zero.y + zero.z == 0.0f)) return false;
+    const Vector3 reach =
+        glm::abs(local.halfAxes[0]) + glm::abs(local.halfAxes[1]) + glm::abs(local.halfAxes[2]);
+    const uint32_t otherSlot = other.slots[v];
+    return other.boxes[v].Overlaps({box.center - reach, box.center + reach}) &&
+           BoxesMeet(boxes_[otherSlot], box, slots_[otherSlot].axisAligned, local.IsAxisAligned());
+}
+
 bool PhysicsWorld::RidesOnly() {
     if (rides_.empty() || edits_ != searchedEdits_ || (changedLayers_ & ~shiftedLayers_))
         return false;
@@ -1431,94 +1582,178 @@ void PhysicsWorld::RideStep(Ride& ride) {
     const float* bottoms = ride.bottoms.data();
     const uint32_t* byTop = ride.byTop.data();
     const uint32_t* byBottom = ride.byBottom.data();
-    const Vector2* topsAcross = ride.topsAcross.data();
-    const Vector2* bottomsAcross = ride.bottomsAcross.data();
-    const uint8_t* flags = ride.flags.data();
-    const Aabb* localBoxes = rig.localBoxes.data();
+    const RideOrder& topsAt = ride.topsAt;
+    const RideOrder& bottomsAt = ride.bottomsAt;
+    // While the rig rides it only translates: RideTestLive tests a member as
+    // RideTest does, from its box in the rig's space.
+    const OrientedBox* localObbs = rig.localObbs.data();
+    const float bx = ride.base.x, by = ride.base.y;
     for (uint32_t v : ride.active) {
         RideVolume& rv = ride.volumes[v];
         const Aabb& vb = other.boxes[v];
-        const uint32_t otherSlot = other.slots[v];
         // A member is near while its top has reached the volume and its
         // bottom has not passed it, each within the slack.
         const float reachedAt = vb.min.z - shift, beforeAt = vb.max.z - shift;
         const float reached = reachedAt - sl, before = beforeAt + sl;
         // Across the volume (x), within the slack: the orders hold each
-        // member's local bounds across, so the rest are passed over without
-        // looking at the member.
+        // member's local bounds across, so the rest are passed over.
         const float left = vb.min.x - ride.base.x - sl, right = vb.max.x - ride.base.x + sl;
-        auto missesAcross = [left, right](const Vector2& x) { return x.y < left || x.x > right; };
-        // The live members (pairs their bounds do not decide), from the end
-        // so one that leaves takes the last one's place, already seen.
-        RideEntry* live = rv.live.data();
-        size_t m = rv.live.size();
-        for (size_t k = m; k-- > 0;) {
-            RideEntry& e = live[k];
-            // Most stay near and as they were, decided by their intervals.
-            const bool near = (e.top >= reached) & (e.bottom <= before);
-            const bool sure = (shift >= e.touchLo) & (shift <= e.touchHi);
-            const bool apart = (shift < e.apartLo) | (shift > e.apartHi);
-            if (near & (sure | apart) & (sure == e.touching)) continue;
-            const bool touching = near && (sure || (!apart && RideTest(rig, other, v, e.member)));
-            if (touching != e.touching) {
-                e.touching = touching;
-                changes_.push_back({e.member, otherSlot, touching});
-            }
-            if (!near) live[k] = live[--m];
-        }
-        rv.live.resize(m);
-        auto join = [&](uint32_t j) {
-            if (rv.aligned && (flags[j] & kRideAligned)) return;  // by the bits below
-            RideEntry e;
-            if (!Join(ride, rig, other, v, j, e)) return;
-            e.touching = RideTouching(rig, other, v, e, shift);
-            if (e.touching) changes_.push_back({j, otherSlot, true});
-            rv.live.push_back(e);
+        auto missesAcross = [left, right](const RideOrder& o, uint32_t t) {
+            return (o.x1[t] < left) | (o.x0[t] > right);
+        };
+        // The walks below decide each pair without a branch where its bounds
+        // settle it, write a change record for every member they look at and
+        // keep it only when the state changed: which members change is as
+        // good as random, and a guessed branch per member cost more than the
+        // record.
+        auto room = [this](size_t count) {
+            const size_t first = changes_.size();
+            changes_.resize(first + count);
+            return first;
         };
         // Members that come near: tops reaching the volume going forward,
-        // bottoms back before it going back (the walk above dropped the rest).
-        const uint32_t topsOut = SeekTops(tops, n, rv.topsOut, reached);
-        const uint32_t bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
-        // Against an aligned volume only turned members go live.
-        if (!(rv.aligned && !ride.turned)) {
+        // bottoms back before it going back (the walk of the live members
+        // below drops the rest).
+        uint32_t topsOut = SeekNear(tops, n, Guess(rv.topsOut, rv.topsMoved),
+                                    [reached](float t) { return t >= reached; });
+        if (topsOut > n) topsOut = SeekTops(tops, n, rv.topsOut, reached);
+        uint32_t bottomsOut = SeekNear(bottoms, n, Guess(rv.bottomsOut, rv.bottomsMoved),
+                                       [before](float b) { return b <= before; });
+        if (bottomsOut > n) bottomsOut = SeekBottoms(bottoms, n, rv.bottomsOut, before);
+        rv.topsMoved = int32_t(topsOut) - int32_t(rv.topsOut);
+        rv.bottomsMoved = int32_t(bottomsOut) - int32_t(rv.bottomsOut);
+        // Against an aligned volume only turned members go live. The members
+        // across it are gathered first, without a branch, and their boxes
+        // asked for while the live members are walked.
+        const bool joins = !(rv.aligned && !ride.turned);
+        uint32_t* found = decided_.data();
+        uint32_t joining = 0;
+        if (joins) {
+            uint32_t count = 0;
             if (forward) {
                 for (uint32_t t = rv.topsOut; t < topsOut; ++t) {
-                    if (missesAcross(topsAcross[t])) continue;
-                    const uint32_t j = byTop[t];
-                    if (localBoxes[j].min.z <= before) join(j);
+                    found[count] = byTop[t];
+                    count += uint32_t(!missesAcross(topsAt, t) & (topsAt.end[t] <= before));
                 }
             } else {
                 for (uint32_t b = rv.bottomsOut; b < bottomsOut; ++b) {
-                    if (missesAcross(bottomsAcross[b])) continue;
-                    const uint32_t j = byBottom[b];
-                    if (localBoxes[j].max.z >= reached) join(j);
+                    found[count] = byBottom[b];
+                    count += uint32_t(!missesAcross(bottomsAt, b) & (bottomsAt.end[b] >= reached));
                 }
             }
+            for (uint32_t k = 0; k < count; ++k) {
+                __builtin_prefetch(&rig.localBoxes[found[k]]);
+                __builtin_prefetch(&rig.localObbs[found[k]]);
+            }
+            joining = count;
         }
+        // The live members (pairs their bounds do not decide), from the end
+        // so one that leaves takes the last one's place, already seen.
+        RideEntry* live = rv.live.data();
+        OrientedBox* liveBoxes = rv.liveBoxes.data();
+        size_t m = rv.live.size();
+        if (m) {
+            const size_t first = room(m);
+            RideChange* out = changes_.data() + first;
+            size_t count = 0;
+            for (size_t k = m; k-- > 0;) {
+                RideEntry& e = live[k];
+                // Most stay near and as they were, decided by their intervals.
+                const bool near = (e.top >= reached) & (e.bottom <= before);
+                const bool sure = (shift >= e.touchLo) & (shift <= e.touchHi);
+                const bool apart = (shift < e.apartLo) | (shift > e.apartHi);
+                bool touching = near & sure;
+                if (near & !sure & !apart) touching = RideTestLive(rig, other, v, liveBoxes[k]);
+                out[count] = {e.member, v, touching};
+                count += touching != e.touching;
+                e.touching = touching;
+                if (!near) {
+                    --m;
+                    live[k] = live[m];
+                    liveBoxes[k] = liveBoxes[m];
+                }
+            }
+            changes_.resize(first + count);
+        }
+        rv.live.resize(m);
+        rv.liveBoxes.resize(m);
+        auto join = [&](uint32_t j) {
+            if (rv.aligned && (ride.flags[j] & kRideAligned)) return;  // by the bits below
+            RideEntry e;
+            if (!Join(ride, rig, other, v, j, e)) return;
+            e.touching = (shift >= e.touchLo && shift <= e.touchHi) ||
+                         (!(shift < e.apartLo || shift > e.apartHi) &&
+                          RideTestLive(rig, other, v, localObbs[j]));
+            if (e.touching) changes_.push_back({j, v, true});
+            rv.live.push_back(e);
+            rv.liveBoxes.push_back(rig.localObbs[j]);
+        };
+        for (uint32_t k = 0; k < joining; ++k) join(found[k]);
         if (rv.aligned) {
             // Aligned members against an aligned volume: a state changes only
             // where a top or a bottom crosses the volume's end, so only the
             // members whose top or bottom is within the slack of it, now or at
-            // the last step, or passed it between, are looked at.
-            const uint32_t topsIn = SeekTops(tops, n, rv.topsIn, reachedAt + sl);
-            const uint32_t bottomsIn = SeekBottoms(bottoms, n, rv.bottomsIn, beforeAt - sl);
+            // the last step, or passed it between, are looked at. (The counts
+            // within the slack lie at or before those beyond it.)
+            const uint32_t topsIn = SeekTops(tops, n, topsOut, reachedAt + sl);
+            const uint32_t bottomsIn = SeekBottoms(bottoms, n, bottomsOut, beforeAt - sl);
             uint64_t* bits = rv.bits.data();
-            auto visit = [&](uint32_t j) {
-                if (!(flags[j] & kRideAligned)) return;
-                const bool touching = RideMeets(ride, rig, other, v, j, shift);
-                uint64_t& word = bits[j >> 6];
-                const uint64_t bit = uint64_t(1) << (j & 63);
-                if (touching == ((word & bit) != 0)) return;
-                word ^= bit;
-                changes_.push_back({j, otherSlot, touching});
+            AlignedTerms q;
+            q.left = left;
+            q.right = right;
+            q.x0 = vb.min.x;
+            q.x1 = vb.max.x;
+            q.y0 = vb.min.y;
+            q.y1 = vb.max.y;
+            q.bx = bx;
+            q.by = by;
+            q.sl = sl;
+            q.reached = reached;
+            q.before = before;
+            q.inFrom = reachedAt + sl;
+            q.inTo = beforeAt - sl;
+            q.spans = rv.spans ? 1 : 0;
+            q.trigger = rv.trigger ? 1 : 0;
+            q.aligned = kRideAligned;
+            q.memberTrigger = kRideTrigger;
+            // The words first, then the bits and the changes from them; a
+            // pair in doubt is tested as RideMeets tests it.
+            auto visit = [&](const RideOrder& o, const float* top, const float* bottom,
+                             const uint32_t* order, uint32_t from, uint32_t end) {
+                if (from >= end) return;
+                const uint32_t count = end - from;
+                uint32_t* decided = decided_.data();
+                DecideAligned(q, top + from, bottom + from, o.x0.data() + from, o.x1.data() + from,
+                              o.y0.data() + from, o.y1.data() + from, o.cx.data() + from,
+                              o.cy.data() + from, o.rx.data() + from, o.ry.data() + from,
+                              o.flags.data() + from, count, decided);
+                for (uint32_t k = 0; k < count; ++k)
+                    if (decided[k] & kDoubt) __builtin_prefetch(&localObbs[order[from + k]]);
+                const size_t first = room(count);
+                RideChange* out = changes_.data() + first;
+                uint64_t* const words = bits;
+                const uint32_t volume = v;
+                size_t changed = 0;
+                // A member appears once in an order, so its bit is read as
+                // the last step left it; the bits change after the walk
+                // (reading a word stored to just before stalls the walk).
+                for (uint32_t k = 0; k < count; ++k) {
+                    const uint32_t word = decided[k];
+                    const uint32_t j = order[from + k];
+                    bool touching = (word & kTouching) != 0;
+                    if (word & kDoubt) touching = RideTestLive(rig, other, v, localObbs[j]);
+                    const uint32_t was = uint32_t(words[j >> 6] >> (j & 63)) & 1u;
+                    out[changed] = {j, volume, touching};
+                    changed += (word & kLooked) & (uint32_t(touching) ^ was);
+                }
+                for (size_t c = 0; c < changed; ++c)
+                    words[out[c].member >> 6] ^= uint64_t(1) << (out[c].member & 63);
+                changes_.resize(first + changed);
             };
-            for (uint32_t t = std::min(rv.topsIn, topsIn), end = std::max(rv.topsOut, topsOut);
-                 t < end; ++t)
-                if (rv.spans || !missesAcross(topsAcross[t])) visit(byTop[t]);
-            for (uint32_t b = std::min(rv.bottomsIn, bottomsIn),
-                          end = std::max(rv.bottomsOut, bottomsOut);
-                 b < end; ++b)
-                if (rv.spans || !missesAcross(bottomsAcross[b])) visit(byBottom[b]);
+            visit(topsAt, tops, topsAt.end.data(), byTop, std::min(rv.topsIn, topsIn),
+                  std::max(rv.topsOut, topsOut));
+            visit(bottomsAt, bottomsAt.end.data(), bottoms, byBottom,
+                  std::min(rv.bottomsIn, bottomsIn), std::max(rv.bottomsOut, bottomsOut));
             rv.topsIn = topsIn;
             rv.bottomsIn = bottomsIn;
         }
@@ -1539,19 +1774,19 @@ void PhysicsWorld::RecordChanges(const Ride& ride) {
     owedRides_ |= 1u << static_cast<uint32_t>(&ride - rides_.data());
     const RideChange* c = changes_.data();
     const RideMember* members = ride.members.data();
+    const RideVolume* volumes = ride.volumes.data();
     for (size_t i = 0; i < n; ++i) {
         if (i + 8 < n) __builtin_prefetch(members[c[i + 8].member].object);
         if (i + 12 < n) __builtin_prefetch(&members[c[i + 12].member]);
         const RideMember& m = members[c[i].member];
-        const Slot& a = slots_[c[i].other];
+        const RideVolume& a = volumes[c[i].other];
         const uint64_t key = ContactTable::Key(a.serial, m.serial);
         const bool aLow = a.serial < m.serial;
         const bool touching = c[i].touching;
         owedContacts_ += touching ? 1 : -1;
         const bool heard =
             ((a.object->CallbacksEver() | m.object->CallbacksEver()) & callbacks::Trigger) != 0;
-        const ObjectId aId = a.collider->Id();
-        events_.push_back({key, aLow ? aId : m.id, aLow ? m.id : aId, touching, heard});
+        events_.push_back({key, aLow ? a.id : m.id, aLow ? m.id : a.id, touching, heard});
     }
     changes_.clear();
 }

@@ -203,6 +203,9 @@ private:
     };
     struct RideVolume {
         std::vector<RideEntry> live;  // members whose pair the bounds alone do not decide
+        // In step with `live`: each one's box in the rig's space, so a pair in
+        // doubt is tested without looking the member up.
+        std::vector<OrientedBox> liveBoxes;
         // Aligned members against an aligned volume: touching or not, by place in the rig.
         std::vector<uint64_t> bits;
         // Members counted from the front of `byTop`: whose top has reached the
@@ -210,16 +213,30 @@ private:
         // `byBottom`: whose bottom has not passed it within the slack (Out),
         // and by more than it (In).
         uint32_t topsOut = 0, topsIn = 0, bottomsOut = 0, bottomsIn = 0;
+        int32_t topsMoved = 0, bottomsMoved = 0;  // how far topsOut, bottomsOut moved last step
         bool active = false;
+        bool chosen = false;            // while choosing: near at this choice
         bool trigger = false;           // the volume's collider is a trigger
         bool aligned = false;           // its box is its bounds
         bool spans = false;             // a trigger across the whole rig: every member is across it
         uint32_t slot = 0, serial = 0;  // the volume's collider
+        ObjectId id{};                  // and what an event needs of it
+        const GameObject* object = nullptr;
     };
     static constexpr uint8_t kRideAligned = 1, kRideTrigger = 2;
     struct RideChange {
-        uint32_t member, other;
+        RideChange() {}  // uninitialised: a walk writes one per member it looks at
+        RideChange(uint32_t m, uint32_t o, bool t) : member(m), other(o), touching(t) {}
+        uint32_t member, other;  // places in the rig and in the other group
         bool touching;
+    };
+    // The members in one of a ride's orders, as arrays side by side: what
+    // deciding an aligned pair reads, for many members at once.
+    struct RideOrder {
+        std::vector<float> x0, x1, y0, y1;  // local bounds across
+        std::vector<float> end;             // the other end along z: bottom by top, top by bottom
+        std::vector<float> cx, cy, rx, ry;  // local box's centre and reach across (as RideAcross)
+        std::vector<uint32_t> flags;        // kRideAligned, kRideTrigger
     };
     // What an event needs of a rig's member, kept by the ride.
     struct RideMember {
@@ -240,12 +257,18 @@ private:
         float bottom = 0, top = 0;              // the rig's local bound along z
         std::vector<uint32_t> byTop, byBottom;  // members by top (falling), by bottom (rising)
         std::vector<float> tops, bottoms;       // their keys, in those orders
-        std::vector<Vector2> topsAcross, bottomsAcross;  // their local bounds in x, in those orders
-        std::vector<uint8_t> flags;       // by place in the rig: kRideAligned, kRideTrigger
-        std::vector<RideMember> members;  // by place in the rig
-        bool turned = false;              // some member is not aligned
-        std::vector<RideVolume> volumes;  // by place in the other group
-        std::vector<uint32_t> active;     // places of the active volumes
+        RideOrder topsAt, bottomsAt;            // the members themselves, in those orders
+        std::vector<uint8_t> flags;             // by place in the rig: kRideAligned, kRideTrigger
+        std::vector<RideMember> members;        // by place in the rig
+        bool turned = false;                    // some member is not aligned
+        std::vector<RideVolume> volumes;        // by place in the other group
+        std::vector<uint32_t> active;           // places of the active volumes
+        std::vector<uint32_t> wasActive;        // while choosing: those of the last choice
+        // The other group's volumes by the start of their bounds along z, and
+        // the longest of them, so a choice looks only at those near.
+        std::vector<uint32_t> byStart;
+        std::vector<float> starts;
+        float longest = 0;
     };
     // A collider's box in its parent's space, kept while the local pose and
     // the shape stay the same: when only a parent moves (a whole crowd), each
@@ -300,6 +323,8 @@ private:
     bool Join(Ride& ride, Group& rig, Group& other, uint32_t v, uint32_t j, RideEntry& out);
     bool RideTouching(Group& rig, const Group& other, uint32_t v, const RideEntry& e, float shift);
     bool RideTest(Group& rig, const Group& other, uint32_t v, uint32_t j);
+    bool RideTestLive(const Group& rig, const Group& other, uint32_t v,
+                      const OrientedBox& local) const;
     bool RidesOnly();
     void RideStep(Ride& ride);
     void RecordChanges(const Ride& ride);
@@ -367,6 +392,7 @@ private:
     std::vector<uint32_t> flips_;  // a sweep's pairs that changed this step
     std::vector<Ride> rides_;
     std::vector<RideChange> changes_;  // a ride's contacts that changed this step
+    std::vector<uint32_t> decided_;    // a ride's walk: per member of a range, how it stands
     // Rides' contacts are kept by the rides (their bits and live members)
     // and put into contacts_ only when it is read or searched from: bit per
     // rides_ entry whose changes contacts_ lacks, and their net count.

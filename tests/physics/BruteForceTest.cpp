@@ -448,9 +448,11 @@ struct RoadCase {
     const char* name;
     unsigned seed;
     float stride;
-    bool onGrid;    // units, volumes and strides on quarter metres
-    int readEvery;  // steps between readings of the contacts (their count every step)
-    bool unitsGo;   // now and then a unit is destroyed between steps
+    bool onGrid;               // units, volumes and strides on quarter metres
+    int readEvery;             // steps between readings of the contacts (their count every step)
+    bool unitsGo;              // now and then a unit is destroyed between steps
+    bool longVolumes = false;  // some volumes many metres long along the road
+    bool uneven = false;       // the stride changes from step to step
 };
 
 class RidingCrowd : public PhysicsFixture, public ::testing::WithParamInterface<RoadCase> {};
@@ -499,6 +501,8 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
             box->size = {2, 1, 1};
             t.SetEulerAngles({w.U(5, 40), w.U(0, 180), 0});
         }
+        // A strip along the road: near the crowd long after it started.
+        if (c.longVolumes && v % 4 == 0) box->size.z = w.U(4, 30);
         listen(go);
     }
     PairSet before;
@@ -511,7 +515,13 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
         } else if (step == 200) {
             // standing still a step
         } else {
-            z += step >= 240 && step < 280 ? -c.stride : c.stride;
+            // Uneven: faster, slower and as before in turn, so the rides'
+            // cursors do not move as far as they did the step before.
+            const float pace = !c.uneven       ? 1.0f
+                               : step % 7 == 3 ? 3.0f
+                               : step % 5 == 0 ? 0.5f
+                                               : 1.0f;
+            z += (step >= 240 && step < 280 ? -c.stride : c.stride) * pace;
         }
         root->GetTransform().SetPosition({0.5f, 0, z});
         if (c.unitsGo && step % 31 == 30) {
@@ -528,15 +538,18 @@ TEST_P(RidingCrowd, MatchesBruteForceStepAfterStep) {
     EXPECT_GT(world.RiddenSteps() - riddenBefore, 300u) << "most steps should ride";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RidingCrowd,
-                         ::testing::Values(RoadCase{"OnGrid", 41u, 0.25f, true, 1, false},
-                                           RoadCase{"Scattered", 42u, 0.2f, false, 1, false},
-                                           RoadCase{"LongStrides", 43u, 0.6f, false, 1, false},
-                                           // The rides keep their contacts unread
-                                           // for many steps, searches between.
-                                           RoadCase{"ReadNowAndThen", 44u, 0.2f, false, 23, false},
-                                           RoadCase{"UnitsGoUnread", 45u, 0.25f, true, 29, true}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RidingCrowd,
+    ::testing::Values(RoadCase{"OnGrid", 41u, 0.25f, true, 1, false},
+                      RoadCase{"Scattered", 42u, 0.2f, false, 1, false},
+                      RoadCase{"LongStrides", 43u, 0.6f, false, 1, false},
+                      // The rides keep their contacts unread
+                      // for many steps, searches between.
+                      RoadCase{"ReadNowAndThen", 44u, 0.2f, false, 23, false},
+                      RoadCase{"UnitsGoUnread", 45u, 0.25f, true, 29, true},
+                      RoadCase{"LongVolumes", 46u, 0.2f, false, 1, false, true},
+                      RoadCase{"UnevenStrides", 47u, 0.2f, false, 1, false, false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace physics_test
