@@ -3,6 +3,7 @@
 #include "game/crowd/Chibi.h"
 #include "game/crowd/SwipeSteering.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -523,12 +524,9 @@ void ChibiManager::ApplyLayout(float eased) {
         engine::Transform::ChildPositionWriter writer(*parent);
         bool allSettled = settledSoFar;
         const auto loop = [&](auto stale) {
-            // Last unit first: the trigger step walked them first to last
-            // moments ago, so the pages it touched last are the ones still
-            // mapped (the crowd spans more pages than the address cache holds).
-            for (size_t i = end; i-- > begin;) {
+            const auto one = [&](size_t i, auto loadAhead) {
                 // A unit not read is loaded only if it is likely to be written.
-                if (i >= kAhead && (!unread || at[i - kAhead] != to[i - kAhead])) {
+                if (loadAhead && (!unread || at[i - kAhead] != to[i - kAhead])) {
                     const engine::Transform& ahead = *units[i - kAhead];
                     __builtin_prefetch(&ahead.LocalPosition(), 1);
                     __builtin_prefetch(&ahead.LocalScale() + 1, 1);  // its version
@@ -548,18 +546,25 @@ void ChibiManager::ApplyLayout(float eased) {
                 const float vy = fy + (target.y - fy) * eased;
                 const float vz = fz + (target.z - fz) * eased;
                 // Where the unit stands after this pass: the new place if it
-                // is written, else where it stood (to the last bit).
-                // Branches, not flags: a unit that moves almost always does
-                // so along x, and after the first unit off its place the
-                // settled test is not made again.
+                // is written, else where it stood (to the last bit). Branches,
+                // not flags: a unit that moves almost always does so along x,
+                // and after the first unit off its place the settled test is
+                // not made again.
                 engine::Vector3 stands(nx, ny, nz);
-                if (__builtin_expect(nx != vx, 1) || ny != vy || nz != vz) {
+                if (nx != vx || ny != vy || nz != vz) [[likely]] {
                     stands = engine::Vector3(vx, vy, vz);
                     writer.template Set<decltype(stale)::value>(t, stands);
                 }
                 at[i] = stands;
                 if (allSettled && !(stands == target)) allSettled = false;
-            }
+            };
+            // Last unit first: the trigger step walked them first to last
+            // moments ago, so the pages it touched last are the ones still
+            // mapped (the crowd spans more pages than the address cache holds).
+            // The units with one kAhead places further on to load, then the rest.
+            size_t i = end;
+            for (const size_t low = std::max(begin, kAhead); i > low;) one(--i, std::true_type{});
+            while (i > begin) one(--i, std::false_type{});
         };
         if (writer.ChildrenStale())
             loop(std::true_type{});
