@@ -34,21 +34,19 @@ void Transform::MarkDirty() {
     MarkStale();
 }
 
-Transform::ChildPositionWriter::ChildPositionWriter(Transform& parent)
-    : parent_(parent),
-      version_(g_versionCounter),
-      // Every child went stale with the parent, and none was read since.
-      childrenStale_(!parent.childRead_) {}
+uint32_t Transform::ChildPositionWriter::BeginWrites() {
+    return g_versionCounter;
+}
 
-Transform::ChildPositionWriter::~ChildPositionWriter() {
-    if (version_ != g_versionCounter) {
-        parent_.childPosesVersion_ = version_;
-        parent_.oldChildPosesVersion_ = version_;
+void Transform::ChildPositionWriter::EndWrites(Transform& parent, uint32_t version) {
+    if (version != g_versionCounter) {
+        parent.childPosesVersion_ = version;
+        parent.oldChildPosesVersion_ = version;
     }
-    g_versionCounter = version_;
+    g_versionCounter = version;
     // Every child here now has been seen by this pass: from here on, a pose
     // change of any of them counts in OldChildPosesVersion.
-    parent_.writerStamp_ = g_joinCounter;
+    parent.writerStamp_ = g_joinCounter;
 }
 
 void Transform::MarkStale() {

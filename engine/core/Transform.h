@@ -93,18 +93,33 @@ public:
     // while a writer lives.
     class ChildPositionWriter {
     public:
-        explicit ChildPositionWriter(Transform& parent);
-        ~ChildPositionWriter();
+        // Inline, and handing the helpers values rather than itself: the
+        // writer's own address never escapes, so its counter can stay in a
+        // register through the pass (stores to the children cannot alias it).
+        explicit ChildPositionWriter(Transform& parent)
+            : parent_(parent),
+              version_(BeginWrites()),
+              // Every child went stale with the parent, and none was read since.
+              childrenStale_(!parent.childRead_) {}
+        ~ChildPositionWriter() { EndWrites(parent_, version_); }
         ChildPositionWriter(const ChildPositionWriter&) = delete;
         ChildPositionWriter& operator=(const ChildPositionWriter&) = delete;
-        // `child` must be a child of the writer's parent.
+        // True while the parent's children are all stale already: a write
+        // then touches nothing but the child's position and version.
+        bool ChildrenStale() const { return childrenStale_; }
+        // `child` must be a child of the writer's parent. `kStale` says that
+        // ChildrenStale() holds, so a pass can leave the check (and the call
+        // it guards) out of its loop.
+        template <bool kStale = false>
         void Set(Transform& child, const Vector3& p) {
             child.localPosition_ = p;
             child.version_ = ++version_;
-            if (!childrenStale_) child.MarkStale();
+            if (!kStale && !childrenStale_) child.MarkStale();
         }
 
     private:
+        static uint32_t BeginWrites();
+        static void EndWrites(Transform& parent, uint32_t version);
         Transform& parent_;
         uint32_t version_;
         bool childrenStale_;

@@ -575,43 +575,77 @@ void ChibiManager::ApplyLayout(float eased) {
     engine::Vector3* at = layoutAt_.data();
     engine::Transform* const* units = layoutPointers_.data();
     bool settled = true;
-    {
+    // One unit: like a tween of each, the move starts from where the unit
+    // stands at the first frame. A unit already where it should be is left
+    // untouched: its box and the rig's grid then have nothing to redo.
+    // Everything the loop carries from unit to unit is a local of the pass,
+    // the writer included: stores to the units cannot alias it, so none of
+    // it goes through memory.
+    const auto pass = [from, to, at, units, eased, parent](auto start, auto unread, size_t end,
+                                                           size_t begin, bool settledSoFar) {
         engine::Transform::ChildPositionWriter writer(*parent);
-        // One unit: like a tween of each, the move starts from where the unit
-        // stands at the first frame. A unit already where it should be is
-        // left untouched: its box and the rig's grid then have nothing to redo.
-        const auto pass = [&](auto start, auto unread, size_t end, size_t begin) {
+        bool allSettled = settledSoFar;
+        const auto loop = [&](auto stale) {
+            const auto one = [&](size_t i, auto loadAhead) {
+                // A unit not read is loaded only if it is likely to be written.
+                if (loadAhead && (!unread || at[i - kAhead] != to[i - kAhead])) {
+                    const engine::Transform& ahead = *units[i - kAhead];
+                    __builtin_prefetch(&ahead.LocalPosition(), 1);
+                    __builtin_prefetch(&ahead.LocalScale() + 1, 1);  // its version
+                }
+                engine::Transform& t = *units[i];
+                // Float by float: the compiler keeps them in registers, where
+                // whole vectors of three went through the stack.
+                const engine::Vector3& src = unread ? at[i] : t.LocalPosition();
+                const float nx = src.x, ny = src.y, nz = src.z;
+                if (start) from[i] = {nx, ny, nz};
+                const float fx = start ? nx : from[i].x;
+                const float fy = start ? ny : from[i].y;
+                const float fz = start ? nz : from[i].z;
+                const engine::Vector3 target = to[i];
+                // from + (to - from) * eased, as the vector form computes it.
+                const float vx = fx + (target.x - fx) * eased;
+                const float vy = fy + (target.y - fy) * eased;
+                const float vz = fz + (target.z - fz) * eased;
+                // Where the unit stands after this pass: the new place if it
+                // is written, else where it stood (to the last bit). Branches,
+                // not flags: a unit that moves almost always does so along x,
+                // and after the first unit off its place the settled test is
+                // not made again.
+                engine::Vector3 stands(nx, ny, nz);
+                if (nx != vx || ny != vy || nz != vz) [[likely]] {
+                    stands = engine::Vector3(vx, vy, vz);
+                    writer.template Set<decltype(stale)::value>(t, stands);
+                }
+                at[i] = stands;
+                if (allSettled && !(stands == target)) allSettled = false;
+            };
             // Last unit first: the trigger step walked them first to last
             // moments ago, so the pages it touched last are the ones still
             // mapped (the crowd spans more pages than the address cache holds).
-            for (size_t i = end; i-- > begin;) {
-                // A unit not read is loaded only if it is likely to be written.
-                if (i >= kAhead && (!unread || at[i - kAhead] != to[i - kAhead]))
-                    __builtin_prefetch(&units[i - kAhead]->LocalPosition(), 1);
-                engine::Transform& t = *units[i];
-                const engine::Vector3 now = unread ? at[i] : t.LocalPosition();
-                if (start) from[i] = now;
-                const engine::Vector3 v = from[i] + (to[i] - from[i]) * eased;
-                if (now != v) {
-                    writer.Set(t, v);
-                    at[i] = v;
-                } else if (!unread) {
-                    at[i] = now;
-                }
-                settled = settled && at[i] == to[i];
-            }
+            // The units with one kAhead places further on to load, then the rest.
+            size_t i = end;
+            for (const size_t low = std::max(begin, kAhead); i > low;) one(--i, std::true_type{});
+            while (i > begin) one(--i, std::false_type{});
         };
-        // The units after the head read, then the head from layoutAt_: the
-        // same writes, in the same order, as one walk reading every unit.
-        const auto walk = [&](auto start) {
-            if (head < n) pass(start, std::false_type{}, n, head);
-            if (head > 0) pass(start, std::true_type{}, head, size_t{0});
-        };
-        if (first)
-            walk(std::true_type{});
+        if (writer.ChildrenStale())
+            loop(std::true_type{});
         else
-            walk(std::false_type{});
-    }
+            loop(std::false_type{});
+        return allSettled;
+    };
+    // The units after the head read, then the head from layoutAt_: the same
+    // writes, in the same order, as one walk reading every unit (two writers
+    // in a row hand out the versions one writer would).
+    const auto walk = [&](auto start) {
+        if (n == 0) engine::Transform::ChildPositionWriter none(*parent);  // its end is seen
+        if (head < n) settled = pass(start, std::false_type{}, n, head, settled);
+        if (head > 0) settled = pass(start, std::true_type{}, head, size_t{0}, settled);
+    };
+    if (first)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
     layoutAtKnown_ = true;
     layoutPosesVersion_ = parent->ChildPosesVersion();
     layoutOldPosesVersion_ = parent->OldChildPosesVersion();

@@ -220,31 +220,47 @@ TEST_F(ObjectModel, ChildPosesVersionAndTheChildPositionWriter) {
     }
 
     // Children whose world values were read since the parent last moved, and
-    // children that were not: either way they are right after a write.
+    // children that were not: either way they are right after a write. The
+    // writes by one writer, or by two in a row (the second child's by its
+    // own), hand out the same versions; a writer whose children are all
+    // stale says so, and its Set<true> leaves them as Set does.
+    float px = 0;
     for (const bool read : {true, false}) {
-        p.SetLocalPosition({read ? 1.0f : 2.0f, 0, 0});
-        if (read) {
-            a.Position();
-            grandchild.Position();
+        for (const bool twoWriters : {false, true}) {
+            px += 1;
+            p.SetLocalPosition({px, 0, 0});
+            if (read) {
+                a.Position();
+                grandchild.Position();
+            }
+            const uint32_t before =
+                a.LocalVersion() > b.LocalVersion() ? a.LocalVersion() : b.LocalVersion();
+            const float by = read ? 3.0f : 4.0f, ax = read ? 5.0f : 6.0f;
+            {
+                Transform::ChildPositionWriter w(p);
+                EXPECT_EQ(w.ChildrenStale(), !read);
+                if (w.ChildrenStale())
+                    w.Set<true>(b, {0, by, 0});
+                else
+                    w.Set(b, {0, by, 0});
+                if (!twoWriters) w.Set(a, {ax, 0, 0});
+            }
+            if (twoWriters) {
+                Transform::ChildPositionWriter w(p);
+                w.Set(a, {ax, 0, 0});
+            }
+            // Each its own next version, in the order of the writes; the next
+            // change anywhere gets a later one.
+            EXPECT_GT(b.LocalVersion(), before);
+            EXPECT_EQ(a.LocalVersion(), b.LocalVersion() + 1) << read << twoWriters;
+            EXPECT_EQ(p.ChildPosesVersion(), a.LocalVersion());
+            EXPECT_EQ(p.OldChildPosesVersion(), a.LocalVersion());
+            c.SetLocalPosition({0, 0, px});
+            EXPECT_EQ(c.LocalVersion(), a.LocalVersion() + 1);
+            EXPECT_EQ(a.Position(), Vector3(px + ax, 0, 0)) << read << twoWriters;
+            EXPECT_EQ(b.Position(), Vector3(px, by, 0)) << read << twoWriters;
+            EXPECT_EQ(grandchild.Position(), a.TransformPoint({0, 0, 1})) << read << twoWriters;
         }
-        const uint32_t before =
-            a.LocalVersion() > b.LocalVersion() ? a.LocalVersion() : b.LocalVersion();
-        {
-            Transform::ChildPositionWriter w(p);
-            w.Set(b, {0, read ? 3.0f : 4.0f, 0});
-            w.Set(a, {read ? 5.0f : 6.0f, 0, 0});
-        }
-        // Each its own next version, in the order of the writes; the next
-        // change anywhere gets a later one.
-        EXPECT_GT(b.LocalVersion(), before);
-        EXPECT_EQ(a.LocalVersion(), b.LocalVersion() + 1);
-        EXPECT_EQ(p.ChildPosesVersion(), a.LocalVersion());
-        c.SetLocalPosition({0, 0, 9});
-        EXPECT_EQ(c.LocalVersion(), a.LocalVersion() + 1);
-        const float px = read ? 1.0f : 2.0f;
-        EXPECT_EQ(a.Position(), Vector3(px + (read ? 5.0f : 6.0f), 0, 0)) << read;
-        EXPECT_EQ(b.Position(), Vector3(px, read ? 3.0f : 4.0f, 0)) << read;
-        EXPECT_EQ(grandchild.Position(), a.TransformPoint({0, 0, 1})) << read;
     }
 }
 
