@@ -20,6 +20,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
@@ -192,6 +193,11 @@ void ChibiManager::MakeRoomForRun() {
     layoutFrom_.reserve(count);
     layoutTo_.reserve(count);
     layoutAt_.reserve(count);
+    // The tweens: every unit at the ramp holds four at once (its leap, the
+    // leap's jump and growth, then its shrink), more than at a coin or a jump
+    // pad; one block more for the track's walls, the HUD and the camera.
+    engine::TweenManager& tweens = engine::TweenManager::Default();
+    tweens.Reserve(tweens.LiveNodes() + kTweensPerUnit * count + kTweensBeyondUnits);
     if (more == 0) return;
     // The engine's: the units' objects, their trigger boxes, their sprites.
     engine::ReserveCopies(*prefab, parent, more);
