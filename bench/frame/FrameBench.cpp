@@ -8,7 +8,9 @@
 // the frame's list (median and most), heap allocations per
 // running frame (a replaced operator new counts them), the same for the frames in which no unit
 // was made (objects are heap objects: a gate's new units allocate), and the worst frame in which
-// a gate added 500 units or more. Each case plays its stage once unmeasured first. A recording
+// a gate added 500 units or more. Each case plays its stage once unmeasured first; what that
+// play's counted frames allocated, all told, is first_play_allocations (a process's first play
+// when the case runs alone, --benchmark_filter). A recording
 // that no longer fits the game data fails the run, naming the script that remakes them.
 #include <benchmark/benchmark.h>
 
@@ -138,7 +140,24 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-void Report(benchmark::State& state, const StageFrames& f) {
+// Whether frame i counts: a running frame after a warm second of the run.
+// `warm` counts the running frames so far, from 0 at frame 1.
+bool Counted(const StageFrames& f, size_t i, int& warm) {
+    return f.running[i] && ++warm > 60;
+}
+
+// What the counted frames of a play allocated, all told.
+long CountedAllocations(const StageFrames& f) {
+    long allocs = 0;
+    int warm = 0;
+    for (size_t i = 1; i < f.us.size(); ++i)
+        if (Counted(f, i, warm)) allocs += f.allocations[i];
+    return allocs;
+}
+
+// `firstPlay`: the case's unmeasured play, before which the process played
+// nothing when the case runs alone (--benchmark_filter).
+void Report(benchmark::State& state, const StageFrames& f, const StageFrames& firstPlay) {
     // Running frames after a warm second of the run.
     std::vector<double> running, drawCalls;
     long allocs = 0, runningFrames = 0, quietAllocs = 0, quietFrames = 0;
@@ -146,7 +165,7 @@ void Report(benchmark::State& state, const StageFrames& f) {
     size_t worstAt = 0;
     int warm = 0;
     for (size_t i = 1; i < f.us.size(); ++i) {
-        if (!f.running[i] || ++warm <= 60) continue;
+        if (!Counted(f, i, warm)) continue;
         running.push_back(f.us[i]);
         drawCalls.push_back(f.drawCalls[i]);
         allocs += f.allocations[i];
@@ -170,6 +189,7 @@ void Report(benchmark::State& state, const StageFrames& f) {
         runningFrames ? double(allocs) / double(runningFrames) : 0.0;
     state.counters["allocations_no_new_units"] =
         quietFrames ? double(quietAllocs) / double(quietFrames) : 0.0;
+    state.counters["first_play_allocations"] = double(CountedAllocations(firstPlay));
     state.counters["running_frames"] = double(runningFrames);
     state.counters["units"] = f.maxUnits;
     state.counters["frames"] = double(f.us.size());
@@ -180,14 +200,14 @@ void Report(benchmark::State& state, const StageFrames& f) {
 void BM_StageFrames(benchmark::State& state, StageCase c) {
     // One unmeasured play first: a session plays many stages, and the pools
     // (tweens, objects, lists) are sized by the first.
-    PlayStage(c);
+    const StageFrames first = PlayStage(c);
     StageFrames f;
     for (auto _ : state) f = PlayStage(c);
     if (f.us.empty()) {
         state.SkipWithError("the Entry scene did not load");
         return;
     }
-    Report(state, f);
+    Report(state, f, first);
 }
 
 bool g_failed = false;
@@ -218,11 +238,8 @@ void BM_Replay(benchmark::State& state, std::string path) {
     engine::Resources::SetRoot(STAMPEDE_BENCH_ASSETS);
     std::string error;
     std::optional<app::Recording> r = app::LoadRecordingForThisBuild(path, error);
-    StageFrames f;
-    if (r) {
-        StageFrames warm;
-        error = ReplayFrames(*r, warm);
-    }
+    StageFrames f, warm;
+    if (r) error = ReplayFrames(*r, warm);
     if (r && error.empty())
         for (auto _ : state) {
             f = StageFrames{};
@@ -238,7 +255,7 @@ void BM_Replay(benchmark::State& state, std::string path) {
         state.SkipWithError(error.c_str());
         return;
     }
-    Report(state, f);
+    Report(state, f, warm);
 }
 
 // One case per committed recording, by file name.

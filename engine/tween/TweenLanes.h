@@ -27,6 +27,13 @@ public:
     // move while the loop, or game code it calls, holds them.
     void Add(TweenNode& n);
 
+    // Room for `count` lanes in all, waiting ones included.
+    void Reserve(size_t count) {
+        lanes_.reserve(count);
+        info_.reserve(count);
+        joining_.reserve(count);
+    }
+
     // Top-level nodes, those waiting to join included.
     size_t Count() const { return info_.size() + joining_.size(); }
     TweenNode& TopLevel(size_t k) const {

@@ -18,6 +18,11 @@ void TweenManager::Update(float scaledDelta, float unscaledDelta) {
     lanes_.Update(scaledDelta, unscaledDelta, playback_);
 }
 
+void TweenManager::Reserve(size_t nodes) {
+    pool_.Reserve(nodes);
+    lanes_.Reserve(nodes);
+}
+
 TweenNode& TweenManager::Allocate(TweenKind kind) {
     TweenNode& n = pool_.Acquire();
     n.kind = kind;

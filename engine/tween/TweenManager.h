@@ -103,6 +103,13 @@ public:
     size_t ActiveCount() const { return lanes_.LiveCount(); }
     // Nodes ever made; stays flat once the game is warm.
     size_t PoolSize() const { return pool_.Size(); }
+    // Tweens and sequences in use now, those nested in sequences included.
+    size_t LiveNodes() const { return pool_.LiveCount(); }
+    // Room for `nodes` tweens and sequences in all, nested ones included:
+    // the pool's nodes and slots and the list's lanes are made now, so making
+    // up to that many takes nothing from the heap (a path's points and a long
+    // sequence's steps aside). Never shrinks; nothing changes but memory.
+    void Reserve(size_t nodes);
 
 private:
     friend class TweenHandle;

@@ -63,18 +63,28 @@ TweenNode* TweenPool::Resolve(uint32_t index, uint32_t generation) const {
     return &n;
 }
 
+void TweenPool::AddBlock() {
+    blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
+    coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
+    // Room for a short sequence in every slot, now rather than when a slot
+    // first holds one: a warm pool then builds sequences without the heap.
+    for (uint32_t i = 0; i < kBlockSize; ++i) {
+        coldBlocks_.back()[i].items.reserve(4);
+        coldBlocks_.back()[i].boundaries.reserve(8);
+    }
+}
+
+void TweenPool::Reserve(size_t count) {
+    slots_.Reserve(count);
+    const size_t blocks = (count + kBlockSize - 1) / kBlockSize;
+    blocks_.reserve(blocks);
+    coldBlocks_.reserve(blocks);
+    while (blocks_.size() < blocks) AddBlock();
+}
+
 TweenNode& TweenPool::Acquire() {
     const uint32_t index = slots_.Acquire().index;
-    if (index >= blocks_.size() * kBlockSize) {  // a new slot past the last block
-        blocks_.push_back(std::make_unique<TweenNode[]>(kBlockSize));
-        coldBlocks_.push_back(std::make_unique<TweenCold[]>(kBlockSize));
-        // Room for a short sequence in every slot, now rather than when a slot
-        // first holds one: a warm pool then builds sequences without the heap.
-        for (uint32_t i = 0; i < kBlockSize; ++i) {
-            coldBlocks_.back()[i].items.reserve(4);
-            coldBlocks_.back()[i].boundaries.reserve(8);
-        }
-    }
+    if (index >= blocks_.size() * kBlockSize) AddBlock();  // a new slot past the last block
     TweenNode& n = At(index);
     if (n.cold == nullptr) {
         n.index = index;

@@ -33,10 +33,18 @@ public:
     // every handle to it is dead from here.
     void Release(TweenNode& n);
 
+    // Room for `count` nodes in all: their blocks and slots are made now,
+    // so nodes up to that many come without the heap.
+    void Reserve(size_t count);
+
     // Nodes ever made; stays flat once the game is warm.
     size_t Size() const { return slots_.Size(); }
+    // Nodes in use now (nested ones included).
+    size_t LiveCount() const { return slots_.LiveCount(); }
 
 private:
+    void AddBlock();
+
     static constexpr uint32_t kBlockBits = 8;
     static constexpr uint32_t kBlockSize = 1u << kBlockBits;
 

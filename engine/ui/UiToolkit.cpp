@@ -366,7 +366,13 @@ float FitLines(const Font& font, std::string_view text, float lineHeight, float 
 void EmitText(DrawList& list, const Text& text, const Rect& r, float scale, float alpha) {
     Font& font = Font::Default();
     if (!font.Loaded() || text.text.empty()) return;
-    static std::vector<GlyphQuad> glyphs;
+    // Room for a long line up front: a label's first longer line on screen
+    // (a count that gains a digit) would otherwise grow the list mid-run.
+    static std::vector<GlyphQuad> glyphs = [] {
+        std::vector<GlyphQuad> v;
+        v.reserve(256);
+        return v;
+    }();
     static std::vector<std::string_view> lines;
     float px = FitLines(font, text.text, text.fontSize * scale, r.Size().x,
                         lines);  // line height in pixels

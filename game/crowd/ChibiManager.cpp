@@ -20,6 +20,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/TransformTweens.h"
+#include "engine/tween/TweenManager.h"
 #include "engine/tween/Tweens.h"
 #include "game/core/KeyStore.h"
 #include "game/core/PlayerPrefs.h"
@@ -192,13 +193,22 @@ void ChibiManager::MakeRoomForRun() {
     layoutFrom_.reserve(count);
     layoutTo_.reserve(count);
     layoutAt_.reserve(count);
-    if (more == 0) return;
-    // The engine's: the units' objects, their trigger boxes, their sprites.
-    engine::ReserveCopies(*prefab, parent, more);
-    engine::Physics::Reserve(more, kUnitLayer);
-    if (auto* sr = prefab->GetComponentInChildren<engine::SpriteRenderer>(true); sr && sr->sprite)
-        engine::FrameBuilder::ReserveSprites(engine::TextureIds::IdOf(sr->sprite->imagePath),
-                                             count);
+    if (more > 0) {
+        // The engine's: the units' objects, their trigger boxes, their sprites.
+        engine::ReserveCopies(*prefab, parent, more);
+        engine::Physics::Reserve(more, kUnitLayer);
+        if (auto* sr = prefab->GetComponentInChildren<engine::SpriteRenderer>(true);
+            sr && sr->sprite)
+            engine::FrameBuilder::ReserveSprites(engine::TextureIds::IdOf(sr->sprite->imagePath),
+                                                 count);
+    }
+    // The tweens: every unit at the ramp holds four at once (its leap, the
+    // leap's jump and growth, then its shrink), more than at a coin or a jump
+    // pad; one block more for the track's walls, the HUD and the camera. Last:
+    // the pool stays for the process, so the run's own lists made above are
+    // below it and come back to the next run from memory already touched.
+    engine::TweenManager& tweens = engine::TweenManager::Default();
+    tweens.Reserve(tweens.LiveNodes() + kTweensPerUnit * count + kTweensBeyondUnits);
 }
 
 void ChibiManager::MoveTheChibis() {

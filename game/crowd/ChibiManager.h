@@ -126,6 +126,10 @@ public:
     // many x gates would otherwise ask for absurdly much); a crowd that
     // grows past it grows its lists as it goes.
     static constexpr int kMostUnitsRoom = 10000;
+    // Tweens made room for at the start line: so many for each unit the run
+    // may reach (a unit's leap off the ramp holds four), and these beyond.
+    static constexpr size_t kTweensPerUnit = 4;
+    static constexpr size_t kTweensBeyondUnits = 256;
 
     static constexpr float kFightSpeed = 3.0f;
     static constexpr float kPullRadius = 4.5f;

@@ -3,13 +3,18 @@
 // steers and hops through its frames allocates nothing, nor do its units'
 // deaths (the destroy lists, the rig's grid and contact lists, the sparks and
 // the count's texts), nor the frames in which a gate makes units (their
-// objects come from the object memory). A binary of its own, for the
-// operator new it replaces.
+// objects come from the object memory). Nor, with the room made at the
+// start line, do the running frames of a process's first stage (a player's
+// first of a session), its coins, jump pads, fights and ramp included. A
+// binary of its own, for the operator new it replaces.
 #include "../common/GameSceneFixture.h"
 #include "apps/GameSystems.h"
 #include "engine/core/BlockPool.h"
 #include "engine/core/Time.h"
 #include "engine/render/DrawList.h"
+#include "engine/save/MemoryStore.h"
+#include "game/bot/BotPlayer.h"
+#include "game/core/KeyStore.h"
 #include "game/crowd/Chibi.h"
 #include "game/track/GateManager.h"
 #include "tests/common/CountingNew.h"
@@ -177,6 +182,101 @@ INSTANTIATE_TEST_SUITE_P(Crowds, GateFrames,
                          ::testing::Values(GateCase{20, 20 * 16 + 120}, GateCase{150, 150 * 16},
                                            GateCase{20, 20}, GateCase{150, 150}),
                          GateName);
+
+// A stage the bot plays as a process's first: the saved team, the stage, and
+// the units the crowd is given before the start line (0: none).
+struct FirstStage {
+    uint64_t seed;
+    int team;
+    int stage;
+    int startUnits;
+    const char* name;
+};
+
+std::string StageName(const ::testing::TestParamInfo<FirstStage>& info) {
+    return info.param.name;
+}
+
+class FirstPlay : public ::testing::TestWithParam<FirstStage> {};
+
+// As bench_frame counts a play: the running frames after the run's first
+// second (its own: the HUD's first drawing of its hints writes the save),
+// through the ramp. Each case is a process of its own (ctest), so the tween
+// pool, the object memory and every process-wide list start empty: the room
+// made at the start line must hold the whole run.
+TEST_P(FirstPlay, RunningFramesAllocateNothing) {
+    if (engine::ObjectPoolBypassed())
+        GTEST_SKIP() << "objects use the ordinary heap in this build (a sanitizer's)";
+    const FirstStage& c = GetParam();
+    counting_new::g_onlyThread = std::this_thread::get_id();
+    engine::MemoryStore store;
+    store.SetInt(KeyStore::TeamSizeKey, c.team);
+    store.SetInt(KeyStore::StageKey, c.stage);
+    store.SetBool(KeyStore::StartTutorialDoneKey, true);
+    game::PlayerPrefs::SetStore(&store);
+    engine::Random::Seed(c.seed);
+    long allocations = 0;
+    int counted = 0, most = 0, last = 0;
+    size_t tweens = 0;
+    bool done = false;
+    {
+        engine::Runtime rt;
+        app::GameSystems systems(rt, {}, engine::SimScheduler::Mode::Inline);
+        systems.Services().AdvanceWithFrames(rt);
+        rt.Scenes().SetThreaded(false);
+        ASSERT_TRUE(rt.Scenes().LoadSceneNow("Entry"));
+        game::BotPlayer bot(rt, {.stages = 1});
+        engine::HeadlessApp app(rt, 1080, 1920, kDt);
+        engine::FrameBuilder builder;
+        engine::DrawList list;
+        bool grown = c.startUnits <= 0;
+        int running = 0;
+        for (int frame = 0; frame < 60 * 240 && !bot.Done(); ++frame) {
+            game::ChibiManager* crowd = game::ChibiManager::Existing();
+            const game::GameManager* gm = game::GameManager::Existing();
+            // Before the start line, as bench_frame gives a big crowd its units.
+            if (!grown && crowd && gm && !gm->State && crowd->ChibiCount.Value() > 0) {
+                crowd->CreateChibi(c.startUnits);
+                grown = true;
+            }
+            bot.BeforeFrame();
+            const long before = g_allocations.load();
+            app.Step();
+            builder.Build(1080, 1920, list);
+            const long made = g_allocations.load() - before;
+            // A frame counts when the run is still on after it: the one
+            // that ends it (the grading's start) is not the run's.
+            gm = game::GameManager::Existing();
+            const bool run = gm && gm->State;
+            if (run && ++running > 60) {
+                allocations += made;
+                ++counted;
+            }
+            crowd = game::ChibiManager::Existing();
+            if (run && crowd) {
+                most = std::max(most, crowd->ChibiCount.Value());
+                last = crowd->ChibiCount.Value();
+            }
+            tweens = std::max(tweens, engine::TweenManager::Default().LiveNodes());
+        }
+        done = bot.Done();
+    }
+    engine::TweenManager::Default().Reset();
+    game::PlayerPrefs::SetStore(nullptr);
+    ASSERT_TRUE(done) << "the bot should finish the stage";
+    ASSERT_GT(counted, 600) << "the run should last";
+    EXPECT_GT(tweens, 2 * static_cast<size_t>(last))
+        << "the crowd should leap off the ramp, each unit with its tweens";
+    EXPECT_EQ(allocations, 0) << "in " << counted << " running frames, the crowd " << most
+                              << " units at most";
+}
+
+// The stages bench_frame plays: about 50, 300 and 2,000 units.
+INSTANTIATE_TEST_SUITE_P(Stages, FirstPlay,
+                         ::testing::Values(FirstStage{3, 1, 1, 0, "Crowd50"},
+                                           FirstStage{3, 28, 1, 50, "Crowd300"},
+                                           FirstStage{4, 28, 1, 700, "Crowd2000"}),
+                         StageName);
 
 }  // namespace
 }  // namespace scene_test

@@ -233,6 +233,41 @@ TEST_F(TweenTest, StaleHandleStaysInertWhenItsSlotIsReused) {
     EXPECT_FALSE(a == b);
 }
 
+TEST_F(TweenTest, RoomMadeAheadChangesNothingButMemory) {
+    // The same tweens, sequences and kills on a manager with room made for
+    // more than they need and on one without: the same values, slots and
+    // live counts, frame after frame.
+    TweenManager roomy;
+    roomy.Reserve(700);
+    EXPECT_EQ(roomy.PoolSize(), 0u) << "room is not slots";
+    const auto script = [](TweenManager& m, std::vector<float>& v) {
+        v.assign(600, 0.0f);
+        for (size_t i = 0; i < v.size(); i += 3) {
+            float* f = &v[i];
+            if (i % 2) {
+                Sequence s = m.NewSequence();
+                s.Append(m.To(f, 2.0f, 0.3f)).Join(m.To(f + 1, 3.0f, 0.2f));
+            } else {
+                m.To(f, 1.0f, 0.1f + 0.001f * static_cast<float>(i));
+                m.To(f + 2, 4.0f, 0.4f).SetLoops(2, LoopType::Yoyo);
+            }
+        }
+    };
+    std::vector<float> a, b;
+    script(tm, a);
+    script(roomy, b);
+    for (int frame = 0; frame < 120; ++frame) {
+        tm.Update(0.01f, 0.01f);
+        roomy.Update(0.01f, 0.01f);
+        ASSERT_EQ(a, b) << "frame " << frame;
+        ASSERT_EQ(tm.PoolSize(), roomy.PoolSize());
+        ASSERT_EQ(tm.LiveNodes(), roomy.LiveNodes());
+        ASSERT_EQ(tm.ActiveCount(), roomy.ActiveCount());
+        if (frame == 20) script(tm, a), script(roomy, b);  // the freed slots again
+    }
+    EXPECT_EQ(roomy.LiveNodes(), 0u);
+}
+
 TEST_F(TweenTest, PauseResumeAndKillByTarget) {
     Target x, y;
     int killed = 0;
