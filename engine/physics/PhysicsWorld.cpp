@@ -1072,8 +1072,11 @@ struct AlignedTerms {
     uint32_t aligned, memberTrigger;  // the flags' bits
 };
 // Wider vectors where the machine has them (the same results: compares and
-// sums are exact in every width).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+// sums are exact in every width). Not under ThreadSanitizer: the loader runs
+// the clone's chooser before the sanitizer's runtime is up, and its
+// instrumented code crashes there.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__) && \
+    !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void DecideAligned(const AlignedTerms& q, const float* __restrict top,
